@@ -1,0 +1,41 @@
+# Each folder of sources is one component: an object library built from every .cpp in it.
+# The control's shared library is made of all components; tests link the components they need,
+# so a component can be built and tested on its own.
+
+set(VYN_WARNINGS -Wall -Wextra -Werror -Wno-error=deprecated-declarations)
+
+# vyn_component(<name> DIR <folder> [DEPS <component>...] [LIBS <library>...])
+function(vyn_component name)
+  cmake_parse_arguments(C "" "DIR" "DEPS;LIBS" ${ARGN})
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${C_DIR}/*.cpp)
+  if(NOT srcs)  # a component not written yet still links
+    set(srcs ${CMAKE_CURRENT_BINARY_DIR}/${name}_empty.cpp)
+    file(WRITE ${srcs} "// no sources yet\n")
+  endif()
+  add_library(${name} OBJECT ${srcs})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_compile_options(${name} PRIVATE ${VYN_WARNINGS})
+  target_link_libraries(${name} PUBLIC ${C_DEPS} ${C_LIBS})
+  set_property(GLOBAL APPEND PROPERTY VYN_COMPONENTS ${name})
+  set_property(GLOBAL APPEND PROPERTY VYN_EXTERNAL_LIBS ${C_LIBS})
+endfunction()
+
+# vyn_test(<name> DIR <folder> COMPONENTS <component>... [LIBS <library>...])
+# One GoogleTest executable from every .cpp in the folder, registered with CTest test by test.
+function(vyn_test name)
+  cmake_parse_arguments(T "" "DIR" "COMPONENTS;LIBS" ${ARGN})
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${T_DIR}/*.cpp)
+  if(NOT srcs)
+    return()
+  endif()
+  add_executable(${name} ${srcs})
+  target_compile_options(${name} PRIVATE ${VYN_WARNINGS})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
+  # Object libraries link their objects only into direct dependents, so list every component.
+  target_link_libraries(${name} PRIVATE ${T_COMPONENTS} ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  target_compile_definitions(${name} PRIVATE VYN_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data")
+  gtest_discover_tests(${name}
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+    DISCOVERY_TIMEOUT 60)
+endfunction()
