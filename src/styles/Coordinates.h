@@ -1,0 +1,53 @@
+#pragma once
+// Coordinate types and conversions shared by every part of the engine.
+//
+// Map coordinates are micro-degrees: signed 32-bit integers holding degrees x 1,000,000, X being
+// longitude and Y latitude. Screen coordinates are pixels, x to the right and y downwards.
+#include <cstdint>
+#include <limits>
+
+namespace vyn {
+
+// One point of a point list: micro-degrees inside a theme, pixels once converted for drawing or
+// hit testing. Which unit applies is stated by every function that takes one.
+struct TIntPoint {
+    std::int32_t X = 0;
+    std::int32_t Y = 0;
+
+    friend bool operator==(const TIntPoint&, const TIntPoint&) = default;
+};
+
+// A box in micro-degrees: west, south, east, north. An empty box is
+// (2147483647, 2147483647, -2147483647, -2147483647), so that any point added grows it.
+struct TMicroExtents {
+    std::int32_t Xmin = 0;
+    std::int32_t Ymin = 0;
+    std::int32_t Xmax = 0;
+    std::int32_t Ymax = 0;
+
+    static constexpr TMicroExtents Empty() {
+        return {2147483647, 2147483647, -2147483647, -2147483647};
+    }
+    friend bool operator==(const TMicroExtents&, const TMicroExtents&) = default;
+};
+
+// The conversion of a real to a 32-bit integer used for screen points, micro-degrees and
+// extents: the nearest integer, halves to the even neighbour, while |x| < 2147483647; any other
+// value, NaN included, gives 1.
+std::int32_t SafeRound(double x);
+
+// Degrees to micro-degrees: SafeRound(degrees x 1,000,000).
+std::int32_t ToMicro(double degrees);
+
+// Nearest integer, halves to even, saturated to the 32-bit range (NaN gives 0). Used where a far
+// point must stay far (pixel conversions) rather than collapse to SafeRound's 1.
+std::int32_t RoundSaturated(double x);
+
+// A 64-bit value saturated to the 32-bit range.
+constexpr std::int32_t Saturate32(std::int64_t v) {
+    if (v > std::numeric_limits<std::int32_t>::max()) return std::numeric_limits<std::int32_t>::max();
+    if (v < std::numeric_limits<std::int32_t>::min()) return std::numeric_limits<std::int32_t>::min();
+    return static_cast<std::int32_t>(v);
+}
+
+}  // namespace vyn

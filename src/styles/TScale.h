@@ -1,0 +1,140 @@
+#pragma once
+// TScale: one view of the map, the transform between map points in micro-degrees and the pixels
+// of a view of a given size, defined by a centre, a zoom in pixels per micro-degree and a
+// rotation about the view's centre pixel.
+//
+// Map coordinates: X longitude, Y latitude, micro-degrees (degrees x 1,000,000) unless a method
+// says degrees. Screen coordinates: pixels, (0, 0) the top-left corner, y growing downwards.
+// Scales are statute miles per 100 pixels.
+//
+// Every setter refuses a value that is not finite and then leaves the view as it was (returning
+// false), so the view's reals stay finite. Pixel results beyond the 32-bit range saturate.
+#include <cstdint>
+#include <string>
+
+#include "styles/Coordinates.h"
+
+namespace vyn {
+
+class TScale;
+
+// What a view reads of the map it belongs to. The map panel implements it; a view only keeps a
+// pointer to it (not owned), which the panel must outlive or clear.
+class IScaleMap {
+public:
+    // Smallest and largest allowed scale, miles per 100 pixels; 0 means no limit.
+    virtual double GetMinscale() const = 0;
+    virtual double GetMaxscale() const = 0;
+    // The panel's current view (owned by the panel), or none.
+    virtual TScale* GetCurrentView() = 0;
+
+protected:
+    ~IScaleMap() = default;
+};
+
+class TScale {
+public:
+    // A 400 x 400 view centred on (0, 0), zoomed to show 57 degrees of longitude across.
+    // `map` may be none; it is not owned.
+    explicit TScale(IScaleMap* map = nullptr);
+    virtual ~TScale() = default;
+
+    TScale(const TScale&) = delete;
+    TScale& operator=(const TScale&) = delete;
+
+    // The view's name, at most 50 characters (empty for the panel's own views).
+    std::string Name;
+    // Cosine and sine of Angle, kept by SetAngle; meaningful only while Rotated.
+    double CosA = 0;
+    double SinA = 0;
+    // Rotation in radians, 0 for north up. Set it through SetAngle.
+    double Angle = 0;
+    bool Rotated = false;
+    // Latitude in degrees along which GetScale measures: 45, whatever the panel's datum.
+    double ScaleLatitude = 45;
+    // View size in pixels and the centre pixel (size div 2), kept in step by SetViewWidth and
+    // SetViewHeight.
+    std::int32_t ViewW = 400;
+    std::int32_t ViewH = 400;
+    std::int32_t HalfW = 200;
+    std::int32_t HalfH = 200;
+    // Pixels per micro-degree; positive and finite. A direct write must keep it so.
+    double Zoom;
+    // The smallest zoom SetZoom accepts: 360 degrees across the view width.
+    double MinZoom;
+    // The map point shown at pixel (HalfW, HalfH), micro-degrees; may hold fractions.
+    double CenterX = 0;
+    double CenterY = 0;
+    // The map this view belongs to, or none. Not owned.
+    IScaleMap* Map;
+
+    // Set the width or height in pixels and its half. Sizes below 1 are taken as 1, so that no
+    // computation divides by a zero size.
+    void SetViewWidth(std::int32_t w);
+    void SetViewHeight(std::int32_t h);
+
+    // Rotation in radians. Refuses a value that is not finite.
+    bool SetAngle(double radians);
+
+    // Set the centre, micro-degrees. Refuses a value that is not finite.
+    bool SetCenter(double X, double Y);
+
+    // Zoom from a scale in miles per 100 pixels (measured with a 3965-mile radius along 45
+    // degrees), at most 100 pixels per micro-degree; not clamped to the map's limits. Refuses a
+    // scale that is not finite or that leaves no positive zoom.
+    bool SetScale(double miles);
+
+    // The scale in miles per 100 pixels: MilesAcross(100).
+    double GetScale() const;
+
+    // The great-circle miles (3960-mile radius) spanned by n pixels of the view's width, measured
+    // along the latitude ScaleLatitude.
+    double MilesAcross(std::int32_t n) const;
+
+    // MinZoom := ViewW / 360,000,000.
+    void ComputeZoomLimits();
+
+    // Zoom in pixels per micro-degree, no less than MinZoom; then ClampScale. Refuses a value
+    // that is not finite.
+    bool SetZoom(double z);
+
+    // Bring the map's current view (whichever view this is called on) within the map's scale
+    // limits. Nothing happens without a map.
+    void ClampScale();
+
+    // Centre on a box in micro-degrees (corners in any order) and zoom so that it fits; a box of
+    // no width or height asks for zoom 1 in that direction.
+    void ZoomToRect(const TMicroExtents& e);
+
+    // The unrotated view rectangle, micro-degrees.
+    TMicroExtents GetViewExtents() const;
+
+    // Edges of the unrotated view in degrees: pixel column 0 and ViewW, pixel row 0 and ViewH.
+    double Left() const;
+    double Right() const;
+    double Top() const;
+    double Bottom() const;
+
+    // Pixel (x, y) to the map point in micro-degrees (X, Y), and in degrees (a whole number of
+    // micro-degrees).
+    void ScreenToMapInt(std::int32_t x, std::int32_t y, std::int32_t& X, std::int32_t& Y) const;
+    void ScreenToMap(std::int32_t x, std::int32_t y, double& X, double& Y) const;
+
+    // Map point in micro-degrees to pixel.
+    void MapToScreenInt(std::int32_t X, std::int32_t Y, std::int32_t& x, std::int32_t& y) const;
+    // Map point in degrees to pixel, without rounding to whole micro-degrees first. Refuses
+    // (returning false, x and y untouched) a point that is not finite.
+    bool MapToScreen(double X, double Y, std::int32_t& x, std::int32_t& y) const;
+
+    // Copy every field of `other` but Map, then keep this view's own size: the copy shows the
+    // other's centre, zoom and angle at its own size.
+    void Assign(const TScale& other);
+
+private:
+    // The pixel offsets (dx, dy) from the centre turned by +Angle (map to screen) or -Angle,
+    // truncated toward zero, back in pixels.
+    void RotateToScreen(double& x, double& y) const;
+    void RotateToMap(double& x, double& y) const;
+};
+
+}  // namespace vyn
