@@ -1,0 +1,216 @@
+#include "platform/core/files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <mutex>
+#include <system_error>
+
+#include "platform/core/exceptions.h"
+#include "platform/core/stream.h"
+
+namespace vyn {
+
+namespace {
+
+std::size_t LastDelimiter(std::string_view name) {
+    const std::size_t p = name.find_last_of("\\/");
+    return p;
+}
+
+bool Exists(const std::string& native) {
+    struct stat st;
+    return !native.empty() && ::stat(native.c_str(), &st) == 0;
+}
+
+char FoldAscii(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
+
+bool SameIgnoringAsciiCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (FoldAscii(a[i]) != FoldAscii(b[i])) return false;
+    return true;
+}
+
+// The entry of directory `dir` ("" = current) whose name matches `component` without regard to
+// case; "" when there is none.
+std::string FindEntry(const std::string& dir, std::string_view component) {
+    DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+    if (!d) return {};
+    std::string best;
+    while (const dirent* e = ::readdir(d)) {
+        const std::string_view n(e->d_name);
+        if (n == "." || n == "..") continue;
+        if (SameIgnoringAsciiCase(n, component) && (best.empty() || n < best)) best = std::string(n);
+    }
+    ::closedir(d);
+    return best;
+}
+
+std::mutex g_programDirLock;
+AnsiString g_programDir;  // override; "" = the executable's directory
+
+
+}  // namespace
+
+AnsiString ExtractFilePath(std::string_view name) {
+    const std::size_t p = LastDelimiter(name);
+    return p == std::string_view::npos ? AnsiString() : AnsiString(name.substr(0, p + 1));
+}
+
+AnsiString ExtractFileName(std::string_view name) {
+    const std::size_t p = LastDelimiter(name);
+    return AnsiString(p == std::string_view::npos ? name : name.substr(p + 1));
+}
+
+AnsiString ExtractFileExt(std::string_view name) {
+    const std::size_t start = LastDelimiter(name) == std::string_view::npos ? 0 : LastDelimiter(name) + 1;
+    const std::size_t dot = name.rfind('.');
+    if (dot == std::string_view::npos || dot < start) return {};
+    return AnsiString(name.substr(dot));
+}
+
+AnsiString ChangeFileExt(std::string_view name, std::string_view ext) {
+    const std::size_t extLen = ExtractFileExt(name).size();
+    AnsiString out(name.substr(0, name.size() - extLen));
+    out += ext;
+    return out;
+}
+
+AnsiString IncludeTrailingPathDelimiter(std::string_view dir) {
+    AnsiString out(dir);
+    if (!out.empty() && !IsPathDelimiter(out.back())) out += '/';
+    return out;
+}
+
+std::string NativePath(std::string_view name) {
+    std::string path = AnsiToUtf8(name);
+    std::replace(path.begin(), path.end(), '\\', '/');
+    if (path.empty() || Exists(path)) return path;
+
+    // Walk the components; `done` is the resolved prefix (with its trailing '/', or "" for the
+    // current directory).
+    std::string done;
+    std::size_t i = 0;
+    if (path[0] == '/') {
+        done = "/";
+        i = 1;
+    }
+    while (i < path.size()) {
+        std::size_t j = path.find('/', i);
+        const bool last = j == std::string::npos;
+        if (last) j = path.size();
+        const std::string_view comp(path.data() + i, j - i);
+        std::string next = done;
+        if (comp.empty() || comp == "." || comp == "..") {
+            next += comp;
+        } else {
+            const std::string candidate = done + std::string(comp);
+            if (Exists(candidate)) {
+                next = candidate;
+            } else {
+                const std::string found = FindEntry(done, comp);
+                if (found.empty()) return done + path.substr(i);  // the rest as written
+                next += found;
+            }
+        }
+        if (!last) next += '/';
+        done = std::move(next);
+        i = j + 1;
+    }
+    return done;
+}
+
+AnsiString ResolvePath(std::string_view name) { return Utf8ToAnsi(NativePath(name)); }
+
+bool FileExists(std::string_view name) {
+    struct stat st;
+    const std::string p = NativePath(name);
+    return !p.empty() && ::stat(p.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+bool DirectoryExists(std::string_view name) {
+    struct stat st;
+    const std::string p = NativePath(name);
+    return !p.empty() && ::stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool ForceDirectories(std::string_view dir) {
+    const std::string p = NativePath(dir);
+    if (p.empty()) return false;
+    std::error_code ec;
+    std::filesystem::create_directories(p, ec);
+    return DirectoryExists(dir);
+}
+
+bool CopyFile(std::string_view source, std::string_view target, bool failIfExists) {
+    if (failIfExists && Exists(NativePath(target))) return false;
+    try {
+        TFileStream in(source, fmOpenRead | fmShareDenyNone);
+        TSafeFileStream out(target);
+        std::vector<std::uint8_t> buf(1 << 16);
+        for (;;) {
+            const std::int64_t n = in.Read(buf.data(), std::int64_t(buf.size()));
+            if (n <= 0) break;
+            out.WriteBuffer(buf.data(), n);
+        }
+        if (in.Position() != in.Size()) return false;  // a read error part-way
+        out.Commit();
+        return true;
+    } catch (const EStreamError&) {
+        return false;
+    }
+}
+
+bool DeleteFile(std::string_view name) {
+    const std::string p = NativePath(name);
+    struct stat st;
+    if (p.empty() || ::lstat(p.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
+    return ::unlink(p.c_str()) == 0;
+}
+
+AnsiString ProgramDir() {
+    {
+        std::lock_guard<std::mutex> l(g_programDirLock);
+        if (!g_programDir.empty()) return g_programDir;
+    }
+    std::error_code ec;
+    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec) return "./";
+    return IncludeTrailingPathDelimiter(Utf8ToAnsi(exe.parent_path().string()));
+}
+
+void SetProgramDir(std::string_view dir) {
+    std::lock_guard<std::mutex> l(g_programDirLock);
+    g_programDir = dir.empty() ? AnsiString() : IncludeTrailingPathDelimiter(dir);
+}
+
+void SaveFileAtomic(std::string_view name, std::span<const std::uint8_t> bytes) {
+    TSafeFileStream out(name);
+    out.WriteBuffer(bytes.data(), std::int64_t(bytes.size()));
+    out.Commit();
+}
+
+void SaveFileAtomic(std::string_view name, std::string_view bytes) {
+    SaveFileAtomic(name, std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bytes.data()),
+                                                       bytes.size()));
+}
+
+std::vector<std::uint8_t> ReadFileBytes(std::string_view name, std::int64_t maxBytes) {
+    TFileStream in(name, fmOpenRead | fmShareDenyNone);
+    const std::int64_t size = in.Size();
+    if (size < 0 || size > maxBytes)
+        throw EReadError("File \"" + AnsiString(name) + "\" is larger than " + std::to_string(maxBytes) +
+                         " bytes");
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
+    if (in.Read(bytes.data(), size) != size) throw EReadError("Error reading file \"" + AnsiString(name) + "\"");
+    return bytes;
+}
+
+}  // namespace vyn

@@ -1,0 +1,68 @@
+#pragma once
+// File names and file-system services.
+//
+// Names are engine text (Windows-1252 bytes, see ansi.h). Both '\' and '/' separate directories
+// (a Linux name that really holds a backslash cannot be reached). Stored files name paths the
+// Windows way, often upper-cased (".\DATA\ROADS.SHP"), so every call that touches the file system
+// first resolves the name: a name that does not exist as written is looked up component by
+// component, letters A-Z and a-z matched without regard to case. At the file system the name is
+// handed over as UTF-8.
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/ansi.h"
+
+namespace vyn {
+
+inline bool IsPathDelimiter(char c) { return c == '\\' || c == '/'; }
+
+// The directory part with its trailing separator ("" when there is none): "a\b\c.txt" -> "a\b\".
+AnsiString ExtractFilePath(std::string_view name);
+// The last component: "a\b\c.txt" -> "c.txt"; "a/" -> "".
+AnsiString ExtractFileName(std::string_view name);
+// The extension of the last component with its dot: "c.txt" -> ".txt", "dir.d\file" -> "",
+// "(scratch)" -> "".
+AnsiString ExtractFileExt(std::string_view name);
+// The name with the extension of its last component replaced (or added); ext carries its dot.
+AnsiString ChangeFileExt(std::string_view name, std::string_view ext);
+// The name with a separator at the end ('/' added unless it ends with '\' or '/'; "" stays "").
+AnsiString IncludeTrailingPathDelimiter(std::string_view dir);
+
+// The name as the file system knows it (UTF-8, '/' separators): the name as written when it
+// exists, otherwise the case-insensitive match of each component that has one; from the first
+// component without a match on, the rest is kept as written (so a new file in an existing
+// directory of another case lands in that directory). Among several matches of one component
+// the first in byte order wins.
+std::string NativePath(std::string_view name);
+// The same as engine text.
+AnsiString ResolvePath(std::string_view name);
+
+bool FileExists(std::string_view name);       // a file that is not a directory
+bool DirectoryExists(std::string_view name);
+// Creates the directory and every missing parent; true when the directory exists afterwards.
+bool ForceDirectories(std::string_view dir);
+// Copies a file; with failIfExists an existing target is left alone and false returned. The
+// target is replaced only once the copy is complete (see SaveFileAtomic).
+bool CopyFile(std::string_view source, std::string_view target, bool failIfExists);
+bool DeleteFile(std::string_view name);       // false when there was no such file
+
+// The directory of the host program's executable with a trailing separator, in its true case.
+// SetProgramDir overrides it (tests, or a host that knows better); "" restores the default.
+AnsiString ProgramDir();
+void SetProgramDir(std::string_view dir);
+
+// Writes the bytes to a temporary file in the target's directory, flushes it to disk and renames
+// it over the target, so a failure at any point leaves the old file as it was (and no temporary
+// file behind). An existing target's permission bits are kept. Raises EFCreateError when the
+// temporary file cannot be made, EWriteError when writing or renaming fails.
+void SaveFileAtomic(std::string_view name, std::span<const std::uint8_t> bytes);
+void SaveFileAtomic(std::string_view name, std::string_view bytes);
+
+// The whole file. Raises EFOpenError when it cannot be opened and EReadError when it holds more
+// than maxBytes or cannot be read.
+std::vector<std::uint8_t> ReadFileBytes(std::string_view name, std::int64_t maxBytes);
+
+}  // namespace vyn

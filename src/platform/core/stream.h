@@ -1,0 +1,133 @@
+#pragma once
+// Byte streams in the manner of the VCL: TStream, a file stream, a memory stream and a file
+// stream that replaces its target only when committed. Positions and sizes are 64-bit.
+//
+// Read returns the number of bytes actually delivered (fewer at the end of the data, 0 on an error)
+// and never raises; ReadBuffer and WriteBuffer raise when they cannot move every byte.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/ansi.h"
+#include "platform/core/exceptions.h"
+
+namespace vyn {
+
+// Seek origins.
+enum : int { soFromBeginning = 0, soFromCurrent = 1, soFromEnd = 2 };
+
+// File open modes: the access in the low four bits, sharing in the next four. Sharing is accepted
+// and ignored (the file system does not enforce it).
+enum : std::uint16_t {
+    fmOpenRead = 0x0000, fmOpenWrite = 0x0001, fmOpenReadWrite = 0x0002,
+    fmShareCompat = 0x0000, fmShareExclusive = 0x0010, fmShareDenyWrite = 0x0020,
+    fmShareDenyRead = 0x0030, fmShareDenyNone = 0x0040,
+    fmCreate = 0xFF00  // create, or empty an existing file; opened for reading and writing
+};
+
+class TStream {
+public:
+    virtual ~TStream() = default;
+    TStream() = default;
+    TStream(const TStream&) = delete;
+    TStream& operator=(const TStream&) = delete;
+
+    // count <= 0 moves nothing.
+    virtual std::int64_t Read(void* buffer, std::int64_t count) = 0;
+    virtual std::int64_t Write(const void* buffer, std::int64_t count) = 0;
+    // The new position, or -1 (position unchanged) when it would be negative or the seek fails.
+    virtual std::int64_t Seek(std::int64_t offset, int origin) = 0;
+    virtual std::int64_t Size();
+
+    std::int64_t Position() { return Seek(0, soFromCurrent); }
+    void SetPosition(std::int64_t pos) { Seek(pos, soFromBeginning); }
+
+    void ReadBuffer(void* buffer, std::int64_t count);         // EReadError when short
+    void WriteBuffer(const void* buffer, std::int64_t count);  // EWriteError when short
+    void WriteString(std::string_view bytes) { WriteBuffer(bytes.data(), std::int64_t(bytes.size())); }
+    // Copies count bytes from source's position (all of source from its start when count is 0);
+    // returns the number copied; EReadError/EWriteError when fewer could be moved.
+    std::int64_t CopyFrom(TStream& source, std::int64_t count);
+};
+
+// A stream over an open file descriptor, owned and closed by the stream.
+class THandleStream : public TStream {
+public:
+    ~THandleStream() override;
+    std::int64_t Read(void* buffer, std::int64_t count) override;
+    std::int64_t Write(const void* buffer, std::int64_t count) override;
+    std::int64_t Seek(std::int64_t offset, int origin) override;
+    std::int64_t Size() override;
+    // Truncates or extends the file; false on failure.
+    bool SetSize(std::int64_t size);
+
+protected:
+    THandleStream() = default;
+    void CloseHandle();
+    int fd_ = -1;
+};
+
+// A file opened with a mode above. The name goes through NativePath (case-insensitive lookup,
+// '\' separators). A file that cannot be opened raises EFOpenError, one that cannot be created
+// EFCreateError, each naming the file. Directories are refused.
+// fmCreate empties an existing file at once: writers of the system's own files use TSafeFileStream.
+class TFileStream : public THandleStream {
+public:
+    TFileStream(std::string_view fileName, std::uint16_t mode);
+    const AnsiString& FileName() const { return fileName_; }
+    std::uint16_t Mode() const { return mode_; }
+
+private:
+    AnsiString fileName_;
+    std::uint16_t mode_;
+};
+
+// Writes into a temporary file beside the target; Commit flushes it to disk and renames it over
+// the target. Destroyed without Commit (an error on the way), it removes the temporary file and
+// leaves the target untouched. Raises EFCreateError when the temporary file cannot be made.
+class TSafeFileStream : public THandleStream {
+public:
+    explicit TSafeFileStream(std::string_view fileName);
+    ~TSafeFileStream() override;
+    // EWriteError when the data cannot be flushed or the rename fails (the target is then as it was).
+    void Commit();
+    const AnsiString& FileName() const { return fileName_; }
+
+private:
+    AnsiString fileName_;
+    std::string target_;  // native
+    std::string temp_;    // native; empty once committed or removed
+};
+
+// A growable byte buffer. Seeking past the end is allowed; a write there fills the gap with zeros.
+class TMemoryStream : public TStream {
+public:
+    TMemoryStream() = default;
+    explicit TMemoryStream(std::string_view bytes);
+    std::int64_t Read(void* buffer, std::int64_t count) override;
+    std::int64_t Write(const void* buffer, std::int64_t count) override;  // 0 when memory runs out
+    std::int64_t Seek(std::int64_t offset, int origin) override;
+    std::int64_t Size() override { return std::int64_t(data_.size()); }
+
+    void SetSize(std::int64_t size);  // the position is kept (it may lie past the new end)
+    void Clear();                     // size and position 0
+    const std::uint8_t* Memory() const { return data_.data(); }
+    std::uint8_t* Memory() { return data_.data(); }
+    const std::vector<std::uint8_t>& Bytes() const { return data_; }
+    std::string_view View() const {
+        return {reinterpret_cast<const char*>(data_.data()), data_.size()};
+    }
+
+    // Replaces the contents by the whole source (from its start) or file; position 0.
+    void LoadFromStream(TStream& source);
+    void LoadFromFile(std::string_view fileName, std::int64_t maxBytes = std::int64_t(1) << 31);
+    void SaveToStream(TStream& target) const;
+    void SaveToFile(std::string_view fileName) const;  // atomically, as SaveFileAtomic
+
+private:
+    std::vector<std::uint8_t> data_;
+    std::int64_t pos_ = 0;
+};
+
+}  // namespace vyn

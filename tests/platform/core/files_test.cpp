@@ -1,0 +1,155 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "platform/core/files.h"
+#include "platform/core/stream.h"
+
+using namespace vyn;
+namespace fs = std::filesystem;
+
+namespace {
+
+// A fresh directory per test, removed afterwards.
+class TempDir : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/vyn_files_XXXXXX";
+        ASSERT_NE(::mkdtemp(tmpl), nullptr);
+        dir = tmpl;
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    void Write(const std::string& rel, const std::string& bytes) {
+        fs::create_directories(fs::path(dir + "/" + rel).parent_path());
+        std::ofstream(dir + "/" + rel, std::ios::binary) << bytes;
+    }
+    std::string Read(const std::string& rel) {
+        std::ifstream in(dir + "/" + rel, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    std::size_t EntryCount(const std::string& rel = "") {
+        return std::size_t(std::distance(fs::directory_iterator(dir + "/" + rel), fs::directory_iterator()));
+    }
+    std::string dir;
+};
+
+using Files = TempDir;
+
+}  // namespace
+
+TEST(FileNames, PartsOfNames) {
+    struct Case { const char* name; const char* path; const char* file; const char* ext; };
+    const Case cases[] = {
+        {".\\DATA\\ROADS.SHP", ".\\DATA\\", "ROADS.SHP", ".SHP"},
+        {"/home/u/map.cfg", "/home/u/", "map.cfg", ".cfg"},
+        {"mixed/dir\\x.tar.gz", "mixed/dir\\", "x.tar.gz", ".gz"},
+        {"dir.d\\file", "dir.d\\", "file", ""},
+        {"(scratch)", "", "(scratch)", ""},
+        {"a/", "a/", "", ""},
+        {"trailing.", "", "trailing.", "."},
+        {"", "", "", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ExtractFilePath(c.name), c.path) << c.name;
+        EXPECT_EQ(ExtractFileName(c.name), c.file) << c.name;
+        EXPECT_EQ(ExtractFileExt(c.name), c.ext) << c.name;
+    }
+    EXPECT_EQ(ChangeFileExt("a.b\\map", ".cfg"), "a.b\\map.cfg");
+    EXPECT_EQ(ChangeFileExt("MAP.CFG", ".ZVW"), "MAP.ZVW");
+    EXPECT_EQ(ChangeFileExt("x.tar.gz", ""), "x.tar");
+    EXPECT_EQ(IncludeTrailingPathDelimiter("C:\\MAPS\\"), "C:\\MAPS\\");
+    EXPECT_EQ(IncludeTrailingPathDelimiter("/tmp"), "/tmp/");
+    EXPECT_EQ(IncludeTrailingPathDelimiter(""), "");
+}
+
+TEST_F(Files, StoredWindowsNamesFindLowerCaseFiles) {
+    Write("Data/roads.shp", "x");
+    const std::string want = dir + "/Data/roads.shp";
+    EXPECT_EQ(NativePath(dir + "\\DATA\\ROADS.SHP"), want);
+    EXPECT_TRUE(FileExists(dir + "\\DATA\\ROADS.SHP"));
+    EXPECT_FALSE(FileExists(dir + "\\DATA"));  // a directory is not a file
+    EXPECT_TRUE(DirectoryExists(dir + "/data"));
+    // A file that does not exist yet keeps its written name in the directory that does.
+    EXPECT_EQ(NativePath(dir + "\\DATA\\NEW.TXT"), dir + "/Data/NEW.TXT");
+    EXPECT_EQ(NativePath(dir + "/nothing/ROADS.SHP"), dir + "/nothing/ROADS.SHP");
+    // Relative names and "." components, from the current directory.
+    const fs::path old = fs::current_path();
+    fs::current_path(dir);
+    EXPECT_EQ(NativePath(".\\DATA\\ROADS.SHP"), "./Data/roads.shp");
+    EXPECT_EQ(NativePath("data\\..\\DATA\\Roads.Shp"), "Data/../Data/roads.shp");
+    TFileStream s(".\\DATA\\ROADS.SHP", fmOpenRead | fmShareDenyNone);
+    EXPECT_EQ(s.Size(), 1);
+    fs::current_path(old);
+}
+
+TEST_F(Files, ExactNameWinsOverOtherCases) {
+    Write("a/MAP.CFG", "upper");
+    Write("a/map.cfg", "lower");
+    EXPECT_EQ(NativePath(dir + "/a/map.cfg"), dir + "/a/map.cfg");
+    EXPECT_EQ(NativePath(dir + "/a/MAP.CFG"), dir + "/a/MAP.CFG");
+    EXPECT_EQ(NativePath(dir + "/A/Map.Cfg"), dir + "/a/MAP.CFG");  // first in byte order
+}
+
+TEST_F(Files, ForceCopyDelete) {
+    Write("Maps/x.bin", "abc");
+    EXPECT_TRUE(ForceDirectories(dir + "\\MAPS\\LocalFiles\\deep"));
+    EXPECT_TRUE(fs::is_directory(dir + "/Maps/LocalFiles/deep"));
+    EXPECT_TRUE(CopyFile(dir + "/MAPS/X.BIN", dir + "/Maps/LocalFiles/x.bin", true));
+    EXPECT_EQ(Read("Maps/LocalFiles/x.bin"), "abc");
+    Write("Maps/LocalFiles/x.bin", "old");
+    EXPECT_FALSE(CopyFile(dir + "/Maps/x.bin", dir + "/Maps/LocalFiles/x.bin", true));
+    EXPECT_EQ(Read("Maps/LocalFiles/x.bin"), "old");
+    EXPECT_TRUE(CopyFile(dir + "/Maps/x.bin", dir + "/Maps/LocalFiles/x.bin", false));
+    EXPECT_EQ(Read("Maps/LocalFiles/x.bin"), "abc");
+    EXPECT_FALSE(CopyFile(dir + "/missing", dir + "/Maps/y.bin", false));
+    EXPECT_FALSE(fs::exists(dir + "/Maps/y.bin"));
+    EXPECT_TRUE(DeleteFile(dir + "/MAPS/X.BIN"));
+    EXPECT_FALSE(DeleteFile(dir + "/MAPS/X.BIN"));
+    EXPECT_FALSE(DeleteFile(dir + "/Maps"));
+    EXPECT_EQ(EntryCount("Maps/LocalFiles"), 2u);  // x.bin and deep: no temporary files left
+}
+
+TEST_F(Files, AtomicSaveReplacesOnlyWhenComplete) {
+    Write("MAP.CFG", "old profile");
+    ::chmod((dir + "/MAP.CFG").c_str(), 0640);
+    SaveFileAtomic(dir + "/map.cfg", std::string_view("new profile"));  // resolves to MAP.CFG
+    EXPECT_EQ(Read("MAP.CFG"), "new profile");
+    struct stat st;
+    ASSERT_EQ(::stat((dir + "/MAP.CFG").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+
+    {   // an error before the commit: the old file stays, the temporary file goes
+        TSafeFileStream out(dir + "/MAP.CFG");
+        out.WriteString("half a pro");
+        EXPECT_EQ(EntryCount(), 2u);
+    }
+    EXPECT_EQ(Read("MAP.CFG"), "new profile");
+    EXPECT_EQ(EntryCount(), 1u);
+
+    fs::create_directory(dir + "/sub");
+    EXPECT_THROW(SaveFileAtomic(dir + "/sub", std::string_view("x")), EFCreateError);
+    EXPECT_THROW(SaveFileAtomic(dir + "/no/such/dir/f", std::string_view("x")), EFCreateError);
+    EXPECT_EQ(EntryCount(), 2u);
+}
+
+TEST_F(Files, WholeFileReaderHonoursItsCap) {
+    Write("f", std::string(100, 'z'));
+    EXPECT_EQ(ReadFileBytes(dir + "/F", 100).size(), 100u);
+    EXPECT_THROW(ReadFileBytes(dir + "/f", 99), EReadError);
+    EXPECT_THROW(ReadFileBytes(dir + "/none", 99), EFOpenError);
+}
+
+TEST(Files2, ProgramDirIsSettable) {
+    EXPECT_TRUE(fs::is_directory(std::string(ProgramDir())));
+    EXPECT_EQ(ProgramDir().back(), '/');
+    SetProgramDir("/opt/host");
+    EXPECT_EQ(ProgramDir(), "/opt/host/");
+    SetProgramDir("");
+    EXPECT_NE(ProgramDir(), "/opt/host/");
+}
