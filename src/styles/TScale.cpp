@@ -20,6 +20,15 @@ std::int32_t TruncSaturated(double v) {
     return static_cast<std::int32_t>(v);  // truncates toward zero
 }
 
+// A pixel coordinate: the rounded offset from the centre pixel plus that pixel, saturated as a
+// whole. Offsets beyond 2^40 pixels are cut there first so that the sum stays in 64 bits.
+std::int32_t PixelFromOffset(double offset, std::int32_t centre, bool subtract) {
+    constexpr double Far = 1099511627776.0;  // 2^40
+    double r = std::isnan(offset) ? 0 : std::clamp(std::nearbyint(offset), -Far, Far);
+    if (subtract) r = -r;
+    return Saturate32(std::int64_t(r) + centre);
+}
+
 }  // namespace
 
 TScale::TScale(IScaleMap* map) : Zoom(400.0 / 57000000.0), MinZoom(0), Map(map) { ComputeZoomLimits(); }
@@ -147,8 +156,8 @@ void TScale::ScreenToMap(std::int32_t x, std::int32_t y, double& X, double& Y) c
 }
 
 void TScale::MapToScreenInt(std::int32_t X, std::int32_t Y, std::int32_t& x, std::int32_t& y) const {
-    x = Saturate32(std::int64_t(RoundSaturated((X - CenterX) * Zoom)) + HalfW);
-    y = Saturate32(std::int64_t(HalfH) - RoundSaturated((Y - CenterY) * Zoom));
+    x = PixelFromOffset((X - CenterX) * Zoom, HalfW, false);
+    y = PixelFromOffset((Y - CenterY) * Zoom, HalfH, true);
     if (!Rotated) return;
     double px = x, py = y;
     RotateToScreen(px, py);
@@ -158,8 +167,8 @@ void TScale::MapToScreenInt(std::int32_t X, std::int32_t Y, std::int32_t& x, std
 
 bool TScale::MapToScreen(double X, double Y, std::int32_t& x, std::int32_t& y) const {
     if (!std::isfinite(X) || !std::isfinite(Y)) return false;
-    std::int32_t px = Saturate32(std::int64_t(RoundSaturated((X * MicroPerDegree - CenterX) * Zoom)) + HalfW);
-    std::int32_t py = Saturate32(std::int64_t(HalfH) - RoundSaturated((Y * MicroPerDegree - CenterY) * Zoom));
+    std::int32_t px = PixelFromOffset((X * MicroPerDegree - CenterX) * Zoom, HalfW, false);
+    std::int32_t py = PixelFromOffset((Y * MicroPerDegree - CenterY) * Zoom, HalfH, true);
     if (Rotated) {
         double rx = px, ry = py;
         RotateToScreen(rx, ry);
