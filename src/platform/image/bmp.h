@@ -1,0 +1,32 @@
+#pragma once
+// BMP file images (file header first, as stored on disk and in style bitmap blocks).
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "platform/core/dib.h"
+
+namespace vyn {
+
+// Decodes a BMP file image with a 12-byte (OS/2 core), 40, 52, 56, 108 or 124-byte information
+// header; 1, 4, 8, 16, 24 or 32 bits; BI_RGB, BI_RLE8, BI_RLE4 or BI_BITFIELDS; rows bottom-up or
+// top-down (negative height). The picture keeps its stored depth:
+// - 1, 4, 8 bits (RLE too) keep their palette, as many entries as the file's colour count
+//   (2^bpp when it is 0); pixels that RLE data skips are index 0;
+// - 16 bits stay 16 as 5-5-5 (BI_RGB or those masks) or 5-6-5 (those masks);
+// - 24 bits stay 24; 32-bit BI_RGB and 32-bit masks 00FF0000/0000FF00/000000FF stay 32;
+// - any other 16- or 32-bit masks are converted to 24 bits.
+// Uncompressed pixel data must lie wholly inside the buffer; RLE data must reach its
+// end-of-bitmap code (or the last row) before the buffer ends.
+bool DecodeBmp(std::span<const std::uint8_t> bytes, Dib& out, std::string* error = nullptr);
+
+// Encodes `dib` as a bottom-up BMP file image with a 40-byte header and 3780 pixels per metre
+// (96 dpi) both ways. 1, 4 and 8 bits write min(palette size, 2^bpp) entries and that colour
+// count (an empty palette writes 2^bpp black entries); 16 bits write 5-5-5 as BI_RGB and 5-6-5
+// as BI_BITFIELDS with its three masks after the header; 24 and 32 bits write BI_RGB.
+// Fails for an empty bitmap, a bit depth other than 1/4/8/16/24/32, pixel storage shorter than
+// height x stride, or a file over 4 GiB.
+bool EncodeBmp(const Dib& dib, std::vector<std::uint8_t>& out, std::string* error = nullptr);
+
+}  // namespace vyn

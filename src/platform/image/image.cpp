@@ -1,0 +1,62 @@
+#include "platform/image/image.h"
+
+#include <cstring>
+#include <fstream>
+
+#include "platform/image/bmp.h"
+#include "platform/image/gif.h"
+#include "platform/image/jpeg.h"
+
+namespace vyn {
+
+ImageKind SniffImage(std::span<const std::uint8_t> bytes) {
+    const auto starts = [&](const char* magic, std::size_t n) {
+        return bytes.size() >= n && std::memcmp(bytes.data(), magic, n) == 0;
+    };
+    if (starts("BM", 2)) return ImageKind::Bmp;
+    if (starts("\xFF\xD8\xFF", 3)) return ImageKind::Jpeg;
+    if (starts("GIF87a", 6) || starts("GIF89a", 6)) return ImageKind::Gif;
+    return ImageKind::Unknown;
+}
+
+bool DecodeImage(std::span<const std::uint8_t> bytes, Dib& out, std::string* error) {
+    switch (SniffImage(bytes)) {
+        case ImageKind::Bmp: return DecodeBmp(bytes, out, error);
+        case ImageKind::Jpeg: return DecodeJpeg(bytes, out, error);
+        case ImageKind::Gif: return DecodeGif(bytes, out, nullptr, error);
+        case ImageKind::Unknown: break;
+    }
+    out = Dib{};
+    if (error) *error = "unknown image format";
+    return false;
+}
+
+bool ReadImageFile(const std::string& path, std::vector<std::uint8_t>& out, std::string* error,
+                   std::int64_t maxBytes) {
+    auto refuse = [&](const char* text) {
+        if (error) *error = text;
+        return false;
+    };
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    if (!in) return refuse("cannot open the image file");
+    const std::streamoff size = in.tellg();
+    if (size < 0) return refuse("cannot read the image file");
+    if (std::int64_t(size) > maxBytes) return refuse("image file too large");
+    std::vector<std::uint8_t> data(static_cast<std::size_t>(size));
+    in.seekg(0);
+    if (size > 0 && !in.read(reinterpret_cast<char*>(data.data()), size))
+        return refuse("cannot read the image file");
+    out = std::move(data);
+    return true;
+}
+
+bool LoadImageFile(const std::string& path, Dib& out, std::string* error) {
+    std::vector<std::uint8_t> data;
+    if (!ReadImageFile(path, data, error)) {
+        out = Dib{};
+        return false;
+    }
+    return DecodeImage(data, out, error);
+}
+
+}  // namespace vyn
