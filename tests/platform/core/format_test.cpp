@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <iostream>
+#include <locale>
 #include <cmath>
 #include <limits>
 
@@ -33,14 +35,23 @@ TEST(Format, RoundingIsHalfAwayFromZeroOnEighteenDigits) {
     for (const Case& c : cases) EXPECT_EQ(Format(c.pattern, c.v), c.want) << c.pattern << " " << c.v;
 }
 
+namespace {
+struct CommaPoint : std::numpunct<char> {
+    char do_decimal_point() const override { return ','; }
+};
+}  // namespace
+
 TEST(Format, PointWhateverTheLocale) {
+    const std::locale saved = std::locale::global(std::locale(std::locale::classic(), new CommaPoint));
     const char* old = std::setlocale(LC_NUMERIC, nullptr);
-    const std::string saved = old ? old : "C";
-    if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8") && !std::setlocale(LC_NUMERIC, "fr_FR.UTF-8"))
-        GTEST_SKIP() << "no locale with a decimal comma installed";
+    const std::string savedC = old ? old : "C";
+    const bool comma = std::setlocale(LC_NUMERIC, "de_DE.UTF-8") || std::setlocale(LC_NUMERIC, "fr_FR.UTF-8");
     EXPECT_EQ(Format("%8.6f", 1.5), "1.500000");
+    EXPECT_EQ(Format("%e", 1.5), "1.50000000000000E+000");
     EXPECT_EQ(FloatToStr(0.25), "0.25");
-    std::setlocale(LC_NUMERIC, saved.c_str());
+    std::setlocale(LC_NUMERIC, savedC.c_str());
+    std::locale::global(saved);
+    if (!comma) std::cout << "(no C locale with a decimal comma installed; checked the C++ locale only)\n";
 }
 
 TEST(Format, ScientificAndGeneral) {

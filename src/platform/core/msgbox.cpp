@@ -1,0 +1,81 @@
+#include "platform/core/msgbox.h"
+
+#include "platform/core/system.h"
+
+namespace vyn {
+
+namespace {
+
+TMessageRecorder& DefaultHandler() {
+    static TMessageRecorder recorder(256);
+    return recorder;
+}
+
+TMessageHandler* g_handler = nullptr;  // nullptr = the default
+
+constexpr std::size_t kMaxBoxText = 254;
+
+}  // namespace
+
+std::vector<int> MessageBoxButtons(std::uint32_t flags) {
+    switch (flags & MB_TYPEMASK) {
+        case MB_OKCANCEL: return {IDOK, IDCANCEL};
+        case MB_ABORTRETRYIGNORE: return {IDABORT, IDRETRY, IDIGNORE};
+        case MB_YESNOCANCEL: return {IDYES, IDNO, IDCANCEL};
+        case MB_YESNO: return {IDYES, IDNO};
+        case MB_RETRYCANCEL: return {IDRETRY, IDCANCEL};
+        default: return {IDOK};
+    }
+}
+
+int DefaultMessageBoxAnswer(std::uint32_t flags) {
+    const std::vector<int> buttons = MessageBoxButtons(flags);
+    const std::size_t index = (flags & MB_DEFMASK) >> 8;
+    return index < buttons.size() ? buttons[index] : buttons[0];
+}
+
+TMessageHandler* SetMessageHandler(TMessageHandler* handler) {
+    TMessageHandler* previous = g_handler;
+    g_handler = handler;
+    return previous;
+}
+
+TMessageHandler& CurrentMessageHandler() { return g_handler ? *g_handler : DefaultHandler(); }
+
+int TMessageRecorder::Show(const AnsiString& text, const AnsiString& caption, std::uint32_t flags) {
+    int answer = DefaultMessageBoxAnswer(flags);
+    if (!answers.empty()) {
+        answer = answers.front();
+        answers.pop_front();
+    }
+    if (maxRecords_ > 0) {
+        if (boxes.size() >= maxRecords_) boxes.erase(boxes.begin());
+        boxes.push_back({text, caption, flags, answer});
+    }
+    ++boxCount;
+    return answer;
+}
+
+void TMessageRecorder::Beep(std::uint32_t type) {
+    if (beeps.size() < maxRecords_) beeps.push_back(type);
+    ++beepCount;
+}
+
+void TMessageRecorder::Clear() {
+    boxes.clear();
+    answers.clear();
+    beeps.clear();
+    boxCount = 0;
+    beepCount = 0;
+}
+
+int MsgBox(std::string_view text, std::string_view caption, std::uint32_t flags) {
+    const int answer = CurrentMessageHandler().Show(AnsiString(text.substr(0, kMaxBoxText)),
+                                                    AnsiString(caption.substr(0, kMaxBoxText)), flags);
+    ProcessPendingMessages();
+    return answer;
+}
+
+void MessageBeep(std::uint32_t type) { CurrentMessageHandler().Beep(type); }
+
+}  // namespace vyn

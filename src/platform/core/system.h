@@ -1,0 +1,50 @@
+#pragma once
+// Small process-wide services: the tick count, sleeping, the screen size, the random generator,
+// opening an address with its default handler, and the "process pending messages" hook through
+// which code below the window layer lets the application handle its queue.
+#include <cstdint>
+#include <functional>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/ansi.h"
+
+namespace vyn {
+
+// Milliseconds since an arbitrary start, monotonic; the 32-bit form wraps after 49.7 days.
+std::uint32_t GetTickCount();
+std::uint64_t GetTickCount64();
+
+// Pauses the thread; does nothing while sleeping is switched off (tests).
+void Sleep(std::uint32_t ms);
+void SetSleepEnabled(bool enabled);
+
+// The screen in pixels: 1920 x 1080 unless set (by the window layer from the real screen, or by a
+// test). Sizes below 1 restore the default.
+std::int32_t ScreenWidth();
+std::int32_t ScreenHeight();
+void SetScreenSize(std::int32_t width, std::int32_t height);
+
+// The process-wide random generator (a 32-bit linear congruential generator: seed := seed *
+// 134775813 + 1). RandSeed may be set to repeat a sequence.
+extern std::int32_t RandSeed;
+void Randomize();                       // seeds from the clock
+std::int32_t Random(std::int32_t range);  // 0 <= result < range; 0 when range <= 0
+double Random();                        // 0 <= result < 1
+
+// Opens an address (web page, mail, file) with its default handler. Without a handler installed
+// (headless runs, tests) the address is only recorded and false returned.
+using ShellOpenHandler = std::function<bool(const AnsiString& address)>;
+void SetShellOpenHandler(ShellOpenHandler handler);  // empty: back to recording
+bool ShellOpen(std::string_view address);
+// The addresses recorded while no handler was installed (the latest 100), oldest first.
+std::vector<AnsiString> RecordedShellOpens();
+void ClearRecordedShellOpens();
+
+// Lets the application handle its pending messages and events (the window layer installs it;
+// nothing happens without it). Called by MsgBox after every box.
+using ProcessMessagesHook = void (*)();
+void SetProcessMessagesHook(ProcessMessagesHook hook);
+void ProcessPendingMessages();
+
+}  // namespace vyn
