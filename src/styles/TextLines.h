@@ -1,0 +1,109 @@
+#pragma once
+// The line rules of the system's own text files (theme files, the profile, view, user-drawing and
+// CAD files, and the style blocks inside them): writing and reading lines, '|'-separated fields,
+// numbers in text, two label text-case functions, and the base64 block in which a bitmap image
+// travels inside a text file.
+//
+// Text is single-byte Windows-1252 (AnsiString). Lines are written with CR LF; readers accept
+// CR LF, LF alone and CR alone. A written line holds at most kMaxWrittenLine characters of text;
+// a line read back is at most kMaxLineText characters.
+//
+// The readers fetch one byte per Read call, so they are meant to run over a buffered stream.
+#include <cstdint>
+
+#include "platform/core/ansi.h"
+#include "platform/core/stream.h"
+
+namespace vyn {
+
+// A line is at most 255 bytes including its CR LF.
+constexpr std::size_t kMaxLineText = 255;
+constexpr std::size_t kMaxWrittenLine = 253;
+
+// The largest value the 24-bit length group of a base64 block can hold.
+constexpr std::int64_t kMaxBase64Block = 0xFFFFFF;
+
+// ---- Line writing (each writes at the stream's position; EWriteError when the stream refuses) ----
+
+// The text cut to its first 253 characters, then CR LF. A CR or LF inside the text is written as
+// a blank, so that a value (a name, an expression, a host's text) can never start a line of its
+// own when the file is read back.
+void WriteTextLine(TStream& stream, std::string_view text);
+// key and value joined with nothing between them (the key carries its own separator, "SCALE:").
+void WriteKeyValueLine(TStream& stream, std::string_view key, std::string_view value);
+// The key, then the value as "%8.6f" without the padding blanks; always a decimal point.
+void WriteKeyFloatLine(TStream& stream, std::string_view key, double value);
+
+// The value as written in text lines: "%8.6f", trimmed ("5000.000000", "-0.500000").
+AnsiString FloatField(double value);
+
+// ---- Line reading ----
+
+// The next line with everything from "//" on cut, empty lines skipped and characters of code 32
+// or less trimmed from both ends. A line of blanks (or of blanks and a comment) is not skipped: it
+// gives an empty text. At the end of the stream the result is whatever was read, possibly empty.
+// Bytes beyond the 255th of a line are read and dropped.
+AnsiString ReadCleanLine(TStream& stream);
+
+// The next line with every byte below 32 (TAB included) and the blanks before the first kept
+// character dropped; trailing blanks stay and "//" means nothing. At most 255 characters are kept,
+// the rest of the line is consumed. Only the CR of a CR LF is consumed: the next call returns an
+// empty text for the LF.
+AnsiString ReadPlainLine(TStream& stream);
+
+// ---- Fields ----
+// Each takes the remaining text s, returns its first field and leaves in s the text after the
+// separator (cut to 255 characters), or an empty text when there was no separator.
+
+AnsiString NextBarField(AnsiString& s);
+std::int32_t NextBarInt(AnsiString& s);
+// Hexadecimal digits without a prefix, at most eight; eight digits are a bit pattern, so
+// "80000000" is negative (a system colour). Anything else (nine digits, "xyz", empty) is 0.
+std::int32_t NextBarHex(AnsiString& s);
+double NextBarFloat(AnsiString& s);
+// The same with a single blank as separator: two blanks in a row give an empty word.
+AnsiString NextWord(AnsiString& s);
+
+// ---- Conversions of a whole text ----
+// The text must hold exactly one number (leading blanks allowed); anything else gives 0 (empty
+// text, "abc", "12abc", a decimal integer beyond 32 bits). Integers are decimal with an optional
+// sign, or hexadecimal after '$', 'x', 'X', '0x', '0X'. Reals take only '.' as decimal point.
+
+std::int32_t StrToIntVal(std::string_view text);
+double StrToFloatVal(std::string_view text);
+// True when the integer value is greater than 0: "-1" is false.
+bool StrToBoolVal(std::string_view text);
+
+// ---- Text case (labels) ----
+
+// A letter a-z first or after a blank becomes upper case, every other letter A-Z lower case:
+// "hello WORLD-wide" becomes "Hello World-wide". Bytes outside A-Z and a-z are unchanged.
+AnsiString CapitalizeWords(std::string_view text);
+// A-Z to a-z; nothing else changes.
+AnsiString LowerCaseAscii(std::string_view text);
+
+// ---- Base64 blocks ----
+// The block is a run of lines, each beginning with `indent` TABs: a first line holding the 24-bit
+// length group, then the data, 64 characters (48 bytes) to a line, and a last, shorter line (just
+// the prefix when the data filled its line). Three bytes b0 b1 b2 make the value
+// b0 + 256 b1 + 65536 b2, written as four characters of the alphabet A-Z a-z 0-9 + / from its most
+// significant six bits down (bytes 01 02 03 give "AwIB"). One or two bytes left over are written
+// as the last two or three characters of the group of their value. The length group holds the
+// number of bytes from its own first character to the end of the block, plus 1 (the whole block
+// with an indent of 1).
+
+// Writes the source's bytes from its position to its end as a block at the destination's position.
+// The destination must be able to seek back (the length group is patched last). A block that the
+// length group could not describe (kMaxBase64Block) raises EWriteError before anything is written.
+// An indent below 1 is taken as 1: the reader knows the block's lines by their leading TAB.
+void EncodeBase64Block(TStream& source, TStream& destination, int indent = 1);
+
+// Reads a block and writes the decoded bytes at the destination's position. The source is
+// positioned at the line end of the header line before the block (the LF of its CR LF) or at the
+// block's first line. Reading stops at whichever comes first: the length group's end, the end of
+// the stream, or the first line that does not begin with a TAB (a file whose line ends were
+// rewritten no longer matches its length group); that line is left unread. Characters outside the
+// alphabet count as 0; a '=' ends a group early.
+void DecodeBase64Block(TStream& source, TStream& destination);
+
+}  // namespace vyn
