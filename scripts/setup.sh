@@ -9,7 +9,7 @@ PACKAGES=(
   libgif-dev libjpeg62-turbo-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-liberation2 fonts-urw-base35 fontconfig
-  python3-pil
+  python3-pil proj-bin
 )
 
 missing=()
