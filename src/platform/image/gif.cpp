@@ -28,6 +28,7 @@ int readBytes(GifFileType* gif, GifByteType* buf, int n) {
     auto* r = static_cast<Reader*>(gif->UserData);
     if (n <= 0) return 0;
     const std::size_t k = std::min(std::size_t(n), r->data.size() - r->pos);
+    if (k == 0) return 0;
     std::memcpy(buf, r->data.data() + r->pos, k);
     r->pos += k;
     return int(k);
