@@ -1,0 +1,85 @@
+#include "styles/TXstream.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace vyn {
+
+// The handle TFileStream opened serves as the inner file: block loads and unbuffered calls go
+// through TFileStream's own operations, never through the overrides below.
+
+TXstream::TXstream(std::string_view fileName, std::uint16_t mode)
+    : TFileStream(fileName, mode),
+      cached_((mode & 0xFF00) != fmCreate && (mode & 0x000F) == fmOpenRead) {
+    size_ = TFileStream::Size();
+}
+
+bool TXstream::LoadBlock(std::int64_t no) {
+    blockNo_ = no;
+    blockStart_ = no * BlockSize;
+    blockLength_ = 0;
+    const std::int64_t want = std::min(BlockSize, size_ - blockStart_);
+    if (want > 0 && TFileStream::Seek(blockStart_, soFromBeginning) == blockStart_)
+        blockLength_ = std::max<std::int64_t>(0, TFileStream::Read(block_.data(), want));
+    if (blockLength_ == 0) blockNo_ = -1;  // nothing held: the next read tries again
+    return blockLength_ > 0;
+}
+
+std::int64_t TXstream::Read(void* buffer, std::int64_t count) {
+    if (!cached_) return TFileStream::Read(buffer, count);
+    if (count <= 0 || position_ < 0 || position_ >= size_) return 0;
+    count = std::min(count, size_ - position_);
+    auto* out = static_cast<std::uint8_t*>(buffer);
+    std::int64_t done = 0;
+    while (done < count) {
+        const std::int64_t no = position_ / BlockSize;
+        if (no != blockNo_ && !LoadBlock(no)) break;
+        const std::int64_t offset = position_ - blockStart_;
+        // Only bytes the last load actually read: a file cut short since it was opened ends the read.
+        const std::int64_t n = std::min(count - done, blockLength_ - offset);
+        if (n <= 0) break;
+        std::memcpy(out + done, block_.data() + offset, std::size_t(n));
+        done += n;
+        position_ += n;
+    }
+    return done;
+}
+
+std::int64_t TXstream::Write(const void* buffer, std::int64_t count) { return TFileStream::Write(buffer, count); }
+
+std::int64_t TXstream::Seek(std::int64_t offset, int origin) {
+    if (!cached_) return TFileStream::Seek(offset, origin);
+    std::int64_t base = 0;
+    switch (origin) {
+        case soFromBeginning: base = 0; break;
+        case soFromCurrent: base = position_; break;
+        case soFromEnd: base = TFileStream::Size(); break;
+        default: return -1;
+    }
+    std::int64_t target = 0;
+    if (__builtin_add_overflow(base, offset, &target) || target < 0) return -1;
+    position_ = target;
+    return position_;
+}
+
+std::int64_t TXstream::GetPosition() { return cached_ ? position_ : TFileStream::Seek(0, soFromCurrent); }
+
+std::int64_t TXstream::GetSize() { return cached_ ? size_ : TFileStream::Size(); }
+
+AnsiString TXstream::ReadLine() {
+    AnsiString line;
+    std::uint8_t c = 0;
+    while (GetPosition() < GetSize() && Read(&c, 1) == 1) {
+        if (c == '\n') break;
+        if (c == '\r') {
+            // A CR alone ends a line too: the byte after it is eaten only when it is the LF of a pair.
+            std::uint8_t next = 0;
+            if (GetPosition() < GetSize() && Read(&next, 1) == 1 && next != '\n') Seek(-1, soFromCurrent);
+            break;
+        }
+        if (line.size() < MaxLineLength) line += char(c);
+    }
+    return line;
+}
+
+}  // namespace vyn

@@ -1,0 +1,63 @@
+#pragma once
+// TXstream: the file stream the data-file readers read through. Opened for reading, it serves
+// reads from one 4096-byte block of the file held in memory, so that readers fetching a byte at
+// a time cost a system call only when the position leaves the block. Opened for writing, it is a
+// plain file stream.
+//
+// File offsets are bytes. A read never delivers bytes from outside the file as it was when the
+// block was loaded: reads at or past the end deliver nothing, and a file that shrinks while open
+// gives short reads, never stale buffer contents. Negative positions are refused.
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+#include "platform/core/ansi.h"
+#include "platform/core/stream.h"
+
+namespace vyn {
+
+class TXstream : public TFileStream {
+public:
+    static constexpr std::int64_t BlockSize = 4096;
+    // ReadLine's longest result; the rest of a longer line is read and dropped.
+    static constexpr std::size_t MaxLineLength = 255;
+
+    // Opens the file as TFileStream does (EFOpenError when it cannot). The read-ahead block is used
+    // when the mode asks for reading only (access bits 0, as fmOpenRead | fmShareDenyNone).
+    TXstream(std::string_view fileName, std::uint16_t mode);
+
+    std::int64_t Read(void* buffer, std::int64_t count) override;
+    // Passed to the file unchanged (a stream opened for reading refuses it).
+    std::int64_t Write(const void* buffer, std::int64_t count) override;
+    // Origins soFromBeginning, soFromCurrent and soFromEnd, each with its offset. A position past
+    // the end is allowed (reads there deliver nothing); a negative one is refused: -1 is returned
+    // and the position is kept. Loads nothing: the next Read does.
+    std::int64_t Seek(std::int64_t offset, int origin) override;
+    // The size taken at open while reading ahead, else the file's current size.
+    std::int64_t Size() override { return GetSize(); }
+
+    std::int64_t GetPosition();
+    std::int64_t GetSize();
+
+    // The next line exactly as the file holds it, without its end: LF, CR LF or a CR alone ends a
+    // line. No trimming; control characters are kept. Empty at the end of the file.
+    AnsiString ReadLine();
+
+    bool Cached() const { return cached_; }
+    // The number of the block held (file offset div BlockSize), -1 when none is.
+    std::int64_t BlockNo() const { return blockNo_; }
+
+private:
+    // Makes block `no` the one held; false when none of its bytes could be read.
+    bool LoadBlock(std::int64_t no);
+
+    bool cached_;
+    std::int64_t blockNo_ = -1;
+    std::int64_t blockStart_ = 0;
+    std::int64_t blockLength_ = 0;  // bytes of the buffer read from the file
+    std::int64_t position_ = 0;
+    std::int64_t size_ = 0;
+    std::array<std::uint8_t, BlockSize> block_{};
+};
+
+}  // namespace vyn

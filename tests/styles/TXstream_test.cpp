@@ -1,0 +1,199 @@
+#include "styles/TXstream.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <string>
+#include <vector>
+
+using namespace vyn;
+
+namespace {
+
+class TXstreamTest : public ::testing::Test {
+protected:
+    void TearDown() override {
+        std::error_code ec;
+        std::filesystem::remove(path_, ec);
+    }
+    // Writes `bytes` to this test's own file and returns its name.
+    const std::string& File(const std::string& bytes) {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        path_ = ::testing::TempDir() + "txstream_" + info->name() + ".bin";
+        std::ofstream(path_, std::ios::binary | std::ios::trunc).write(bytes.data(), std::streamsize(bytes.size()));
+        return path_;
+    }
+    std::string path_;
+};
+
+// 10,000 bytes that differ from their neighbours, so that a shifted copy shows.
+std::string TenThousand() {
+    std::string s(10000, '\0');
+    for (std::size_t i = 0; i < s.size(); ++i) s[i] = char((i * 7 + i / 251) % 256);
+    return s;
+}
+
+TEST_F(TXstreamTest, ByteByByteLoadsEachBlockOnce) {
+    const std::string data = TenThousand();
+    TXstream s(File(data), fmOpenRead);
+    ASSERT_TRUE(s.Cached());
+    EXPECT_EQ(s.BlockNo(), -1);  // nothing is loaded before the first read
+    std::string got;
+    std::vector<std::int64_t> loads;
+    char c = 0;
+    while (s.Read(&c, 1) == 1) {
+        got += c;
+        if (loads.empty() || loads.back() != s.BlockNo()) loads.push_back(s.BlockNo());
+    }
+    EXPECT_EQ(got, data);
+    EXPECT_EQ(loads, (std::vector<std::int64_t>{0, 1, 2}));
+    EXPECT_EQ(s.Position(), 10000);
+    // The last block is the 1,808 bytes that are left.
+    char block[4096];
+    ASSERT_EQ(s.Seek(8192, soFromBeginning), 8192);
+    EXPECT_EQ(s.Read(block, sizeof block), 1808);
+}
+
+TEST_F(TXstreamTest, ReadsAcrossBlocksAndAtTheEnd) {
+    const std::string data = TenThousand();
+    TXstream s(File(data), fmOpenRead | fmShareDenyNone);
+    ASSERT_TRUE(s.Cached());
+    struct Case { std::int64_t from, count, delivered; };
+    const Case cases[] = {
+        {3000, 5000, 5000}, {3000, 6000, 6000},  // one and two block boundaries
+        {4095, 2, 2},       {0, 10000, 10000},   {9000, 5000, 1000},  // clipped at the end
+        {10000, 1, 0},      {20000, 10, 0},      {0, 0, 0},           {5, -3, 0},
+    };
+    for (const Case& c : cases) {
+        std::vector<char> buf(16384, '\x5A');
+        ASSERT_EQ(s.Seek(c.from, soFromBeginning), c.from);
+        const std::int64_t n = s.Read(buf.data(), c.count);
+        EXPECT_EQ(n, c.delivered) << c.from << " " << c.count;
+        if (n > 0) {
+            EXPECT_EQ(std::string(buf.data(), std::size_t(n)), data.substr(std::size_t(c.from), std::size_t(n)));
+        }
+        // Nothing beyond the delivered bytes is touched.
+        EXPECT_EQ(buf[std::size_t(std::max<std::int64_t>(n, 0))], '\x5A') << c.from << " " << c.count;
+        EXPECT_EQ(s.Position(), c.from + n);
+    }
+}
+
+TEST_F(TXstreamTest, SeekingBackReloadsTheEarlierBlock) {
+    const std::string data = TenThousand();
+    TXstream s(File(data), fmOpenRead);
+    char c = 0;
+    s.SetPosition(9000);
+    ASSERT_EQ(s.Read(&c, 1), 1);
+    EXPECT_EQ(s.BlockNo(), 2);
+    s.SetPosition(100);
+    EXPECT_EQ(s.BlockNo(), 2);  // a seek loads nothing
+    ASSERT_EQ(s.Read(&c, 1), 1);
+    EXPECT_EQ(s.BlockNo(), 0);
+    EXPECT_EQ(c, data[100]);
+}
+
+TEST_F(TXstreamTest, SeeksHonourOriginAndOffset) {
+    const std::string data = TenThousand();
+    TXstream s(File(data), fmOpenRead);
+    constexpr std::int64_t kRefused = -1;
+    struct Case { std::int64_t offset; int origin; std::int64_t result, position; };
+    // Each seek starts at position 100.
+    const Case cases[] = {
+        {10, soFromCurrent, 110, 110},
+        {-10, soFromCurrent, 90, 90},
+        {0, soFromCurrent, 100, 100},
+        {-10, soFromEnd, 9990, 9990},
+        {0, soFromEnd, 10000, 10000},
+        {5, soFromEnd, 10005, 10005},  // past the end is allowed; reads there deliver nothing
+        {250, soFromBeginning, 250, 250},
+        {-5, soFromBeginning, kRefused, 100},
+        {-200, soFromCurrent, kRefused, 100},
+        {-10001, soFromEnd, kRefused, 100},
+        {std::numeric_limits<std::int64_t>::max(), soFromCurrent, kRefused, 100},
+        {std::numeric_limits<std::int64_t>::min(), soFromEnd, kRefused, 100},
+        {0, 7, kRefused, 100},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(s.Seek(100, soFromBeginning), 100);
+        EXPECT_EQ(s.Seek(c.offset, c.origin), c.result) << c.offset << " from " << c.origin;
+        EXPECT_EQ(s.GetPosition(), c.position) << c.offset << " from " << c.origin;
+        char got = '\x5A';
+        const std::int64_t n = s.Read(&got, 1);
+        if (c.position < 10000) {
+            ASSERT_EQ(n, 1);
+            EXPECT_EQ(got, data[std::size_t(c.position)]) << c.offset << " from " << c.origin;
+        } else {
+            EXPECT_EQ(n, 0);
+            EXPECT_EQ(got, '\x5A');
+        }
+    }
+    EXPECT_EQ(s.Size(), 10000);
+}
+
+TEST_F(TXstreamTest, ReadLineEnds) {
+    struct Case { std::string bytes; std::vector<std::string> lines; };
+    const Case cases[] = {
+        {"AB\r\nC\nD", {"AB", "C", "D"}},
+        {"A\rBC", {"A", "BC"}},  // a CR alone eats nothing after it
+        {"A\r\rB", {"A", "", "B"}},
+        {"A\n\rB", {"A", "", "B"}},
+        {"A\r", {"A"}},
+        {"\n\n", {"", ""}},
+        {"\r\n\r\n", {"", ""}},
+        {"X\tY\x01 \r\n  Z  ", {"X\tY\x01 ", "  Z  "}},  // kept as the file holds it
+        {std::string(300, 'a') + "\nnext", {std::string(255, 'a'), "next"}},
+        {std::string(4095, 'a') + "\r\nb", {std::string(255, 'a'), "b"}},  // CR LF across a block edge
+        {std::string(4095, 'a') + "\rb", {std::string(255, 'a'), "b"}},
+        {std::string(4096, 'a') + "\rb", {std::string(255, 'a'), "b"}},
+        {"", {}},
+    };
+    for (const Case& c : cases) {
+        TXstream s(File(c.bytes), fmOpenRead);
+        std::vector<std::string> lines;
+        while (s.GetPosition() < s.GetSize() && lines.size() < 10) lines.push_back(s.ReadLine());
+        EXPECT_EQ(lines, c.lines) << c.bytes.substr(0, 20);
+        EXPECT_EQ(s.ReadLine(), "");  // at the end of the file
+    }
+}
+
+TEST_F(TXstreamTest, FileCutShortWhileOpenGivesShortReadsWithoutStaleBytes) {
+    const std::string data = TenThousand();
+    TXstream s(File(data), fmOpenRead);
+    std::filesystem::resize_file(path_, 6000);
+    std::vector<char> buf(10000, '\x5A');
+    // Block 0 is whole; block 1 has 1,904 bytes left, and the buffer's tail still holds block 0.
+    EXPECT_EQ(s.Read(buf.data(), 10000), 6000);
+    EXPECT_EQ(std::string(buf.data(), 6000), data.substr(0, 6000));
+    EXPECT_EQ(buf[6000], '\x5A');
+    EXPECT_EQ(s.Read(buf.data(), 10), 0);
+    s.SetPosition(8500);
+    EXPECT_EQ(s.Read(buf.data(), 10), 0);
+    EXPECT_EQ(s.ReadLine(), "");
+}
+
+TEST_F(TXstreamTest, WritableModesPassThrough) {
+    TXstream s(File("hello\r\nworld"), fmOpenReadWrite);
+    EXPECT_FALSE(s.Cached());
+    EXPECT_EQ(s.ReadLine(), "hello");
+    EXPECT_EQ(s.Seek(2, soFromCurrent), 9);
+    EXPECT_EQ(s.ReadLine(), "rld");
+    EXPECT_EQ(s.Seek(-5, soFromEnd), 7);
+    EXPECT_EQ(s.Write("W", 1), 1);
+    EXPECT_EQ(s.Seek(0, soFromEnd), 12);
+    EXPECT_EQ(s.Write("!", 1), 1);
+    EXPECT_EQ(s.Size(), 13);
+    s.SetPosition(7);
+    EXPECT_EQ(s.ReadLine(), "World!");
+}
+
+TEST_F(TXstreamTest, ReadOnlyStreamRefusesWritesAndMissingFilesRaise) {
+    TXstream s(File("abc"), fmOpenRead);
+    EXPECT_EQ(s.Write("x", 1), 0);
+    EXPECT_EQ(s.ReadLine(), "abc");
+    EXPECT_THROW(TXstream(::testing::TempDir() + "txstream_no_such_file.bin", fmOpenRead), EFOpenError);
+}
+
+}  // namespace
