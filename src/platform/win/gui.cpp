@@ -1,0 +1,99 @@
+#include "platform/win/gui.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QUrl>
+
+#include <cstdlib>
+
+#include "platform/core/system.h"
+#include "platform/win/messages.h"
+
+namespace vyn {
+
+namespace {
+
+QString ToQt(const AnsiString& s) { return QString::fromUtf8(AnsiToUtf8(s)); }
+
+QMessageBox::StandardButton QtButton(int id) {
+    switch (id) {
+        case IDOK: return QMessageBox::Ok;
+        case IDCANCEL: return QMessageBox::Cancel;
+        case IDABORT: return QMessageBox::Abort;
+        case IDRETRY: return QMessageBox::Retry;
+        case IDIGNORE: return QMessageBox::Ignore;
+        case IDYES: return QMessageBox::Yes;
+        case IDNO: return QMessageBox::No;
+        default: return QMessageBox::NoButton;
+    }
+}
+
+class TGuiMessageHandler : public TMessageHandler {
+public:
+    int Show(const AnsiString& text, const AnsiString& caption, std::uint32_t flags) override {
+        EnsureGuiApplication();
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
+        switch (flags & MB_ICONMASK) {
+            case MB_ICONERROR: icon = QMessageBox::Critical; break;
+            case MB_ICONQUESTION: icon = QMessageBox::Question; break;
+            case MB_ICONWARNING: icon = QMessageBox::Warning; break;
+            case MB_ICONINFORMATION: icon = QMessageBox::Information; break;
+            default: break;
+        }
+        QMessageBox box(icon, ToQt(caption), ToQt(text));
+        const std::vector<int> ids = MessageBoxButtons(flags);
+        bool hasCancel = false;
+        for (int id : ids) {
+            box.addButton(QtButton(id));
+            hasCancel = hasCancel || id == IDCANCEL;
+        }
+        box.setDefaultButton(QtButton(DefaultMessageBoxAnswer(flags)));
+        if (hasCancel)
+            box.setEscapeButton(QMessageBox::Cancel);
+        else if (ids.size() == 1)
+            box.setEscapeButton(QtButton(ids[0]));
+        box.exec();
+        const QMessageBox::StandardButton clicked = box.standardButton(box.clickedButton());
+        for (int id : ids)
+            if (QtButton(id) == clicked) return id;
+        return hasCancel ? IDCANCEL : DefaultMessageBoxAnswer(flags);
+    }
+    void Beep(std::uint32_t) override { QApplication::beep(); }
+};
+
+}  // namespace
+
+void EnsureGuiApplication() {
+    static bool hooked = false;
+    if (!hooked) {
+        SetProcessMessagesHook(&ProcessMessages);
+        hooked = true;
+    }
+    if (QCoreApplication::instance()) return;
+    if (!std::getenv("QT_QPA_PLATFORM") && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    static int argc = 1;
+    static char name[] = "vynmapx";
+    static char* argv[] = {name, nullptr};
+    new QApplication(argc, argv);  // lives as long as the process
+}
+
+TMessageHandler& GuiMessageHandler() {
+    static TGuiMessageHandler handler;
+    return handler;
+}
+
+void InstallGuiPlatform() {
+    EnsureGuiApplication();
+    SetMessageHandler(&GuiMessageHandler());
+    SetShellOpenHandler([](const AnsiString& address) {
+        return QDesktopServices::openUrl(QUrl::fromUserInput(ToQt(address)));
+    });
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        SetScreenSize(screen->size().width(), screen->size().height());
+}
+
+}  // namespace vyn
