@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstring>
 #include <limits>
+#include <new>
 
 #include "platform/image/image.h"
 
@@ -201,8 +202,12 @@ bool DecodeBmp(std::span<const std::uint8_t> bytes, Dib& out, std::string* error
         return fail(out, error, "BMP pixel data truncated");
 
     Dib dib;
-    if (!dib.allocate(std::int32_t(width), std::int32_t(height), outBpp, kMaxImagePixels * 4))
-        return fail(out, error, "BMP image too large");
+    try {
+        if (!dib.allocate(std::int32_t(width), std::int32_t(height), outBpp, kMaxImagePixels * 4))
+            return fail(out, error, "BMP image too large");
+    } catch (const std::bad_alloc&) {
+        return fail(out, error, "out of memory");
+    }
     dib.format16 = format16;
     dib.palette = std::move(palette);
 
@@ -259,7 +264,11 @@ bool EncodeBmp(const Dib& dib, std::vector<std::uint8_t>& out, std::string* erro
         return refuse("bitmap too large for a BMP file");
 
     std::vector<std::uint8_t> f;
-    f.reserve(std::size_t(fileSize));
+    try {
+        f.reserve(std::size_t(fileSize));
+    } catch (const std::bad_alloc&) {
+        return refuse("out of memory");
+    }
     auto put16 = [&](std::uint32_t v) { f.push_back(std::uint8_t(v)); f.push_back(std::uint8_t(v >> 8)); };
     auto put32 = [&](std::uint32_t v) { put16(v & 0xFFFF); put16(v >> 16); };
     f.push_back('B');

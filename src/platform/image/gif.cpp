@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <vector>
 
 #include <gif_lib.h>
@@ -100,8 +101,12 @@ bool DecodeGif(std::span<const std::uint8_t> bytes, Dib& out, GifInfo* info, std
     if (!map || map->ColorCount <= 0 || !map->Colors) return fail(out, error, "GIF has no colour map");
 
     Dib dib;
-    if (!dib.allocate(std::int32_t(sw), std::int32_t(sh), 8, kMaxImagePixels * 2))
-        return fail(out, error, "GIF image too large");
+    try {
+        if (!dib.allocate(std::int32_t(sw), std::int32_t(sh), 8, kMaxImagePixels * 2))
+            return fail(out, error, "GIF image too large");
+    } catch (const std::bad_alloc&) {
+        return fail(out, error, "out of memory");
+    }
     const int colours = std::min(map->ColorCount, 256);
     dib.palette.resize(std::size_t(colours));
     for (int i = 0; i < colours; ++i) {

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <new>
 
 #include "platform/image/bmp.h"
 #include "platform/image/gif.h"
@@ -42,7 +43,12 @@ bool ReadImageFile(const std::string& path, std::vector<std::uint8_t>& out, std:
     const std::streamoff size = in.tellg();
     if (size < 0) return refuse("cannot read the image file");
     if (std::int64_t(size) > maxBytes) return refuse("image file too large");
-    std::vector<std::uint8_t> data(static_cast<std::size_t>(size));
+    std::vector<std::uint8_t> data;
+    try {
+        data.resize(static_cast<std::size_t>(size));
+    } catch (const std::bad_alloc&) {
+        return refuse("out of memory");
+    }
     in.seekg(0);
     if (size > 0 && !in.read(reinterpret_cast<char*>(data.data()), size))
         return refuse("cannot read the image file");
