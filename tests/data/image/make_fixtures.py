@@ -8,7 +8,7 @@ cannot write (top-down, RLE8, RLE4, 4-bit, 16-bit 5-6-5, 32-bit bit fields, OS/2
 assembled byte by byte below, and every file is then read back with Pillow and compared with the
 picture it was meant to hold, so each fixture is confirmed by an independent decoder.
 
-The pictures follow the formulas the tests use (see image_fixtures_test.cpp)."""
+The pictures follow the formulas the tests use (tests/platform/image/image_test_util.h)."""
 
 import io
 import os
@@ -163,8 +163,8 @@ def main():
     # Pillow confirms avoid them, and the *_delta files that use them are checked by the tests only.
     pal16 = [pal(i) for i in range(16)]
 
-    def rows_of(spec):
-        return [[pal16[0 if c == "." else int(c, 16)] for c in r] for r in spec]
+    def rows_of(rows):
+        return [[pal16[0 if c == "." else int(c, 16)] for c in r] for r in rows]
 
     rle8_rows = ["1111122222", "3456700000", "9AAAAAA...", "BCD.......", "FFFFFFFFFF"]
     rle8 = bytes([
