@@ -1,0 +1,310 @@
+#include <gtest/gtest.h>
+
+#include "platform/gdi/gdi_fixture.h"
+
+using namespace vyn;
+using namespace vyn::test;
+
+namespace {
+
+// A pen-less solid fill selected into the canvas for the test's lifetime.
+struct Fill {
+    Canvas& c;
+    HBRUSH brush;
+    HGDIOBJ oldBrush, oldPen;
+    Fill(Canvas& canvas, HBRUSH b) : c(canvas), brush(b) {
+        oldBrush = SelectObject(c.dc, brush);
+        oldPen = SelectObject(c.dc, GetStockObject(NULL_PEN));
+    }
+    ~Fill() {
+        SelectObject(c.dc, oldBrush);
+        SelectObject(c.dc, oldPen);
+        DeleteObject(brush);
+    }
+};
+
+}  // namespace
+
+TEST(GdiFill, PentagramAlternateAndWinding) {
+    const POINT star[] = {{50, 5}, {79, 95}, {3, 40}, {97, 40}, {21, 95}};
+    for (int mode : {ALTERNATE, WINDING}) {
+        Canvas c(100, 100);
+        Fill f(c, CreateSolidBrush(kBlack));
+        SetPolyFillMode(c.dc, mode);
+        ASSERT_TRUE(Polygon(c.dc, star, 5));
+        EXPECT_EQ(c.at(50, 20), kBlack) << mode;  // a point of the star
+        EXPECT_EQ(c.at(15, 42), kBlack) << mode;
+        EXPECT_EQ(c.at(50, 55), mode == ALTERNATE ? kWhite : kBlack) << mode;  // the centre
+        EXPECT_EQ(c.at(50, 90), kWhite) << mode;  // between two lower points
+    }
+}
+
+TEST(GdiFill, PolygonFillsLeftAndTopEdgesOnly) {
+    Canvas c(30, 30);
+    Fill f(c, CreateSolidBrush(kBlack));
+    const POINT square[] = {{10, 10}, {20, 10}, {20, 20}, {10, 20}};
+    Polygon(c.dc, square, 4);
+    EXPECT_EQ(c.boxNot(kWhite), (RECT{10, 10, 20, 20}));
+    EXPECT_EQ(c.pixelsOf(kBlack).size(), 100u);
+    // Holes: a second part inside the first is left out under ALTERNATE.
+    c.clear(kWhite);
+    const POINT pts[] = {{0, 0}, {30, 0}, {30, 30}, {0, 30}, {10, 10}, {20, 10}, {20, 20}, {10, 20}};
+    const std::int32_t counts[] = {4, 4};
+    PolyPolygon(c.dc, pts, counts, 2);
+    EXPECT_EQ(c.at(15, 15), kWhite);
+    EXPECT_EQ(c.at(5, 5), kBlack);
+    EXPECT_EQ(c.pixelsOf(kBlack).size(), 800u);
+    const std::int32_t bad[] = {4, -1};
+    EXPECT_FALSE(PolyPolygon(c.dc, pts, bad, 2));
+}
+
+TEST(GdiFill, RectangleAndEllipseBounds) {
+    struct Case { bool ellipse; bool pen; int width; int style; RECT box; };
+    const Case cases[] = {
+        {false, true, 1, PS_SOLID, {10, 10, 20, 16}},
+        {false, false, 1, PS_SOLID, {10, 10, 19, 15}},  // null pen: one pixel smaller each way
+        {true, true, 1, PS_SOLID, {10, 10, 20, 16}},
+        {true, false, 1, PS_SOLID, {10, 10, 19, 15}},
+        {false, true, 3, PS_INSIDEFRAME, {10, 10, 20, 16}},
+        {true, true, 3, PS_INSIDEFRAME, {10, 10, 20, 16}},
+        {false, true, 3, PS_SOLID, {9, 9, 21, 17}},     // a wide pen centred on the outline
+    };
+    for (const Case& k : cases) {
+        Canvas c(30, 30);
+        HBRUSH brush = CreateSolidBrush(kRed);
+        HPEN pen = k.pen ? CreatePen(k.style, k.width, kBlack) : 0;
+        SelectObject(c.dc, brush);
+        SelectObject(c.dc, k.pen ? pen : GetStockObject(NULL_PEN));
+        if (k.ellipse) Ellipse(c.dc, 10, 10, 20, 16);
+        else Rectangle(c.dc, 10, 10, 20, 16);
+        EXPECT_EQ(c.boxNot(kWhite), k.box) << k.ellipse << " pen " << k.pen << " width " << k.width;
+        DeleteDC(c.dc);
+        c.dc = 0;
+        DeleteObject(brush);
+        if (pen) DeleteObject(pen);
+    }
+    // The outline and the interior of a thin-pen rectangle.
+    Canvas c(14, 8);
+    HBRUSH brush = CreateSolidBrush(kRed);
+    SelectObject(c.dc, brush);
+    Rectangle(c.dc, 1, 1, 7, 5);
+    EXPECT_EQ(c.picture(0, 0, 8, 6),
+              "........\n"
+              ".######.\n"
+              ".#oooo#.\n"
+              ".#oooo#.\n"
+              ".######.\n"
+              "........\n");
+    c.clear(kWhite);
+    Ellipse(c.dc, 1, 1, 11, 7);
+    EXPECT_EQ(c.picture(0, 0, 12, 8),
+              "............\n"
+              "...######...\n"
+              "..#oooooo#..\n"
+              ".#oooooooo#.\n"
+              ".#oooooooo#.\n"
+              "..#oooooo#..\n"
+              "...######...\n"
+              "............\n");
+    SelectObject(c.dc, GetStockObject(WHITE_BRUSH));
+    DeleteObject(brush);
+}
+
+TEST(GdiFill, ShapesMixTheirFillAndOutlineOnce) {
+    // In NOT mode a shape inverts each of its pixels once: the pen is not drawn over the fill.
+    const POINT tri[] = {{5, 5}, {35, 10}, {12, 33}};
+    for (int shape = 0; shape < 3; ++shape) {
+        for (int width : {1, 4}) {
+            Canvas inv(40, 40), copy(40, 40);
+            HPEN pen = CreatePen(PS_SOLID, width, kBlack);
+            for (Canvas* c : {&inv, &copy}) {
+                SelectObject(c->dc, pen);
+                SelectObject(c->dc, GetStockObject(BLACK_BRUSH));
+                if (c == &inv) SetROP2(c->dc, R2_NOT);
+                if (shape == 0) Polygon(c->dc, tri, 3);
+                if (shape == 1) Ellipse(c->dc, 6, 8, 34, 30);
+                if (shape == 2) Rectangle(c->dc, 4, 6, 30, 33);
+            }
+            EXPECT_EQ(inv.pixelsOf(kWhite).size() + inv.pixelsOf(kBlack).size(), 1600u);
+            EXPECT_EQ(inv.pixelsOf(kBlack), copy.pixelsOf(kBlack)) << shape << " width " << width;
+            for (Canvas* c : {&inv, &copy}) {
+                DeleteDC(c->dc);
+                c->dc = 0;
+            }
+            DeleteObject(pen);
+        }
+    }
+}
+
+TEST(GdiFill, HatchesAlignToTheDeviceOrigin) {
+    for (int hatch = HS_HORIZONTAL; hatch <= HS_DIAGCROSS; ++hatch) {
+        Canvas one(30, 20), two(30, 20);
+        HBRUSH b = CreateHatchBrush(hatch, kBlack);
+        FillRect(one.dc, RECT{0, 0, 30, 20}, b);
+        FillRect(two.dc, RECT{0, 0, 13, 20}, b);
+        FillRect(two.dc, RECT{13, 0, 30, 11}, b);
+        FillRect(two.dc, RECT{13, 11, 30, 20}, b);
+        EXPECT_EQ(one.bytes(), two.bytes()) << hatch;
+        // The viewport origin moves the shapes, not the pattern.
+        Canvas moved(30, 20);
+        SetViewportOrgEx(moved.dc, 3, 5, nullptr);
+        FillRect(moved.dc, RECT{-3, -5, 27, 15}, b);
+        EXPECT_EQ(one.bytes(), moved.bytes()) << hatch;
+        DeleteObject(b);
+    }
+    Canvas c(16, 16);
+    HBRUSH h = CreateHatchBrush(HS_HORIZONTAL, kBlack), v = CreateHatchBrush(HS_VERTICAL, kBlack),
+           f = CreateHatchBrush(HS_FDIAGONAL, kBlack), bd = CreateHatchBrush(HS_BDIAGONAL, kBlack);
+    FillRect(c.dc, RECT{0, 0, 16, 16}, h);
+    EXPECT_EQ(c.pixelsOf(kBlack).size(), 32u);
+    EXPECT_EQ(c.at(5, 4), kBlack);
+    EXPECT_EQ(c.at(5, 12), kBlack);
+    FillRect(c.dc, RECT{0, 0, 16, 16}, v);
+    EXPECT_EQ(c.at(4, 1), kBlack);
+    EXPECT_EQ(c.at(12, 9), kBlack);
+    EXPECT_EQ(c.at(5, 1), kWhite);
+    FillRect(c.dc, RECT{0, 0, 8, 8}, f);
+    EXPECT_EQ(c.picture(0, 0, 4, 4), "#...\n.#..\n..#.\n...#\n");  // top-left to bottom-right
+    FillRect(c.dc, RECT{0, 0, 8, 8}, bd);
+    EXPECT_EQ(c.picture(4, 0, 8, 4), "...#\n..#.\n.#..\n#...\n");
+    for (HBRUSH b : {h, v, f, bd}) DeleteObject(b);
+}
+
+TEST(GdiFill, HatchGapsByBackgroundModeAndPrimitive) {
+    // Gaps are left alone by transparent Polygon, Rectangle and Ellipse; FillRect and PatBlt
+    // always paint them in the background colour.
+    enum Prim { kPolygon, kRectangle, kEllipse, kFillRect, kPatBlt };
+    for (int prim : {kPolygon, kRectangle, kEllipse, kFillRect, kPatBlt}) {
+        for (int mode : {TRANSPARENT, OPAQUE}) {
+            Canvas c(24, 24);
+            c.clear(kRed);
+            HBRUSH b = CreateHatchBrush(HS_CROSS, kBlack);
+            SelectObject(c.dc, b);
+            SelectObject(c.dc, GetStockObject(NULL_PEN));
+            SetBkMode(c.dc, mode);
+            SetBkColor(c.dc, kGreen);
+            const POINT sq[] = {{0, 0}, {17, 0}, {17, 17}, {0, 17}};
+            switch (prim) {
+                case kPolygon: Polygon(c.dc, sq, 4); break;
+                case kRectangle: Rectangle(c.dc, 0, 0, 18, 18); break;
+                case kEllipse: Ellipse(c.dc, -3, -3, 21, 21); break;
+                case kFillRect: FillRect(c.dc, RECT{0, 0, 17, 17}, b); break;
+                case kPatBlt: PatBlt(c.dc, 0, 0, 17, 17, PATCOPY); break;
+            }
+            const bool gapsPainted = mode == OPAQUE || prim == kFillRect || prim == kPatBlt;
+            EXPECT_EQ(c.at(4, 4), kBlack) << prim << " " << mode;
+            EXPECT_EQ(c.at(1, 1), gapsPainted ? kGreen : kRed) << prim << " " << mode;
+            EXPECT_EQ(c.at(23, 23), kRed);
+            SelectObject(c.dc, GetStockObject(WHITE_BRUSH));
+            DeleteObject(b);
+        }
+    }
+}
+
+TEST(GdiFill, PatternBrushes) {
+    // A monochrome pattern takes the text colour for 0 bits and the background colour for 1 bits.
+    const std::uint8_t bits[4 * 2] = {0x80, 0, 0, 0, 0x40, 0, 0, 0};  // 2 rows of 2 pixels
+    HBITMAP mono = CreateBitmap(2, 2, 1, 1, bits);
+    HBRUSH b = CreatePatternBrush(mono);
+    DeleteObject(mono);  // the brush keeps its own copy
+    Canvas c(6, 4);
+    SetTextColor(c.dc, kRed);
+    SetBkColor(c.dc, kBlue);
+    FillRect(c.dc, RECT{0, 0, 6, 4}, b);
+    EXPECT_EQ(c.at(0, 0), kBlue);
+    EXPECT_EQ(c.at(1, 0), kRed);
+    EXPECT_EQ(c.at(0, 1), kRed);
+    EXPECT_EQ(c.at(1, 1), kBlue);
+    EXPECT_EQ(c.at(4, 2), kBlue);  // tiled from the device origin
+    EXPECT_EQ(c.at(5, 3), kBlue);
+    DeleteObject(b);
+    // A colour pattern is tiled as it is.
+    HBITMAP col = CreateDibBitmap(3, 1, 24);
+    GetBitmapDib(col)->setPixel(1, 0, kGreen);
+    HBRUSH cb = CreatePatternBrush(col);
+    LOGBRUSH lb;
+    lb.lbStyle = BS_PATTERN;
+    lb.lbHatch = col;
+    HBRUSH cb2 = CreateBrushIndirect(lb);
+    DeleteObject(col);
+    FillRect(c.dc, RECT{0, 0, 6, 1}, cb);
+    EXPECT_EQ(c.picture(0, 0, 6, 1), "#o##o#\n");
+    c.clear(kWhite);
+    FillRect(c.dc, RECT{0, 0, 6, 1}, cb2);
+    EXPECT_EQ(c.picture(0, 0, 6, 1), "#o##o#\n");
+    DeleteObject(cb);
+    DeleteObject(cb2);
+    EXPECT_EQ(CreatePatternBrush(col), 0u);  // deleted bitmap
+    LOGBRUSH bad;
+    bad.lbStyle = 99;
+    EXPECT_EQ(CreateBrushIndirect(bad), 0u);
+    EXPECT_EQ(CreateHatchBrush(6, kBlack), 0u);
+}
+
+TEST(GdiFill, PatBltOperationsAndClip) {
+    Canvas c(10, 4);
+    c.clear(RGB(0x12, 0x34, 0x56));
+    HBRUSH b = CreateSolidBrush(RGB(0xF0, 0xF0, 0x0F));
+    SelectObject(c.dc, b);
+    HRGN r = CreateRectRgn(2, 0, 8, 4);
+    SelectClipRgn(c.dc, r);
+    PatBlt(c.dc, 0, 0, 10, 1, PATCOPY);
+    PatBlt(c.dc, 0, 1, 10, 1, PATINVERT);
+    PatBlt(c.dc, 0, 2, 10, 1, DSTINVERT);
+    PatBlt(c.dc, 10, 3, -10, 1, BLACKNESS);  // negative extents are normalised
+    EXPECT_EQ(c.at(1, 0), RGB(0x12, 0x34, 0x56));
+    EXPECT_EQ(c.at(2, 0), RGB(0xF0, 0xF0, 0x0F));
+    EXPECT_EQ(c.at(7, 1), RGB(0xF0 ^ 0x12, 0xF0 ^ 0x34, 0x0F ^ 0x56));
+    EXPECT_EQ(c.at(3, 2), RGB(0xED, 0xCB, 0xA9));
+    EXPECT_EQ(c.at(8, 2), RGB(0x12, 0x34, 0x56));
+    EXPECT_EQ(c.at(5, 3), kBlack);
+    EXPECT_EQ(c.at(9, 3), RGB(0x12, 0x34, 0x56));
+    PatBlt(c.dc, 0, 3, 10, 1, WHITENESS);
+    EXPECT_EQ(c.at(4, 3), kWhite);
+    EXPECT_FALSE(PatBlt(c.dc, 0, 0, 1, 1, SRCCOPY));  // needs a source
+    // Outside the clip nothing is set or read.
+    EXPECT_EQ(SetPixel(c.dc, 0, 0, kRed), CLR_INVALID);
+    EXPECT_EQ(GetPixel(c.dc, 0, 0), CLR_INVALID);
+    EXPECT_EQ(GetPixel(c.dc, 2, 0), RGB(0xF0, 0xF0, 0x0F));
+    EXPECT_EQ(GetPixel(c.dc, 2, 4), CLR_INVALID);
+    SelectClipRgn(c.dc, 0);
+    EXPECT_EQ(GetPixel(c.dc, 0, 0), RGB(0x12, 0x34, 0x56));
+    EXPECT_EQ(GetPixel(c.dc, -1, 0), CLR_INVALID);
+    EXPECT_EQ(GetPixel(c.dc, 10, 0), CLR_INVALID);
+    SelectObject(c.dc, GetStockObject(WHITE_BRUSH));
+    DeleteObject(b);
+    DeleteObject(r);
+}
+
+TEST(GdiFill, RegionsCombineAndFill) {
+    HRGN a = CreateRectRgn(0, 0, 10, 10), b = CreateRectRgn(5, 5, 15, 15), d = CreateRectRgn(0, 0, 0, 0);
+    struct Case { int mode; int type; std::size_t pixels; };
+    const Case cases[] = {{RGN_AND, SIMPLEREGION, 25}, {RGN_OR, COMPLEXREGION, 175},
+                          {RGN_XOR, COMPLEXREGION, 150}, {RGN_DIFF, COMPLEXREGION, 75},
+                          {RGN_COPY, SIMPLEREGION, 100}};
+    for (const Case& k : cases) {
+        EXPECT_EQ(CombineRgn(d, a, b, k.mode), k.type) << k.mode;
+        Canvas c(20, 20);
+        HBRUSH br = CreateSolidBrush(kBlack);
+        FillRgn(c.dc, d, br);
+        EXPECT_EQ(c.pixelsOf(kBlack).size(), k.pixels) << k.mode;
+        DeleteObject(br);
+    }
+    EXPECT_EQ(CombineRgn(d, a, b, 9), RGN_ERROR);
+    RECT box;
+    CombineRgn(d, a, b, RGN_OR);
+    EXPECT_EQ(GetRgnBox(d, &box), COMPLEXREGION);
+    EXPECT_EQ(box, (RECT{0, 0, 15, 15}));
+    EXPECT_TRUE(PtInRegion(d, 12, 12));
+    EXPECT_FALSE(PtInRegion(d, 12, 2));
+    OffsetRgn(d, 100, 0);
+    EXPECT_TRUE(PtInRegion(d, 112, 12));
+    // FillRgn takes logical coordinates; the clip region is in device coordinates.
+    Canvas c(20, 20);
+    HBRUSH br = CreateSolidBrush(kBlack);
+    SetViewportOrgEx(c.dc, 2, 3, nullptr);
+    FillRgn(c.dc, a, br);
+    EXPECT_EQ(c.boxNot(kWhite), (RECT{2, 3, 12, 13}));
+    DeleteObject(br);
+    for (HRGN r : {a, b, d}) EXPECT_TRUE(DeleteObject(r));
+}
