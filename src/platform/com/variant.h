@@ -1,0 +1,157 @@
+#pragma once
+// VARIANT: the self-describing value of late-bound calls. The types the interfaces use are
+// supported: empty, null, 16/32-bit integers, single and double reals, booleans (-1/0), wide
+// strings, interface pointers, error codes (VT_ERROR, DISP_E_PARAMNOTFOUND for a missing
+// argument) and records, each also by reference (VT_BYREF, the pointer is borrowed).
+//
+// A VARIANT owns its string, interface reference and record copy (not what a VT_BYREF points
+// to). `Variant` is the owning C++ wrapper.
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "platform/com/bstr.h"
+#include "platform/com/guid.h"
+#include "platform/com/hresult.h"
+#include "platform/com/types.h"
+
+namespace vyn::com {
+
+struct IUnknown;
+struct IDispatch;
+struct RecordInfo;
+
+enum : VARTYPE {
+    VT_EMPTY = 0,
+    VT_NULL = 1,
+    VT_I2 = 2,
+    VT_I4 = 3,
+    VT_R4 = 4,
+    VT_R8 = 5,
+    VT_BSTR = 8,
+    VT_DISPATCH = 9,
+    VT_ERROR = 10,
+    VT_BOOL = 11,
+    VT_VARIANT = 12,  // only as VT_BYREF | VT_VARIANT, and in type descriptions
+    VT_UNKNOWN = 13,
+    VT_VOID = 24,     // type descriptions: no value
+    VT_RECORD = 36,
+    VT_BYREF = 0x4000,
+    VT_TYPEMASK = 0x0FFF,
+};
+
+struct VARIANT {
+    VARTYPE vt = VT_EMPTY;
+    std::uint16_t reserved1 = 0, reserved2 = 0, reserved3 = 0;
+    union {
+        std::int16_t iVal;
+        std::int32_t lVal;
+        float fltVal;
+        double dblVal;
+        VARIANT_BOOL boolVal;
+        HRESULT scode;
+        BSTR bstrVal;
+        IUnknown* punkVal;
+        IDispatch* pdispVal;
+        std::int16_t* piVal;
+        std::int32_t* plVal;
+        float* pfltVal;
+        double* pdblVal;
+        VARIANT_BOOL* pboolVal;
+        HRESULT* pscode;
+        BSTR* pbstrVal;
+        IUnknown** ppunkVal;
+        IDispatch** ppdispVal;
+        VARIANT* pvarVal;
+        // VT_RECORD: owned copy; VT_BYREF | VT_RECORD: the caller's record, borrowed.
+        struct {
+            void* pvRecord;
+            const RecordInfo* pRecInfo;
+        } record;
+    };
+    VARIANT() : record{nullptr, nullptr} {}
+};
+
+// A record type that crosses the interface: plain data (trivially copyable) whose only owned
+// members are BSTR fields, freed and deep-copied through this description. Two descriptions
+// with the same guid describe the same record (each library has its own copy).
+struct RecordField {
+    const char* name;
+    VARTYPE vt;  // VT_I2, VT_I4, VT_R8, VT_BOOL, VT_BSTR; VT_VOID for a raw pointer
+    std::size_t offset;
+};
+struct RecordInfo {
+    GUID guid;
+    const char* name;
+    std::size_t size;
+    std::span<const RecordField> fields;
+
+    void* Create() const;                             // zeroed, null on failure
+    void Clear(void* record) const;                   // frees BSTR fields, zeroes them
+    void Destroy(void* record) const;                 // Clear and free a Create'd record
+    HRESULT Copy(void* dst, const void* src) const;   // dst cleared first; deep BSTR copies
+    bool SameType(const RecordInfo* other) const { return other && other->guid == guid; }
+};
+
+void VariantInit(VARIANT* v);
+// Frees what the variant owns and leaves it empty. DISP_E_BADVARTYPE for an unknown type (the
+// variant is emptied without freeing anything).
+HRESULT VariantClear(VARIANT* v);
+// Deep copy (strings duplicated, interfaces AddRef'd, records copied); dst is cleared first.
+HRESULT VariantCopy(VARIANT* dst, const VARIANT* src);
+// A copy of the value, with a by-reference source dereferenced.
+HRESULT VariantCopyInd(VARIANT* dst, const VARIANT* src);
+
+// Converts src (dereferenced when by reference) to type vt into dst, as late-bound calls
+// coerce arguments: numbers round to the nearest integer with halves to even and fail with
+// DISP_E_OVERFLOW out of range; booleans convert to -1/0 and any non-zero number to true; text
+// converts to numbers (a point as decimal separator, surrounding blanks allowed) and to
+// booleans ("True"/"False" in any case, or a number); numbers convert to text (reals in their
+// shortest exact form, booleans as "True"/"False"); interfaces convert by QueryInterface.
+// Anything else is DISP_E_TYPEMISMATCH. dst may equal src. `flags` is unused (kept for shape).
+HRESULT VariantChangeType(VARIANT* dst, const VARIANT* src, std::uint16_t flags, VARTYPE vt);
+
+// Owns one VARIANT.
+class Variant : public VARIANT {
+public:
+    Variant() = default;
+    Variant(std::int32_t v) { vt = VT_I4, lVal = v; }
+    Variant(double v) { vt = VT_R8, dblVal = v; }
+    explicit Variant(std::u16string_view s);
+    explicit Variant(IDispatch* d);  // adds a reference
+    explicit Variant(IUnknown* u);   // adds a reference
+    static Variant Bool(bool b);
+    static Variant Short(std::int16_t v);
+    static Variant Single(float v);
+    static Variant Null();
+    static Variant Error(HRESULT code);
+    static Variant Missing() { return Error(DISP_E_PARAMNOTFOUND); }
+    static Variant Record(const RecordInfo& info, const void* rec);  // copies the record
+    static Variant ByRef(std::int16_t* p);
+    static Variant ByRef(std::int32_t* p);
+    static Variant ByRef(double* p);
+    static Variant ByRefBool(VARIANT_BOOL* p);
+    static Variant ByRef(BSTR* p);
+    static Variant ByRef(IDispatch** p);
+    static Variant ByRef(VARIANT* p);
+    static Variant ByRefRecord(const RecordInfo& info, void* rec);
+    // Takes over what v owns; v is left empty.
+    static Variant Attach(VARIANT& v);
+
+    Variant(const Variant& o) { VariantCopy(this, &o); }
+    Variant(Variant&& o) noexcept;
+    Variant& operator=(const Variant& o);
+    Variant& operator=(Variant&& o) noexcept;
+    ~Variant() { VariantClear(this); }
+
+    void clear() { VariantClear(this); }
+    // Gives up ownership into a plain VARIANT.
+    VARIANT detach();
+
+    // This value converted to vt; DISP_E_* on failure (the variant is then unchanged).
+    HRESULT changeType(VARTYPE vt) { return VariantChangeType(this, this, 0, vt); }
+    std::u16string_view text() const { return vt == VT_BSTR ? BstrView(bstrVal) : std::u16string_view{}; }
+};
+
+}  // namespace vyn::com
