@@ -130,4 +130,32 @@ private:
     std::int64_t pos_ = 0;
 };
 
+// Passes every call on to another stream (not owned) and counts them, so tests can hold readers
+// to the number of reads and seeks they promise.
+class TCountingStream : public TStream {
+public:
+    explicit TCountingStream(TStream& inner) : inner_(inner) {}
+    std::int64_t Read(void* buffer, std::int64_t count) override {
+        ++reads;
+        const std::int64_t n = inner_.Read(buffer, count);
+        bytesRead += n;
+        return n;
+    }
+    std::int64_t Write(const void* buffer, std::int64_t count) override {
+        ++writes;
+        return inner_.Write(buffer, count);
+    }
+    std::int64_t Seek(std::int64_t offset, int origin) override {
+        ++seeks;
+        return inner_.Seek(offset, origin);
+    }
+    std::int64_t Size() override { return inner_.Size(); }
+    void ResetCounts() { reads = writes = seeks = bytesRead = 0; }
+
+    std::int64_t reads = 0, writes = 0, seeks = 0, bytesRead = 0;
+
+private:
+    TStream& inner_;
+};
+
 }  // namespace vyn

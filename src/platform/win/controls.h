@@ -123,8 +123,11 @@ protected:
     virtual void MouseDown(TMouseButton button, TShiftState shift, std::int32_t x, std::int32_t y);
     virtual void MouseUp(TMouseButton button, TShiftState shift, std::int32_t x, std::int32_t y);
     virtual void MouseMove(TShiftState shift, std::int32_t x, std::int32_t y);
-    virtual void Click();     // left release inside the client area after a press on the window
-    virtual void DblClick();  // second left press (before its MouseDown, which has ssDouble)
+    // Order as the VCL's: press -> MouseDown; release -> Click (left button, inside the client
+    // area, after a press on this window), then MouseUp; a second quick press -> DblClick (left
+    // button), then MouseDown with ssDouble; its release gives MouseUp without Click.
+    virtual void Click();
+    virtual void DblClick();
     virtual void Resize();    // after the size changed
 
 public:

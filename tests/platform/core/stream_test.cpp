@@ -122,3 +122,18 @@ TEST(MemoryStreams, CopyFromAndFiles) {
     EXPECT_THROW(c.LoadFromFile(f, 3), EReadError);
     fs::remove_all(tmpl);
 }
+
+TEST(CountingStreams, CountCallsAndBytes) {
+    TMemoryStream m("abcdef");
+    TCountingStream c(m);
+    char buf[4];
+    EXPECT_EQ(c.Read(buf, 4), 4);
+    EXPECT_EQ(c.Read(buf, 4), 2);
+    c.SetPosition(1);
+    EXPECT_EQ(c.Size(), 6);  // Size is passed on, not counted as a seek
+    EXPECT_EQ(c.reads, 2);
+    EXPECT_EQ(c.bytesRead, 6);
+    EXPECT_EQ(c.seeks, 1);
+    c.ResetCounts();
+    EXPECT_EQ(c.reads + c.seeks, 0);
+}
