@@ -207,7 +207,7 @@ bool DecodeJpeg(std::span<const std::uint8_t> bytes, Dib& out, std::string* erro
     }
     installErrorManager(s->err);
     s->cinfo.err = &s->err.pub;
-    bool ok = false;
+    volatile bool ok = false;  // set between setjmp and a possible longjmp
     try {
         if (setjmp(s->err.jump) == 0) ok = decodeGuarded(*s, bytes);
     } catch (const std::bad_alloc&) {
@@ -240,7 +240,7 @@ bool EncodeJpeg(const Dib& dib, std::vector<std::uint8_t>& out, const JpegOption
     }
     installErrorManager(s->err);
     s->cinfo.err = &s->err.pub;
-    bool ok = false;
+    volatile bool ok = false;  // set between setjmp and a possible longjmp
     try {
         if (setjmp(s->err.jump) == 0) ok = encodeGuarded(*s, dib, options);
     } catch (const std::bad_alloc&) {
