@@ -1,4 +1,5 @@
 // The four exports of an in-process server library.
+#include "platform/com/exports.h"
 #include "platform/com/registry.h"
 #include "platform/com/server.h"
 

@@ -108,88 +108,101 @@ TTestCtl::TTestCtl() {
 TTestCtl::~TTestCtl() = default;
 
 HRESULT TTestCtl::get_Count(std::int32_t* v) {
+    const char* fn = __func__;
     return Boundary([&] {
-        calls.push_back(__func__);
+        calls.push_back(fn);
         CheckPointer(v);
         *v = count_;
     });
 }
 HRESULT TTestCtl::put_Count(std::int32_t v) {
+    const char* fn = __func__;
     return Boundary([&] {
-        calls.push_back(__func__);
+        calls.push_back(fn);
         count_ = v;
     });
 }
 HRESULT TTestCtl::get_Name(BSTR* v) {
+    const char* fn = __func__;
     return Boundary([&] {
-        calls.push_back(__func__);
+        calls.push_back(fn);
         CheckPointer(v);
         *v = AnsiToBstr(name_);
     });
 }
 HRESULT TTestCtl::put_Name(BSTR v) {
+    const char* fn = __func__;
     return Boundary([&] {
-        calls.push_back(__func__);
+        calls.push_back(fn);
         name_ = BstrToAnsi(v, kShortTextLength).substr(0, 20);  // the engine keeps 20
     });
 }
 HRESULT TTestCtl::get_Visible(VARIANT_BOOL* v) {
+    const char* fn = __func__;
     return Boundary([&] {
-        calls.push_back(__func__);
+        calls.push_back(fn);
         CheckPointer(v);
         *v = ToVariantBool(visible_);
     });
 }
 HRESULT TTestCtl::put_Visible(VARIANT_BOOL v) {
+    const char* fn = __func__;
     return Boundary([&] {
-        calls.push_back(__func__);
+        calls.push_back(fn);
         visible_ = FromVariantBool(v);
     });
 }
 HRESULT TTestCtl::get_Color(OLE_COLOR* v) {
+    const char* fn = __func__;
     return Boundary([&] {
-        calls.push_back(__func__);
+        calls.push_back(fn);
         CheckPointer(v);
         *v = color_;
     });
 }
 HRESULT TTestCtl::put_Color(OLE_COLOR v) {
+    const char* fn = __func__;
     return Boundary([&] {
-        calls.push_back(__func__);
+        calls.push_back(fn);
         color_ = v;
     });
 }
 HRESULT TTestCtl::get_Scale(double* v) {
+    const char* fn = __func__;
     return Boundary([&] {
-        calls.push_back(__func__);
+        calls.push_back(fn);
         CheckPointer(v);
         *v = scale_;
     });
 }
 HRESULT TTestCtl::put_Scale(double v) {
+    const char* fn = __func__;
     return Boundary([&] {
-        calls.push_back(__func__);
+        calls.push_back(fn);
         scale_ = v;
     });
 }
 HRESULT TTestCtl::get_Enabled(VARIANT_BOOL* v) {
+    const char* fn = __func__;
     return Boundary([&] {
-        calls.push_back(__func__);
+        calls.push_back(fn);
         CheckPointer(v);
         *v = ToVariantBool(enabled_);
     });
 }
 HRESULT TTestCtl::put_Enabled(VARIANT_BOOL v) {
+    const char* fn = __func__;
     return Boundary([&] {
-        calls.push_back(__func__);
+        calls.push_back(fn);
         enabled_ = FromVariantBool(v);
     });
 }
 
 // The item by 1-based number (rounded as automation rounds) or by name.
 HRESULT TTestCtl::get_Item(const VARIANT& index, ITestItem** v) {
+    const char* fn = __func__;
     return Boundary([&] {
-        calls.push_back(__func__);
+        calls.push_back(fn);
         CheckPointer(v);
         *v = nullptr;
         std::shared_ptr<ItemData> found;
@@ -207,30 +220,34 @@ HRESULT TTestCtl::get_Item(const VARIANT& index, ITestItem** v) {
     });
 }
 HRESULT TTestCtl::get_Held(ITestItem** v) {
+    const char* fn = __func__;
     return Boundary([&] {
-        calls.push_back(__func__);
+        calls.push_back(fn);
         CheckPointer(v);
         CopyOut<ITestItem>(held_.get(), v);
     });
 }
 HRESULT TTestCtl::Add(std::int32_t a, double b, double* sum) {
+    const char* fn = __func__;
     return Boundary([&] {
-        calls.push_back(__func__);
+        calls.push_back(fn);
         CheckPointer(sum);
         *sum = a + b;
     });
 }
 HRESULT TTestCtl::Swap(double* a, double* b) {
+    const char* fn = __func__;
     return Boundary([&] {
-        calls.push_back(__func__);
+        calls.push_back(fn);
         CheckPointer(a);
         CheckPointer(b);
         std::swap(*a, *b);
     });
 }
 HRESULT TTestCtl::GetPair(std::int32_t* n, BSTR* text) {
+    const char* fn = __func__;
     return Boundary([&] {
-        calls.push_back(__func__);
+        calls.push_back(fn);
         CheckPointer(n);
         CheckPointer(text);
         *n = count_;
@@ -238,35 +255,40 @@ HRESULT TTestCtl::GetPair(std::int32_t* n, BSTR* text) {
     });
 }
 HRESULT TTestCtl::Fail(std::int32_t code) {
+    const char* fn = __func__;
     return Boundary([&] {
-        calls.push_back(__func__);
+        calls.push_back(fn);
         FailWith(code);
     });
 }
 HRESULT TTestCtl::Nested(ITestItem* item, std::int32_t code) {
+    const char* fn = __func__;
     return Boundary([&] {
-        calls.push_back(__func__);
+        calls.push_back(fn);
         CheckPointer(item);
         ThrowIfFailed(item->Fail(code));
     });
 }
 HRESULT TTestCtl::get_Extents(TestRect* r) {
+    const char* fn = __func__;
     return Boundary([&] {
-        calls.push_back(__func__);
+        calls.push_back(fn);
         CheckPointer(r);
         *r = extents_;
     });
 }
 HRESULT TTestCtl::SetExtents(const TestRect* r) {
+    const char* fn = __func__;
     return Boundary([&] {
-        calls.push_back(__func__);
+        calls.push_back(fn);
         CheckPointer(r);
         extents_ = *r;
     });
 }
 HRESULT TTestCtl::Rename(TestNamed* r) {
+    const char* fn = __func__;
     return Boundary([&] {
-        calls.push_back(__func__);
+        calls.push_back(fn);
         CheckPointer(r);
         std::u16string name(BstrView(r->Name));
         name += u"!";
@@ -276,8 +298,9 @@ HRESULT TTestCtl::Rename(TestNamed* r) {
     });
 }
 HRESULT TTestCtl::Raise(std::int32_t n) {
+    const char* fn = __func__;
     return Boundary([&] {
-        calls.push_back(__func__);
+        calls.push_back(fn);
         FireEvent(1, {Variant(n), Variant(n * 0.5)});
         FireEvent(2, {Variant(u"event")});
         // The item goes by reference; whatever the sink leaves there, our reference goes.
@@ -287,8 +310,9 @@ HRESULT TTestCtl::Raise(std::int32_t n) {
     });
 }
 HRESULT TTestCtl::Describe(const VARIANT& v, BSTR* text) {
+    const char* fn = __func__;
     return Boundary([&] {
-        calls.push_back(__func__);
+        calls.push_back(fn);
         CheckPointer(text);
         Variant s;
         std::u16string out = u"vt" + std::u16string(1, char16_t(u'0' + v.vt / 10)) +
