@@ -43,6 +43,37 @@ public:
     const Band* bandAt(std::int32_t y) const;
     const std::vector<Band>& bands() const { return bands_; }
 
+    // Calls f(y, x0, x1) for each part of the rectangle inside the region, row by row (from
+    // the bottom row up when reverse is set).
+    template <class F>
+    void forRect(std::int64_t l, std::int64_t t, std::int64_t r, std::int64_t b, bool reverse, F&& f) const {
+        if (l >= r || t >= b || bands_.empty()) return;
+        auto rowSpans = [&](const Band& band, std::int32_t y) {
+            for (const Span& s : band.spans) {
+                if (s.x1 <= l) continue;
+                if (s.x0 >= r) break;
+                f(y, s.x0 > l ? s.x0 : std::int32_t(l), s.x1 < r ? s.x1 : std::int32_t(r));
+            }
+        };
+        if (!reverse) {
+            for (const Band& band : bands_) {
+                if (band.y1 <= t) continue;
+                if (band.y0 >= b) break;
+                const std::int32_t y0 = band.y0 > t ? band.y0 : std::int32_t(t);
+                const std::int32_t y1 = band.y1 < b ? band.y1 : std::int32_t(b);
+                for (std::int32_t y = y0; y < y1; ++y) rowSpans(band, y);
+            }
+        } else {
+            for (auto it = bands_.rbegin(); it != bands_.rend(); ++it) {
+                if (it->y0 >= b) continue;
+                if (it->y1 <= t) break;
+                const std::int32_t y0 = it->y0 > t ? it->y0 : std::int32_t(t);
+                const std::int32_t y1 = it->y1 < b ? it->y1 : std::int32_t(b);
+                for (std::int32_t y = y1 - 1; y >= y0; --y) rowSpans(*it, y);
+            }
+        }
+    }
+
     // Calls f(x0, x1) for each part of [x0, x1) on row y inside the region.
     template <class F>
     void forSpan(std::int32_t y, std::int32_t x0, std::int32_t x1, F&& f) const {
@@ -138,7 +169,9 @@ struct DcState {
     POINT viewportOrg;
     bool hasClip = false;
     Region clip;  // device coordinates
+    std::uint64_t clipVersion = 0;  // changes whenever hasClip or clip change
 };
+std::uint64_t newClipVersion();
 
 struct DcObj : Object {
     DcObj(std::uint32_t t) : Object(t) {}
@@ -146,6 +179,13 @@ struct DcObj : Object {
     std::vector<DcState> saved;
     bool fixedBitmap = false;  // a dc over a given Dib: its bitmap cannot be exchanged
     HBITMAP ownBitmap = 0;     // the bitmap object made for a fixed Dib, freed with the dc
+    // The clip region cut to the bitmap, for the size and clip version it was made for.
+    struct ClipCache {
+        std::int32_t width = -1, height = -1;
+        std::uint64_t version = 0;
+        std::shared_ptr<const Region> region;
+    };
+    ClipCache clipCache;
 };
 
 // The handle table. lookup() returns nullptr for unknown or deleted handles and for objects
@@ -183,8 +223,9 @@ struct Surface {
 struct Target {
     std::shared_ptr<DcObj> dc;
     Surface surf;
-    Region clip;
+    std::shared_ptr<const Region> clipRegion;
     std::int64_t ox = 0, oy = 0;  // viewport origin
+    const Region& clip() const { return *clipRegion; }
 };
 // False when the dc is unknown or has nothing to draw on.
 bool openTarget(HDC h, Target& t);

@@ -1,5 +1,6 @@
 // The handle table, stock objects, object creation and deletion, device contexts and their state.
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <unordered_map>
 #include <utility>
@@ -167,6 +168,11 @@ std::uint32_t pack(COLORREF c) {
 
 }  // namespace
 
+std::uint64_t newClipVersion() {
+    static std::atomic<std::uint64_t> v{1};
+    return v++;
+}
+
 std::shared_ptr<Object> lookup(std::uint32_t h) {
     Table& t = table();
     std::lock_guard<std::mutex> l(t.m);
@@ -249,8 +255,16 @@ bool openTarget(HDC h, Target& t) {
     if (!t.dc) return false;
     t.surf = surfaceOf(*t.dc);
     if (!t.surf.valid()) return false;
-    t.clip = Region::fromRect(0, 0, t.surf.width, t.surf.height);
-    if (t.dc->st.hasClip) t.clip = Region::combine(t.clip, t.dc->st.clip, RGN_AND);
+    DcObj::ClipCache& c = t.dc->clipCache;
+    if (!c.region || c.width != t.surf.width || c.height != t.surf.height || c.version != t.dc->st.clipVersion) {
+        Region r = Region::fromRect(0, 0, t.surf.width, t.surf.height);
+        if (t.dc->st.hasClip) r = Region::combine(r, t.dc->st.clip, RGN_AND);
+        c.region = std::make_shared<const Region>(std::move(r));
+        c.width = t.surf.width;
+        c.height = t.surf.height;
+        c.version = t.dc->st.clipVersion;
+    }
+    t.clipRegion = c.region;
     t.ox = t.dc->st.viewportOrg.x;
     t.oy = t.dc->st.viewportOrg.y;
     return true;
@@ -360,6 +374,7 @@ HGDIOBJ SelectObject(HDC dcHandle, HGDIOBJ h) {
             auto& r = static_cast<RegionObj&>(*o);
             st.clip = r.rgn;
             st.hasClip = true;
+            st.clipVersion = newClipVersion();
             return HGDIOBJ(r.rgn.type());
         }
         default: return 0;
@@ -480,6 +495,7 @@ bool RestoreDC(HDC h, std::int32_t level) {
         if (!nb->stock) nb->selectedIn = h;
     }
     cur = std::move(st);
+    cur.clipVersion = newClipVersion();
     return true;
 }
 
@@ -781,12 +797,14 @@ std::int32_t SelectClipRgn(HDC h, HRGN rgn) {
     if (rgn == 0) {
         dc->st.hasClip = false;
         dc->st.clip = Region();
+        dc->st.clipVersion = newClipVersion();
         return SIMPLEREGION;
     }
     auto r = lookupAs<RegionObj>(rgn, OBJ_REGION);
     if (!r) return RGN_ERROR;
     dc->st.clip = r->rgn;
     dc->st.hasClip = true;
+    dc->st.clipVersion = newClipVersion();
     return r->rgn.type();
 }
 
@@ -796,15 +814,15 @@ std::int32_t GetClipBox(HDC h, RECT* box) {
         if (box) *box = {0, 0, 0, 0};
         return lookupDc(h) ? NULLREGION : RGN_ERROR;
     }
-    RECT b = t.clip.box();
-    if (!t.clip.empty()) {
+    RECT b = t.clip().box();
+    if (!t.clip().empty()) {
         b.left = std::int32_t(b.left - t.ox);
         b.right = std::int32_t(b.right - t.ox);
         b.top = std::int32_t(b.top - t.oy);
         b.bottom = std::int32_t(b.bottom - t.oy);
     }
     if (box) *box = b;
-    return t.clip.type();
+    return t.clip().type();
 }
 
 }  // namespace vyn

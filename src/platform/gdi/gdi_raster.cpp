@@ -1,7 +1,6 @@
 // Raw-value painting with mix modes and raster operations; brushes; pixels, fills and blits.
 #include <algorithm>
 #include <cstring>
-#include <optional>
 #include <unordered_map>
 
 #include "platform/gdi/gdi_internal.h"
@@ -79,6 +78,13 @@ void spanRop2(std::uint8_t* row, std::int32_t y, std::int32_t x0, std::int32_t x
     const std::uint32_t* tr = ink.tile + std::int64_t(ty) * ink.tw;
     const std::uint8_t* sr = ink.skip ? ink.skip + std::int64_t(ty) * ink.tw : nullptr;
     std::int32_t tx = wrap(std::int64_t(x0) - ink.ox, ink.tw);
+    if (t == 12) {  // R2_COPYPEN
+        for (std::int32_t x = x0; x < x1; ++x) {
+            if (!sr || !sr[tx]) setRaw(row, BPP, x, tr[tx] & mask);
+            if (++tx == ink.tw) tx = 0;
+        }
+        return;
+    }
     for (std::int32_t x = x0; x < x1; ++x) {
         if (!sr || !sr[tx]) {
             const Mix2 m = mix2(t, tr[tx]);
@@ -114,6 +120,13 @@ void spanRop3(std::uint8_t* row, std::int32_t y, std::int32_t x0, std::int32_t x
         const std::int32_t ty = wrap(std::int64_t(y) - pat->oy, pat->th);
         tr = pat->tile + std::int64_t(ty) * pat->tw;
         tx = wrap(std::int64_t(x0) - pat->ox, pat->tw);
+        if (t == 0xF0) {  // PATCOPY
+            for (std::int32_t x = x0; x < x1; ++x) {
+                setRaw(row, BPP, x, tr[tx] & mask);
+                if (++tx == pat->tw) tx = 0;
+            }
+            return;
+        }
     }
     for (std::int32_t x = x0; x < x1; ++x) {
         const std::uint32_t p = tr ? tr[tx] : p0;
@@ -224,7 +237,7 @@ void paintSpanRop2(const Surface& s, std::int32_t y, std::int32_t x0, std::int32
 
 void paintRegionRop2(const Target& t, const Region& shape, const Ink& ink, std::int32_t rop2) {
     if (ink.none || shape.empty()) return;
-    const Region r = Region::combine(shape, t.clip, RGN_AND);
+    const Region r = Region::combine(shape, t.clip(), RGN_AND);
     for (const Region::Band& b : r.bands())
         for (std::int32_t y = b.y0; y < b.y1; ++y)
             for (const Span& s : b.spans) paintSpanRop2(t.surf, y, s.x0, s.x1, ink, rop2);
@@ -255,10 +268,9 @@ bool patRect(const Target& t, std::int64_t l, std::int64_t tp, std::int64_t r, s
         realizeBrush(brush, t, false, bi);
         if (bi.ink.none) return true;  // a null brush paints nothing
     }
-    const Region area = Region::combine(Region::fromRect(l, tp, r, b), t.clip, RGN_AND);
-    for (const Region::Band& band : area.bands())
-        for (std::int32_t y = band.y0; y < band.y1; ++y)
-            for (const Span& s : band.spans) paintSpanRop3(t.surf, y, s.x0, s.x1, &bi.ink, nullptr, rop3);
+    t.clip().forRect(l, tp, r, b, false, [&](std::int32_t y, std::int32_t x0, std::int32_t x1) {
+        paintSpanRop3(t.surf, y, x0, x1, &bi.ink, nullptr, rop3);
+    });
     return true;
 }
 
@@ -320,7 +332,7 @@ COLORREF SetPixel(HDC h, std::int32_t x, std::int32_t y, COLORREF color) {
     if (!openTarget(h, t)) return CLR_INVALID;
     const std::int64_t dx = x + t.ox, dy = y + t.oy;
     if (dx < INT32_MIN || dx > INT32_MAX || dy < INT32_MIN || dy > INT32_MAX) return CLR_INVALID;
-    if (!t.clip.contains(std::int32_t(dx), std::int32_t(dy))) return CLR_INVALID;
+    if (!t.clip().contains(std::int32_t(dx), std::int32_t(dy))) return CLR_INVALID;
     const std::uint32_t v = t.surf.toRaw(color);
     setRaw(t.surf.row(std::int32_t(dy)), t.surf.bpp, std::int32_t(dx), v);
     return t.surf.fromRaw(v);
@@ -335,7 +347,7 @@ COLORREF GetPixel(HDC h, std::int32_t x, std::int32_t y) {
     if (!openTarget(h, t)) return CLR_INVALID;
     const std::int64_t dx = x + t.ox, dy = y + t.oy;
     if (dx < INT32_MIN || dx > INT32_MAX || dy < INT32_MIN || dy > INT32_MAX) return CLR_INVALID;
-    if (!t.clip.contains(std::int32_t(dx), std::int32_t(dy))) return CLR_INVALID;
+    if (!t.clip().contains(std::int32_t(dx), std::int32_t(dy))) return CLR_INVALID;
     return t.surf.fromRaw(getRaw(t.surf.row(std::int32_t(dy)), t.surf.bpp, std::int32_t(dx)));
 }
 
@@ -369,7 +381,7 @@ bool FrameRect(HDC h, const RECT& rect, HBRUSH brushHandle) {
     const std::int64_t l = rect.left + t.ox, tp = rect.top + t.oy, r = rect.right + t.ox, b = rect.bottom + t.oy;
     Region frame = Region::combine(Region::fromRect(l, tp, r, b), Region::fromRect(l + 1, tp + 1, r - 1, b - 1),
                                    RGN_DIFF);
-    frame = Region::combine(frame, t.clip, RGN_AND);
+    frame = Region::combine(frame, t.clip(), RGN_AND);
     BrushInk bi;
     realizeBrush(brush.get(), t, false, bi);
     if (bi.ink.none) return true;
@@ -387,7 +399,7 @@ bool FillRgn(HDC h, HRGN rgn, HBRUSH brushHandle) {
     if (!brush || !r) return false;
     Region area = r->rgn;
     area.offset(t.ox, t.oy);
-    area = Region::combine(area, t.clip, RGN_AND);
+    area = Region::combine(area, t.clip(), RGN_AND);
     BrushInk bi;
     realizeBrush(brush.get(), t, false, bi);
     if (bi.ink.none) return true;
@@ -400,10 +412,11 @@ bool FillRgn(HDC h, HRGN rgn, HBRUSH brushHandle) {
 namespace {
 
 // The common body of BitBlt and StretchBlt: for each destination row and column in the
-// rectangle (dl, dt) + (w, h), srcX(i) / srcY(j) give the source pixel or -1 for none.
+// rectangle (dl, dt) + (w, h), srcX(i) / srcY(j) give the source pixel (outside the source
+// bitmap: the destination pixel is left alone). `unitStep`: srcX(i + 1) = srcX(i) + 1.
 template <class FX, class FY>
 bool blit(Target& d, std::int64_t dl, std::int64_t dt, std::int64_t w, std::int64_t h, HDC srcHandle,
-          std::uint32_t rop, FX srcX, FY srcY, bool sameRows) {
+          std::uint32_t rop, FX srcX, FY srcY, bool downward, bool unitStep) {
     const std::uint8_t r3 = std::uint8_t(rop >> 16);
     Target s;
     const bool usesS = ropUsesSource(r3);
@@ -414,53 +427,72 @@ bool blit(Target& d, std::int64_t dl, std::int64_t dt, std::int64_t w, std::int6
         realizeBrush(brush.get(), d, false, bi);
         if (bi.ink.none) return true;
     }
-    const Region area = Region::combine(Region::fromRect(dl, dt, dl + w, dt + h), d.clip, RGN_AND);
-    if (area.empty()) return true;
-    const RECT box = area.box();
-    std::optional<Converter> conv;
-    if (usesS) conv.emplace(s.surf, s.dc->st, d.surf, d.dc->st);
-    // Overlapping copies within one bitmap: rows are read whole before they are written; the
-    // row order keeps unread source rows intact.
-    const bool bottomUp = usesS && s.surf.dib == d.surf.dib && !sameRows;
-    std::vector<std::uint32_t> srcRow(usesS ? std::size_t(box.right - box.left) : 0);
-    std::vector<std::uint8_t> have(srcRow.size());
-    const auto& bands = area.bands();
-    auto doRow = [&](const Region::Band& band, std::int32_t y) {
-        std::int64_t sy = -1;
-        if (usesS) {
-            sy = srcY(y - dt);
-            if (sy < 0 || sy >= s.surf.height) return;
-            const std::uint8_t* row = s.surf.row(std::int32_t(sy));
-            for (std::int32_t x = box.left; x < box.right; ++x) {
-                const std::int64_t sx = srcX(x - dl);
-                const std::size_t k = std::size_t(x - box.left);
-                have[k] = sx >= 0 && sx < s.surf.width;
-                if (have[k]) srcRow[k] = (*conv)(getRaw(row, s.surf.bpp, std::int32_t(sx)));
-            }
-        }
-        for (const Span& sp : band.spans) {
-            if (!usesS) {
-                paintSpanRop3(d.surf, y, sp.x0, sp.x1, &bi.ink, nullptr, r3);
-                continue;
-            }
-            // Only the columns that have a source pixel are painted.
-            std::int32_t x = sp.x0;
-            while (x < sp.x1) {
-                while (x < sp.x1 && !have[std::size_t(x - box.left)]) ++x;
-                std::int32_t e = x;
-                while (e < sp.x1 && have[std::size_t(e - box.left)]) ++e;
-                if (e > x) paintSpanRop3(d.surf, y, x, e, &bi.ink, srcRow.data() + (x - box.left), r3);
-                x = e;
-            }
-        }
-    };
-    if (bottomUp) {
-        for (auto b = bands.rbegin(); b != bands.rend(); ++b)
-            for (std::int32_t y = b->y1 - 1; y >= b->y0; --y) doRow(*b, y);
-    } else {
-        for (const auto& b : bands)
-            for (std::int32_t y = b.y0; y < b.y1; ++y) doRow(b, y);
+    const RECT cb = d.clip().box();
+    const std::int64_t l = std::max<std::int64_t>(dl, cb.left), r = std::min<std::int64_t>(dl + w, cb.right);
+    const std::int64_t tp = std::max<std::int64_t>(dt, cb.top), b = std::min<std::int64_t>(dt + h, cb.bottom);
+    if (l >= r || tp >= b) return true;
+    if (!usesS) {
+        d.clip().forRect(l, tp, r, b, false, [&](std::int32_t y, std::int32_t x0, std::int32_t x1) {
+            paintSpanRop3(d.surf, y, x0, x1, &bi.ink, nullptr, r3);
+        });
+        return true;
     }
+    Converter conv(s.surf, s.dc->st, d.surf, d.dc->st);
+    // A plain copy between equal layouts moves bytes.
+    const bool bytes = r3 == 0xCC && unitStep && conv.same && s.surf.bpp == d.surf.bpp && d.surf.bpp >= 8;
+    const std::int64_t bytesPerPixel = d.surf.bpp / 8;
+    // Overlapping copies within one bitmap: each source row is read whole before the row is
+    // written, and rows are walked so that unread source rows are not overwritten first.
+    const bool bottomUp = s.surf.dib == d.surf.dib && !downward;
+    std::vector<std::uint32_t> srcRow(std::size_t(r - l));
+    std::vector<std::uint8_t> have(srcRow.size());
+    std::vector<std::uint8_t> rowCopy;
+    std::int64_t loadedY = INT64_MIN;
+    bool rowValid = false;
+    std::int64_t sy = 0;
+    d.clip().forRect(l, tp, r, b, bottomUp, [&](std::int32_t y, std::int32_t x0, std::int32_t x1) {
+        if (y != loadedY) {
+            loadedY = y;
+            sy = srcY(y - dt);
+            rowValid = sy >= 0 && sy < s.surf.height;
+            if (!rowValid) return;
+            const std::uint8_t* row = s.surf.row(std::int32_t(sy));
+            if (bytes) {
+                // Keep a copy of the source row when it is the row being written.
+                if (s.surf.dib == d.surf.dib && sy == y) {
+                    rowCopy.assign(row, row + s.surf.dib->stride());
+                }
+            } else {
+                for (std::int64_t x = l; x < r; ++x) {
+                    const std::int64_t sx = srcX(x - dl);
+                    const std::size_t k = std::size_t(x - l);
+                    have[k] = sx >= 0 && sx < s.surf.width;
+                    if (have[k]) srcRow[k] = conv(getRaw(row, s.surf.bpp, std::int32_t(sx)));
+                }
+            }
+        }
+        if (!rowValid) return;
+        if (bytes) {
+            std::int64_t sx0 = srcX(x0 - dl), a = x0, e = x1;
+            if (sx0 < 0) { a -= sx0; sx0 = 0; }
+            if (sx0 + (e - a) > s.surf.width) e = a + (s.surf.width - sx0);
+            if (a >= e) return;
+            const std::uint8_t* src = (s.surf.dib == d.surf.dib && sy == y) ? rowCopy.data() : s.surf.row(std::int32_t(sy));
+            std::memmove(d.surf.row(y) + a * bytesPerPixel, src + sx0 * bytesPerPixel, std::size_t((e - a) * bytesPerPixel));
+            if (d.surf.bpp == 32)  // the unused byte stays 0
+                for (std::int64_t x = a; x < e; ++x) d.surf.row(y)[x * 4 + 3] = 0;
+            return;
+        }
+        // Only the columns that have a source pixel are painted.
+        std::int32_t x = x0;
+        while (x < x1) {
+            while (x < x1 && !have[std::size_t(x - l)]) ++x;
+            std::int32_t e = x;
+            while (e < x1 && have[std::size_t(e - l)]) ++e;
+            if (e > x) paintSpanRop3(d.surf, y, x, e, &bi.ink, srcRow.data() + (x - l), r3);
+            x = e;
+        }
+    });
     return true;
 }
 
@@ -483,7 +515,7 @@ bool BitBlt(HDC dst, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_
     const bool downward = dt <= st;
     return blit(
         d, dl, dt, W, H, src, rop, [&](std::int64_t i) { return sl + i; },
-        [&](std::int64_t j) { return st + j; }, downward);
+        [&](std::int64_t j) { return st + j; }, downward, true);
 }
 
 bool StretchBlt(HDC dst, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h, HDC src,
@@ -516,7 +548,7 @@ bool StretchBlt(HDC dst, std::int32_t x, std::int32_t y, std::int32_t w, std::in
     };
     // A stretch may read rows it has written when source and destination share a bitmap; that
     // case keeps the simple downward order (the result is then unspecified, as with GDI).
-    return blit(d, dl, dt, W, H, src, rop, fx, fy, true);
+    return blit(d, dl, dt, W, H, src, rop, fx, fy, true, false);
 }
 
 }  // namespace vyn

@@ -98,8 +98,8 @@ class ThinLines {
 public:
     ThinLines(const Target& t, const Pen& pen, RowSpans* onOut = nullptr, RowSpans* gapOut = nullptr)
         : t_(t), pen_(pen), onOut_(onOut), gapOut_(gapOut) {
-        box_ = t.clip.box();
-        simpleClip_ = t.clip.type() == SIMPLEREGION;
+        box_ = t.clip().box();
+        simpleClip_ = t.clip().type() == SIMPLEREGION;
         rop2_ = t.dc->st.rop2;
     }
 
@@ -159,7 +159,7 @@ private:
 
     void plot(std::int32_t x, std::int32_t y, bool on) {
         if (!on && pen_.gap.none) return;
-        if (!simpleClip_ && !t_.clip.contains(x, y)) return;
+        if (!simpleClip_ && !t_.clip().contains(x, y)) return;
         if (onOut_) {
             (on ? onOut_ : gapOut_)->add(y, x, x + 1);
             return;
@@ -312,8 +312,8 @@ struct PenArea {
 
 PenArea strokePaths(const Target& t, const Pen& pen, const std::vector<std::vector<P64>>& paths, bool closed) {
     PenArea a;
-    const RECT box = t.clip.box();
-    if (pen.none || t.clip.empty()) return a;
+    const RECT box = t.clip().box();
+    if (pen.none || t.clip().empty()) return a;
     if (!pen.wide) {
         RowSpans on(box.top, box.bottom), gap(box.top, box.bottom);
         ThinLines lines(t, pen, &on, &gap);
@@ -430,7 +430,7 @@ bool drawPolygons(HDC h, const POINT* points, const std::int32_t* counts, std::i
     }
     if (dev.empty()) return false;
     const Pen pen = makePen(t);
-    const Region fill = fillPolygons(dev, t.dc->st.fillMode, t.clip.box());
+    const Region fill = fillPolygons(dev, t.dc->st.fillMode, t.clip().box());
     paintShape(t, pen, fill, strokePaths(t, pen, dev, true));
     return true;
 }
@@ -507,7 +507,7 @@ bool Rectangle(HDC h, std::int32_t left, std::int32_t top, std::int32_t right, s
         const double sh = evenShift(pen.width);
         x0 = double(l) + sh; y0 = double(tp) + sh; x1 = double(r - 1) + sh; y1 = double(b - 1) + sh;
     }
-    WideStroke s(t.clip.box(), pen.width);
+    WideStroke s(t.clip().box(), pen.width);
     s.capsule(x0, y0, x1, y0);
     s.capsule(x1, y0, x1, y1);
     s.capsule(x1, y1, x0, y1);
@@ -526,7 +526,7 @@ bool Ellipse(HDC h, std::int32_t left, std::int32_t top, std::int32_t right, std
     normalise(l, tp, r, b);
     if (r == l || b == tp) return true;
     const Pen pen = makePen(t);
-    const RECT clip = t.clip.box();
+    const RECT clip = t.clip().box();
     if (pen.none) {
         paintShape(t, pen, ellipseArea(l, tp, r - 1, b - 1, clip), PenArea{});
         return true;
@@ -560,7 +560,7 @@ bool Ellipse(HDC h, std::int32_t left, std::int32_t top, std::int32_t right, std
             }
         }
         PenArea pa;
-        Region ring = Region::combine(onRows.region(), t.clip, RGN_AND);
+        Region ring = Region::combine(onRows.region(), t.clip(), RGN_AND);
         if (pen.dashOn.empty()) {
             pa.on = ring;
         } else {

@@ -204,7 +204,7 @@ bool textOut(Target& t, std::int32_t x, std::int32_t y, std::string_view text) {
     // The device pixels the text cell can touch, limited to the clip.
     const double xs[4] = {px, px + cx * ux, px + cx * ux + height * vx, px + height * vx};
     const double ys[4] = {py, py + cx * uy, py + cx * uy + height * vy, py + height * vy};
-    const RECT clip = t.clip.box();
+    const RECT clip = t.clip().box();
     const double l = std::max(std::floor(*std::min_element(xs, xs + 4)) - 2, double(clip.left));
     const double r = std::min(std::ceil(*std::max_element(xs, xs + 4)) + 2, double(clip.right));
     const double tp = std::max(std::floor(*std::min_element(ys, ys + 4)) - 2, double(clip.top));
@@ -231,7 +231,7 @@ bool textOut(Target& t, std::int32_t x, std::int32_t y, std::string_view text) {
         const QRgb* line = reinterpret_cast<const QRgb*>(mask.constScanLine(j));
         const std::int32_t yy = top + j;
         std::uint8_t* row = t.surf.row(yy);
-        t.clip.forSpan(yy, left, left + w, [&](std::int32_t x0, std::int32_t x1) {
+        t.clip().forSpan(yy, left, left + w, [&](std::int32_t x0, std::int32_t x1) {
             for (std::int32_t xx = x0; xx < x1; ++xx) {
                 const QRgb c = line[xx - left];
                 if (qGreen(c) > 127) setRaw(row, t.surf.bpp, xx, ink);
