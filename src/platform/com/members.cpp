@@ -4,7 +4,7 @@
 
 namespace vyn::com {
 
-HRESULT Color::Load(const VARIANT& v, Temp& t) {
+HRESULT arg::Color::Load(const VARIANT& v, Temp& t) {
     VARIANT r;
     HRESULT hr = VariantChangeType(&r, &v, 0, VT_R8);
     if (FAILED(hr)) return hr;

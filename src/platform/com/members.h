@@ -55,6 +55,10 @@
 
 namespace vyn::com {
 
+// Records: specialise RecordTraits<R> with `static constexpr RecordInfo info` (VYN_COM_RECORD).
+template <class R>
+struct RecordTraits;
+
 // One late-bound call as the adaptors see it.
 struct Invocation {
     DISPPARAMS& params;
@@ -69,7 +73,9 @@ struct Invocation {
     }
 };
 
-// ---- Argument types ----
+// ---- Argument types and directions (named inside interfaces through DualInterface) ----
+
+namespace arg {
 
 template <class T, VARTYPE VT, T VARIANT::*Field, T* VARIANT::*RefField>
 struct ScalarArg {
@@ -231,10 +237,6 @@ struct Object {
 using Dispatch = Object<IDispatch>;
 using Unknown = Object<IUnknown>;
 
-// Records: specialise RecordTraits<R> with `static constexpr RecordInfo info` (VYN_COM_RECORD).
-template <class R>
-struct RecordTraits;
-
 template <class R>
 struct RecordHolder {
     R value{};
@@ -318,6 +320,8 @@ struct RetVal {
     static constexpr std::uint16_t flags = PARAMFLAG_FOUT | PARAMFLAG_FRETVAL;
 };
 
+}  // namespace arg
+
 // The C++ function type of a member with these arguments.
 template <class... P>
 using Signature = HRESULT(typename P::Arg...);
@@ -330,7 +334,7 @@ template <class P>
 struct Slot;
 
 template <class T>
-struct Slot<In<T>> {
+struct Slot<arg::In<T>> {
     typename T::Temp t{};
     HRESULT load(Invocation& call, std::size_t i) { return T::Load(call.arg(i), t); }
     typename T::InArg get() { return T::In(t); }
@@ -367,12 +371,12 @@ struct RefSlot {
     }
 };
 template <class T>
-struct Slot<Out<T>> : RefSlot<T, false> {};
+struct Slot<arg::Out<T>> : RefSlot<T, false> {};
 template <class T>
-struct Slot<InOut<T>> : RefSlot<T, true> {};
+struct Slot<arg::InOut<T>> : RefSlot<T, true> {};
 
 template <class T>
-struct Slot<RetVal<T>> {
+struct Slot<arg::RetVal<T>> {
     typename T::Temp t{};
     HRESULT load(Invocation&, std::size_t) { return S_OK; }
     typename T::OutArg get() { return T::Out(t); }
@@ -417,11 +421,11 @@ struct ParamList {
 template <class P>
 constexpr bool kIsRetVal = false;
 template <class T>
-constexpr bool kIsRetVal<RetVal<T>> = true;
+constexpr bool kIsRetVal<arg::RetVal<T>> = true;
 template <class P>
 constexpr bool kIsIn = false;
 template <class T>
-constexpr bool kIsIn<In<T>> = true;
+constexpr bool kIsIn<arg::In<T>> = true;
 
 template <InvokeKind K, class... P>
 constexpr bool WellFormed() {
@@ -451,40 +455,40 @@ constexpr MemberDesc MakeDispMember(const char* name, DISPID id) {
 
 // The base of every dual interface: IDispatch, plus the names its member list is written in.
 struct DualInterface : IDispatch {
-    template <class T> using In = com::In<T>;
-    template <class T> using Out = com::Out<T>;
-    template <class T> using InOut = com::InOut<T>;
-    template <class T> using RetVal = com::RetVal<T>;
-    template <class I> using Object = com::Object<I>;
-    template <class R> using Record = com::Record<R>;
-    using Long = com::Long;
-    using Double = com::Double;
-    using Bool = com::Bool;
-    using Text = com::Text;
-    using Color = com::Color;
-    using Var = com::Var;
-    using Dispatch = com::Dispatch;
-    using Unknown = com::Unknown;
+    template <class T> using In = arg::In<T>;
+    template <class T> using Out = arg::Out<T>;
+    template <class T> using InOut = arg::InOut<T>;
+    template <class T> using RetVal = arg::RetVal<T>;
+    template <class I> using Object = arg::Object<I>;
+    template <class R> using Record = arg::Record<R>;
+    using Long = arg::Long;
+    using Double = arg::Double;
+    using Bool = arg::Bool;
+    using Text = arg::Text;
+    using Color = arg::Color;
+    using Var = arg::Var;
+    using Dispatch = arg::Dispatch;
+    using Unknown = arg::Unknown;
 
 protected:
     ~DualInterface() = default;
 };
 // The same names for dispatch-only descriptions.
 struct DispInterfaceNames {
-    template <class T> using In = com::In<T>;
-    template <class T> using Out = com::Out<T>;
-    template <class T> using InOut = com::InOut<T>;
-    template <class T> using RetVal = com::RetVal<T>;
-    template <class I> using Object = com::Object<I>;
-    template <class R> using Record = com::Record<R>;
-    using Long = com::Long;
-    using Double = com::Double;
-    using Bool = com::Bool;
-    using Text = com::Text;
-    using Color = com::Color;
-    using Var = com::Var;
-    using Dispatch = com::Dispatch;
-    using Unknown = com::Unknown;
+    template <class T> using In = arg::In<T>;
+    template <class T> using Out = arg::Out<T>;
+    template <class T> using InOut = arg::InOut<T>;
+    template <class T> using RetVal = arg::RetVal<T>;
+    template <class I> using Object = arg::Object<I>;
+    template <class R> using Record = arg::Record<R>;
+    using Long = arg::Long;
+    using Double = arg::Double;
+    using Bool = arg::Bool;
+    using Text = arg::Text;
+    using Color = arg::Color;
+    using Var = arg::Var;
+    using Dispatch = arg::Dispatch;
+    using Unknown = arg::Unknown;
 };
 
 }  // namespace vyn::com
