@@ -13,7 +13,8 @@
 // device pixels; there is no other mapping. Every bitmap's pixels live in a vyn::Dib, which may be
 // shared with other layers (the window's back buffer, images, rasters) without copying.
 //
-// All calls are for one thread at a time per device context; the handle table itself is locked.
+// Drawing is meant for one thread (the user-interface thread): the handle table is locked, but
+// device contexts and the objects selected into them are not.
 #include <cstdint>
 #include <memory>
 #include <string_view>

@@ -536,13 +536,15 @@ bool StretchBlt(HDC dst, std::int32_t x, std::int32_t y, std::int32_t w, std::in
     const std::int64_t sl = (sw < 0 ? std::int64_t(sx) + sw : sx) + sox;
     const std::int64_t st = (sh < 0 ? std::int64_t(sy) + sh : sy) + soy;
     const bool mirrorX = (w < 0) != (sw < 0), mirrorY = (h < 0) != (sh < 0);
+    // Source column of destination column i: the pixel under its centre (128-bit: i and the
+    // sizes can each approach 2^32).
     auto fx = [&](std::int64_t i) {
-        std::int64_t u = (2 * i + 1) * SW / (2 * W);
+        std::int64_t u = std::int64_t((2 * __int128(i) + 1) * SW / (2 * __int128(W)));
         if (mirrorX) u = SW - 1 - u;
         return sl + u;
     };
     auto fy = [&](std::int64_t j) {
-        std::int64_t v = (2 * j + 1) * SH / (2 * H);
+        std::int64_t v = std::int64_t((2 * __int128(j) + 1) * SH / (2 * __int128(H)));
         if (mirrorY) v = SH - 1 - v;
         return st + v;
     };

@@ -308,3 +308,39 @@ TEST(GdiFill, RegionsCombineAndFill) {
     DeleteObject(br);
     for (HRGN r : {a, b, d}) EXPECT_TRUE(DeleteObject(r));
 }
+
+TEST(GdiFill, FarCoordinatesAndHugeSizesAreSafe) {
+    // Nothing here may overflow, allocate without bound or take long; results stay clipped.
+    Canvas c(64, 48);
+    HPEN wide = CreatePen(PS_SOLID, 1000000000, kBlack), dash = CreatePen(PS_DASH, 1, kBlack);
+    HBRUSH hatch = CreateHatchBrush(HS_DIAGCROSS, kRed);
+    SelectObject(c.dc, hatch);
+    for (HPEN pen : {dash, wide}) {
+        SelectObject(c.dc, pen);
+        EXPECT_TRUE(Ellipse(c.dc, INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX));
+        EXPECT_TRUE(Rectangle(c.dc, INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN));
+        const POINT far[] = {{INT32_MIN, 0}, {INT32_MAX, 5}, {0, INT32_MAX}, {-5, INT32_MIN}};
+        EXPECT_TRUE(Polygon(c.dc, far, 4));
+        EXPECT_TRUE(Polyline(c.dc, far, 4));
+    }
+    SetViewportOrgEx(c.dc, INT32_MIN, INT32_MAX, nullptr);
+    EXPECT_TRUE(Ellipse(c.dc, INT32_MAX, INT32_MIN, 0, 0));
+    SetViewportOrgEx(c.dc, 0, 0, nullptr);
+    Canvas src(4, 4);
+    EXPECT_TRUE(StretchBlt(c.dc, INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX, src.dc, 0, 0, INT32_MAX, -3, SRCCOPY));
+    EXPECT_TRUE(BitBlt(c.dc, INT32_MAX, INT32_MIN, INT32_MIN, INT32_MAX, src.dc, INT32_MIN, 0, SRCCOPY));
+    LOGFONT lf;
+    lf.lfHeight = INT32_MIN;
+    lf.lfWidth = INT32_MAX;
+    lf.lfEscapement = INT32_MAX;
+    HFONT big = CreateFontIndirect(lf);
+    SelectObject(c.dc, big);
+    EXPECT_TRUE(TextOut(c.dc, INT32_MIN, INT32_MAX, "far"));
+    EXPECT_TRUE(TextOut(c.dc, 10, 10, "big"));
+    SIZE sz;
+    EXPECT_TRUE(GetTextExtentPoint32(c.dc, "x", sz));
+    SelectObject(c.dc, GetStockObject(SYSTEM_FONT));
+    SelectObject(c.dc, GetStockObject(BLACK_PEN));
+    SelectObject(c.dc, GetStockObject(WHITE_BRUSH));
+    for (HGDIOBJ h : {HGDIOBJ(wide), HGDIOBJ(dash), HGDIOBJ(hatch), HGDIOBJ(big)}) EXPECT_TRUE(DeleteObject(h));
+}
