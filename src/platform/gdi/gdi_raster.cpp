@@ -290,7 +290,9 @@ struct Converter {
     std::uint32_t mono0 = 0, mono1 = 0;  // monochrome source: destination text and bk colours
     COLORREF srcBk = 0;                  // colour source to monochrome destination
     std::vector<std::uint32_t> indexMap; // palette source: index -> destination raw
-    std::unordered_map<std::uint32_t, std::uint32_t> memo;
+    // Colour source to palette destination: nearest entries remembered in a fixed-size table
+    // (exact: each slot keeps the colour it answers for).
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> nearest;
 
     Converter(const Surface& s, const DcState& sst, const Surface& d, const DcState& dst_st)
         : src(s), dst(d), same(sameRawFormat(s, d)) {
@@ -304,6 +306,8 @@ struct Converter {
             const std::size_t n = std::size_t(1) << src.bpp;
             indexMap.resize(n);
             for (std::size_t i = 0; i < n; ++i) indexMap[i] = dst.toRaw(src.fromRaw(std::uint32_t(i)));
+        } else if (dst.bpp <= 8) {
+            nearest.assign(std::size_t(1) << 16, {CLR_INVALID, 0});
         }
     }
 
@@ -312,10 +316,11 @@ struct Converter {
         if (src.bpp == 1) return v ? mono1 : mono0;
         if (dst.bpp == 1) return src.fromRaw(v) == srcBk ? 1u : 0u;
         if (!indexMap.empty()) return indexMap[v & (indexMap.size() - 1)];
-        if (dst.bpp >= 24) return dst.toRaw(src.fromRaw(v));
-        auto it = memo.find(v);
-        if (it == memo.end()) it = memo.emplace(v, dst.toRaw(src.fromRaw(v))).first;
-        return it->second;
+        const COLORREF c = src.fromRaw(v);
+        if (nearest.empty()) return dst.toRaw(c);
+        auto& slot = nearest[((c * 2654435761u) >> 16) & 0xFFFFu];
+        if (slot.first != c) slot = {c, dst.toRaw(c)};
+        return slot.second;
     }
 };
 
