@@ -346,7 +346,8 @@ TEST(BitmapBlock, RoundTripsThroughBrushAndMark) {
     struct Case {
         TPixelFormat pf;
         int w, h;
-    } cases[] = {{pf24bit, 3, 2}, {pf8bit, 4, 3}, {pf15bit, 3, 2}, {pf16bit, 5, 1}, {pf24bit, 17, 9}};
+    } cases[] = {{pf24bit, 3, 2}, {pf8bit, 4, 3}, {pf15bit, 3, 2}, {pf16bit, 5, 1}, {pf24bit, 17, 9},
+                 {pf24bit, 2, 1}};  // image lengths with 0, 1 and 2 bytes over whole groups of 3
     for (const Case& c : cases) {
         TVynBrush brush;
         paintImage(*brush.Bitmap().GetBitmap(), c.pf, c.w, c.h);

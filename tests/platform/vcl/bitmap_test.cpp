@@ -100,12 +100,15 @@ TEST(Bitmap, PixelFormatConvertsColours) {
         paint(b, pf24bit, 4, 3);
         TBitmap ref;
         ref.Assign(b);
-        if (pf == pf1bit) paint(ref, pf24bit, 4, 3), paint(b, pf24bit, 4, 3);
         b.SetPixelFormat(pf);
         EXPECT_EQ(b.PixelFormat(), pf);
-        if (pf == pf1bit) continue;  // only black and white survive
         for (int y = 0; y < 3; ++y)
-            for (int x = 0; x < 4; ++x) ASSERT_EQ(at(b, x, y), at(ref, x, y)) << pf;
+            for (int x = 0; x < 4; ++x) {
+                const COLORREF c = at(ref, x, y);
+                // One bit keeps black and white; the other colours go to the nearer of the two.
+                if (pf == pf1bit && c != RGB(0, 0, 0) && c != kWhite) continue;
+                ASSERT_EQ(at(b, x, y), c) << pf;
+            }
     }
 }
 
