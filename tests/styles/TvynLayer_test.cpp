@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
+#include "styles/TXstream.h"
 #include "styles/TextLines.h"
 #include "styles/TvynLayer.h"
 #include "styles/TvynStyles.h"
@@ -27,12 +31,15 @@ std::string WithoutCR(const std::string& s) {
 
 // Reads a whole file the way the owners of style lists do: a style for every "STYLE=" line,
 // which then reads the rest of its block.
-void ReadStyles(const std::string& text, TvynStyles& list) {
-    TMemoryStream s(text);
+void ReadStyles(TStream& s, TvynStyles& list) {
     while (s.Position() < s.Size()) {
         const AnsiString line = ReadCleanLine(s);
         if (line.starts_with("STYLE=")) list.Add()->LoadFromStream(s);
     }
+}
+void ReadStyles(const std::string& text, TvynStyles& list) {
+    TMemoryStream s(text);
+    ReadStyles(s, list);
 }
 
 // Applies the lines of a block body (after its "STYLE=" line) to a new style.
@@ -181,6 +188,24 @@ TEST(TvynLayer, BitmapBlocksInsideAStyleBlock) {
         EXPECT_EQ(list.Get(0)->Mark()->Bitmap().Height(), 4);
         EXPECT_EQ(list.Get(1)->Name(), "Next");
     }
+
+    // The same through the read-ahead file stream the file readers use.
+    const std::string path = (std::filesystem::temp_directory_path() /
+                              ("vyn_style_block_lf_" + std::to_string(::getpid()) + ".txt"))
+                                 .string();
+    {
+        TFileStream out(path, fmCreate);
+        out.WriteString(WithoutCR(text));
+    }
+    TvynStyles list;
+    {
+        TXstream in(path, fmOpenRead);
+        ReadStyles(in, list);
+    }
+    std::filesystem::remove(path);
+    ASSERT_EQ(list.Count(), 2);
+    EXPECT_EQ(Block(*list.Get(0)), Block(style));
+    EXPECT_EQ(list.Get(1)->Name(), "Next");
 }
 
 TEST(TvynLayer, ReaderTable) {
