@@ -196,7 +196,9 @@ public:
 protected:
     ControlObject()
         : events_(*static_cast<Interface*>(this), EventsDesc(),
-                  [this](IDispatch* sink) { EventSinkChanged(sink); }) {}
+                  // A hook that throws must not break Advise: its error is reported, the
+                  // connection stands.
+                  [this](IDispatch* sink) { this->Boundary([&] { EventSinkChanged(sink); }); }) {}
     ~ControlObject() override { events_.Disconnect(); }
 
     // Sends an event to the connected sink (nothing without one; the sink's result is ignored).

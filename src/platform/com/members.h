@@ -39,6 +39,8 @@
 //   Object<I> I*            / I**               VT_DISPATCH (Object<IUnknown>: VT_UNKNOWN);
 //                                                coming in, the object is asked for I
 //   Record<R> const R*      / R*                VT_RECORD (R described by RecordTraits<R>)
+//   Ptr<Long>, Ptr<Record<R>>  int32_t*, R*     In only: a pointer into the caller's arrays,
+//                                                passed through (VT_BYREF | VT_I4 / VT_RECORD)
 //
 // A dispatch-only interface (events) is written the same way with VYN_COM_DISPINTERFACE; it
 // has a table but no vtable.
@@ -293,6 +295,48 @@ struct Record {
     static R* Out(Temp& t) { return &t.value; }
 };
 
+// A raw in-process pointer to data the caller owns (point arrays, count arrays), passed
+// through unchanged; only as an In argument. Ptr<Long> crosses as VT_BYREF | VT_I4,
+// Ptr<Record<R>> as VT_BYREF | VT_RECORD (or VT_RECORD: the variant's own record).
+template <class T>
+struct Ptr;
+
+template <class P, VARTYPE VT>
+struct PtrArgBase {
+    using Temp = P;
+    using InArg = P;
+    using OutArg = P*;
+    static constexpr VARTYPE vt = VT_BYREF | VT;
+    static constexpr const IID* iid = nullptr;
+    static HRESULT Store(Temp&, VARIANT&) { return DISP_E_TYPEMISMATCH; }
+    static bool IsRef(const VARIANT&) { return false; }
+    static HRESULT StoreRef(Temp&, VARIANT&, bool) { return DISP_E_TYPEMISMATCH; }
+    static P In(Temp& t) { return t; }
+    static P* Out(Temp& t) { return &t; }
+};
+
+template <>
+struct Ptr<Long> : PtrArgBase<std::int32_t*, VT_I4> {
+    static constexpr const char* typeName = "long*";
+    static constexpr const RecordInfo* record = nullptr;
+    static HRESULT Load(const VARIANT& v, Temp& t) {
+        if (v.vt != (VT_BYREF | VT_I4)) return DISP_E_TYPEMISMATCH;
+        t = v.plVal;
+        return S_OK;
+    }
+};
+
+template <class R>
+struct Ptr<Record<R>> : PtrArgBase<R*, VT_RECORD> {
+    static constexpr const char* typeName = RecordTraits<R>::info.name;
+    static constexpr const RecordInfo* record = &RecordTraits<R>::info;
+    static HRESULT Load(const VARIANT& v, R*& t) {
+        if ((v.vt & ~VT_BYREF) != VT_RECORD || !record->SameType(v.record.pRecInfo)) return DISP_E_TYPEMISMATCH;
+        t = static_cast<R*>(v.record.pvRecord);
+        return S_OK;
+    }
+};
+
 // ---- Directions ----
 
 template <class T>
@@ -461,6 +505,7 @@ struct DualInterface : IDispatch {
     template <class T> using RetVal = arg::RetVal<T>;
     template <class I> using Object = arg::Object<I>;
     template <class R> using Record = arg::Record<R>;
+    template <class T> using Ptr = arg::Ptr<T>;
     using Long = arg::Long;
     using Double = arg::Double;
     using Bool = arg::Bool;
@@ -481,6 +526,7 @@ struct DispInterfaceNames {
     template <class T> using RetVal = arg::RetVal<T>;
     template <class I> using Object = arg::Object<I>;
     template <class R> using Record = arg::Record<R>;
+    template <class T> using Ptr = arg::Ptr<T>;
     using Long = arg::Long;
     using Double = arg::Double;
     using Bool = arg::Bool;

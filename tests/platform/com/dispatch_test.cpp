@@ -211,6 +211,33 @@ TEST_F(DispatchTest, RecordsGoInOutAndInOutByValue) {
               DISP_E_TYPEMISMATCH);
 }
 
+TEST_F(DispatchTest, RawPointersIntoTheCallersArraysArePassedThrough) {
+    TestRect rects[3] = {{1, 0, 0, 0}, {2, 0, 0, 0}, {4, 0, 0, 0}};
+    std::int32_t weights[3] = {1, 10, 100};
+    double total = 0;
+    ASSERT_EQ(ctl->Total(rects, weights, 3, &total), S_OK);
+    EXPECT_EQ(total, 421);
+    EXPECT_EQ(ctl->Total(nullptr, weights, 3, &total), E_POINTER);
+
+    const RecordInfo& info = vyn::com::RecordTraits<TestRect>::info;
+    Outcome o = Call(disp(), u"Total", DISPATCH_METHOD,
+                     {Variant::ByRefRecord(info, rects), Variant::ByRef(weights), Variant(2)});
+    ASSERT_EQ(o.hr, S_OK);
+    EXPECT_EQ(o.result.dblVal, 21);
+    // Only references of the declared type.
+    double notInts[3] = {};
+    Outcome bad = Call(disp(), u"Total", DISPATCH_METHOD,
+                       {Variant::ByRefRecord(info, rects), Variant::ByRef(notInts), Variant(2)});
+    EXPECT_EQ(bad.hr, DISP_E_TYPEMISMATCH);
+    EXPECT_EQ(bad.argErr, 1u);
+    TestNamed named{};
+    EXPECT_EQ(Call(disp(), u"Total", DISPATCH_METHOD,
+                   {Variant::ByRefRecord(vyn::com::RecordTraits<TestNamed>::info, &named), Variant::ByRef(weights),
+                    Variant(1)})
+                  .hr,
+              DISP_E_TYPEMISMATCH);
+}
+
 TEST_F(DispatchTest, ObjectArgumentsAreAskedForTheirInterface) {
     ComPtr<ITestItem> item;
     ASSERT_EQ(ctl->get_Held(item.put()), S_OK);
@@ -296,7 +323,7 @@ TEST_F(DispatchTest, TypeInfoListsTheMembersInVtableOrder) {
     EXPECT_STREQ(d->name, "ITestCtl");
     EXPECT_STREQ(d->help, "Dispatch interface for TestCtl Control");
     EXPECT_TRUE(d->dual);
-    ASSERT_EQ(d->members.size(), 24u);
+    ASSERT_EQ(d->members.size(), 25u);
     EXPECT_STREQ(d->members[0].name, "Count");
     EXPECT_EQ(d->members[0].kind, InvokeKind::Get);
     EXPECT_EQ(d->members[1].kind, InvokeKind::Put);
@@ -331,6 +358,7 @@ TEST_F(DispatchTest, EveryMemberOfTheTableReachesItsOwnVtableEntry) {
         std::vector<Variant> slots(m.params.size());  // targets of by-reference arguments
         std::vector<TestRect> rects(m.params.size());
         std::vector<TestNamed> nameds(m.params.size(), TestNamed{nullptr, 0});
+        std::vector<std::int32_t> ints(m.params.size(), 1);
         for (std::size_t i = 0; i < m.argCount(); ++i) {
             const ParamDesc& p = m.params[i];
             Variant sample;
@@ -341,6 +369,8 @@ TEST_F(DispatchTest, EveryMemberOfTheTableReachesItsOwnVtableEntry) {
             case VT_BSTR: sample = Variant(u"sample"); break;
             case VT_VARIANT: sample = Variant(1); break;
             case VT_DISPATCH: sample = Variant(static_cast<IDispatch*>(held.get())); break;
+            case VT_BYREF | VT_I4: sample = Variant::ByRef(&ints[i]); break;
+            case VT_BYREF | VT_RECORD: sample = Variant::ByRefRecord(*p.record, &rects[i]); break;
             case VT_RECORD:
                 if (p.record->SameType(&vyn::com::RecordTraits<TestRect>::info))
                     sample = Variant::Record(*p.record, &rects[i]);

@@ -322,6 +322,19 @@ HRESULT TTestCtl::Describe(const VARIANT& v, BSTR* text) {
     });
 }
 
+// The sum of Xmin over the first n rectangles, each times its weight: reads the caller's arrays.
+HRESULT TTestCtl::Total(TestRect* rects, std::int32_t* weights, std::int32_t n, double* total) {
+    const char* fn = __func__;
+    return Boundary([&] {
+        calls.push_back(fn);
+        CheckPointer(rects);
+        CheckPointer(weights);
+        CheckPointer(total);
+        *total = 0;
+        for (std::int32_t i = 0; i < n; ++i) *total += rects[i].Xmin * weights[i];
+    });
+}
+
 void TTestCtl::EventSinkChanged(IDispatch* sink) {
     sinkChanges.push_back(sink != nullptr);
     userModeSeen = AmbientUserMode();

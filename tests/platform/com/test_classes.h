@@ -70,7 +70,8 @@ VYN_COM_INTERFACE(ITestItem, "{6A0B6E10-1C2D-4E3F-8A9B-0C1D2E3F4B01}",
     X(Method, SetExtents, 14, (In<Record<TestRect>>))                    \
     X(Method, Rename, 15, (InOut<Record<TestNamed>>))                    \
     X(Method, Raise, 16, (In<Long>))                                     \
-    X(Method, Describe, 17, (In<Var>, RetVal<Text>))
+    X(Method, Describe, 17, (In<Var>, RetVal<Text>))                     \
+    X(Method, Total, 18, (In<Ptr<Record<TestRect>>>, In<Ptr<Long>>, In<Long>, RetVal<Double>))
 VYN_COM_INTERFACE(ITestCtl, "{6A0B6E10-1C2D-4E3F-8A9B-0C1D2E3F4B02}",
                   "Dispatch interface for TestCtl Control", ITESTCTL_MEMBERS)
 
@@ -152,6 +153,7 @@ public:
     HRESULT Rename(TestNamed* r) override;
     HRESULT Raise(std::int32_t n) override;
     HRESULT Describe(const VARIANT& v, BSTR* text) override;
+    HRESULT Total(TestRect* rects, std::int32_t* weights, std::int32_t n, double* total) override;
 
     // What the tests look at.
     std::vector<std::string> calls;      // C++ member names, in call order
