@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "test_support.h"
@@ -276,6 +277,43 @@ TEST_F(DispatchTest, AThrownErrorBecomesAFailureWithErrorInformation) {
     // A null out pointer is refused, not written through.
     EXPECT_EQ(ctl->get_Count(nullptr), E_POINTER);
     SetErrorInfo(0, nullptr);
+}
+
+TEST_F(DispatchTest, ErrorInformationBelongsToTheThreadThatFailed) {
+    EXPECT_EQ(ctl->Fail(-7), -7);
+    bool otherSawNone = false;
+    std::thread([&] {
+        ComPtr<IErrorInfo> info;
+        otherSawNone = GetErrorInfo(0, info.put()) == S_FALSE && !info;
+    }).join();
+    EXPECT_TRUE(otherSawNone);
+    ComPtr<IErrorInfo> info;
+    EXPECT_EQ(GetErrorInfo(0, info.put()), S_OK);
+}
+
+TEST_F(DispatchTest, OnlyThePutValueMayBeNamed) {
+    VARIANT args[2];  // reversed: b, a
+    args[0].vt = VT_R8, args[0].dblVal = 1.0;
+    args[1].vt = VT_I4, args[1].lVal = 2;
+    DISPID named[] = {5, 6};
+    DISPPARAMS p;
+    p.rgvarg = args;
+    p.cArgs = 2;
+    p.rgdispidNamedArgs = named;
+    p.cNamedArgs = 1;
+    Variant result;
+    EXPECT_EQ(disp()->Invoke(8, IID_NULL, kDefaultLcid, DISPATCH_METHOD, &p, &result, nullptr, nullptr),
+              DISP_E_NONAMEDARGS);
+    p.cNamedArgs = 3;  // more names than arguments
+    EXPECT_EQ(disp()->Invoke(8, IID_NULL, kDefaultLcid, DISPATCH_METHOD, &p, &result, nullptr, nullptr),
+              E_INVALIDARG);
+    p.cNamedArgs = 0;
+    p.rgvarg = nullptr;
+    EXPECT_EQ(disp()->Invoke(8, IID_NULL, kDefaultLcid, DISPATCH_METHOD, &p, &result, nullptr, nullptr),
+              E_INVALIDARG);
+    EXPECT_EQ(disp()->Invoke(1, IID_NULL, kDefaultLcid, DISPATCH_PROPERTYGET, nullptr, &result, nullptr, nullptr),
+              S_OK);  // no argument block at all is no arguments
+    EXPECT_EQ(result.lVal, 0);
 }
 
 TEST_F(DispatchTest, LateBoundFailuresComeBackAsExceptionsWithTheirCode) {
