@@ -1,0 +1,77 @@
+#pragma once
+// TScratchTable: the process-wide point table in which the file readers build one object at a
+// time before they hand it to the theme's store, and in which the painter and the hit test put
+// an object's points once converted to pixels. One operation uses it at a time, on the
+// user-interface thread; whoever starts an object calls Clear first.
+//
+// The table holds at most MaxPoints points and MaxParts part lengths. Whatever an object adds up
+// to, nothing is written past them: an object that needs more is cut. The table then keeps the
+// object's beginning — every part up to the one in which a limit was reached, that part with the
+// points that fitted — and refuses every later part and point until the next Clear. Cut() tells
+// that this happened. The kept parts always add up to the points kept, so Points() and Lengths()
+// can be handed on together as they are.
+//
+// Coordinates are whatever the user puts in: micro-degrees for the readers, pixels for the painter
+// and the hit test.
+#include <cstdint>
+#include <memory>
+#include <span>
+
+#include "styles/Coordinates.h"
+
+namespace vyn {
+
+class TScratchTable {
+public:
+    static constexpr std::int32_t MaxPoints = 100000;
+    static constexpr std::int32_t MaxParts = 5000;
+
+    TScratchTable();
+    TScratchTable(const TScratchTable&) = delete;
+    TScratchTable& operator=(const TScratchTable&) = delete;
+
+    // Starts a new object: no parts, no points, not cut.
+    void Clear();
+
+    // Starts a new part of no points; the points added from now on belong to it. Before the first
+    // BeginPart an object is a plain point list (a point set). False when the part is refused: the
+    // table is full of parts, or the object was cut before. A refused part and every point added
+    // to it are dropped.
+    bool BeginPart();
+
+    // Appends a point (to the current part, if one was begun). False when it is dropped: the
+    // table is full of points, the current part was refused or taken back, or the object was cut
+    // before.
+    bool AddPoint(TIntPoint p);
+    bool AddPoint(std::int32_t x, std::int32_t y) { return AddPoint(TIntPoint{x, y}); }
+
+    // Takes back the part begun last with its points (a reader dropping a part it does not keep).
+    // Nothing when that part was refused or no part was begun. Points added afterwards are dropped
+    // until the next BeginPart.
+    void DropPart();
+
+    std::int32_t PointCount() const { return pointCount_; }
+    std::int32_t PartCount() const { return partCount_; }
+    // The points kept, all parts one after the other; the lengths of the parts kept. The spans
+    // stay valid until the table changes.
+    std::span<const TIntPoint> Points() const { return {points_.get(), std::size_t(pointCount_)}; }
+    std::span<const std::int32_t> Lengths() const { return {lengths_.get(), std::size_t(partCount_)}; }
+
+    // Something of the current object was dropped for want of room.
+    bool Cut() const { return cut_; }
+
+private:
+    enum class PartState : std::uint8_t { None, Open, Refused, Dropped };
+
+    std::unique_ptr<TIntPoint[]> points_;
+    std::unique_ptr<std::int32_t[]> lengths_;
+    std::int32_t pointCount_ = 0;
+    std::int32_t partCount_ = 0;
+    PartState state_ = PartState::None;
+    bool cut_ = false;
+};
+
+// The one table of the process.
+TScratchTable& ScratchTable();
+
+}  // namespace vyn

@@ -1,0 +1,153 @@
+#include "themes/TScratchTable.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <numeric>
+#include <vector>
+
+using namespace vyn;
+
+namespace {
+
+constexpr std::int32_t kPoints = TScratchTable::MaxPoints;
+constexpr std::int32_t kParts = TScratchTable::MaxParts;
+
+// Point k of an object carries k in X, so that a kept point shows where it came from.
+TIntPoint Nth(std::int32_t k) { return {k, -k}; }
+
+std::int64_t Sum(std::span<const std::int32_t> lengths) {
+    return std::accumulate(lengths.begin(), lengths.end(), std::int64_t(0));
+}
+
+// Feeds an object of the given part lengths, as a reader does; answers the number of points the
+// table accepted.
+std::int64_t Feed(TScratchTable& t, const std::vector<std::int32_t>& parts) {
+    t.Clear();
+    std::int32_t k = 0;
+    std::int64_t accepted = 0;
+    for (const std::int32_t n : parts) {
+        t.BeginPart();
+        for (std::int32_t j = 0; j < n; ++j) accepted += t.AddPoint(Nth(k++)) ? 1 : 0;
+    }
+    return accepted;
+}
+
+struct Shape {
+    const char* what;
+    std::vector<std::int32_t> parts;
+    std::int32_t keptParts;
+    std::int32_t keptPoints;
+    std::vector<std::int32_t> lastLengths;  // the trailing kept lengths, to show where the cut fell
+};
+
+std::vector<std::int32_t> Repeat(std::int32_t times, std::int32_t n) { return std::vector<std::int32_t>(std::size_t(times), n); }
+
+class ScratchTableShapes : public ::testing::TestWithParam<Shape> {};
+
+// Whatever the parts add up to, the table keeps a prefix of the object whose lengths add up to the
+// points kept, and never more than its limits.
+TEST_P(ScratchTableShapes, KeepsAConsistentPrefix) {
+    const Shape& s = GetParam();
+    auto t = std::make_unique<TScratchTable>();
+    const std::int64_t accepted = Feed(*t, s.parts);
+    const std::int64_t total = Sum(s.parts);
+
+    EXPECT_EQ(t->PartCount(), s.keptParts) << s.what;
+    EXPECT_EQ(t->PointCount(), s.keptPoints) << s.what;
+    EXPECT_EQ(accepted, s.keptPoints) << s.what;
+    EXPECT_EQ(Sum(t->Lengths()), t->PointCount()) << s.what;
+    EXPECT_EQ(t->Cut(), total > s.keptPoints || std::int64_t(s.parts.size()) > s.keptParts) << s.what;
+    for (std::int32_t k = 0; k < t->PointCount(); k += 997) EXPECT_EQ(t->Points()[std::size_t(k)], Nth(k));
+    if (t->PointCount()) {
+        EXPECT_EQ(t->Points().back(), Nth(t->PointCount() - 1));
+    }
+    ASSERT_GE(t->Lengths().size(), s.lastLengths.size());
+    const auto tail = t->Lengths().last(s.lastLengths.size());
+    EXPECT_EQ(std::vector<std::int32_t>(tail.begin(), tail.end()), s.lastLengths) << s.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Limits, ScratchTableShapes,
+    ::testing::Values(
+        Shape{"small", {3, 0, 2}, 3, 5, {3, 0, 2}},
+        Shape{"exactly full", {kPoints}, 1, kPoints, {kPoints}},
+        Shape{"one point too many", {kPoints + 1}, 1, kPoints, {kPoints}},
+        Shape{"two parts over the points", {60000, 60000}, 2, kPoints, {60000, 40000}},
+        Shape{"the part after the cut is refused", {kPoints, 1, 5}, 2, kPoints, {kPoints, 0}},
+        Shape{"empty part after a full table fits", {kPoints, 0}, 2, kPoints, {kPoints, 0}},
+        Shape{"exactly the parts", Repeat(kParts, 1), kParts, kParts, {1, 1}},
+        Shape{"one part too many", Repeat(kParts + 1, 1), kParts, kParts, {1, 1}},
+        Shape{"many parts over both", Repeat(6000, 20), kParts, kPoints, {20, 20}},
+        Shape{"empty parts only", Repeat(kParts + 10, 0), kParts, 0, {0, 0}}),
+    [](const auto& info) { return "Shape" + std::to_string(info.index); });
+
+TEST(ScratchTable, PointListWithoutParts) {
+    TScratchTable t;
+    for (std::int32_t k = 0; k < 3; ++k) EXPECT_TRUE(t.AddPoint(Nth(k)));
+    EXPECT_EQ(t.PointCount(), 3);
+    EXPECT_EQ(t.PartCount(), 0);
+    EXPECT_TRUE(t.Lengths().empty());
+    t.DropPart();  // no part begun: nothing to take back
+    EXPECT_EQ(t.PointCount(), 3);
+}
+
+TEST(ScratchTable, DropPartTakesBackTheLastPartAndItsPoints) {
+    TScratchTable t;
+    t.BeginPart();
+    t.AddPoint(Nth(0));
+    t.AddPoint(Nth(1));
+    t.BeginPart();
+    t.AddPoint(Nth(2));  // a one-point part that a reader does not keep
+    t.DropPart();
+    EXPECT_FALSE(t.AddPoint(Nth(9)));  // no part is open until the next BeginPart
+    EXPECT_FALSE(t.Cut());
+    t.BeginPart();
+    t.AddPoint(Nth(3));
+    t.AddPoint(Nth(4));
+    EXPECT_EQ(std::vector<std::int32_t>(t.Lengths().begin(), t.Lengths().end()), (std::vector<std::int32_t>{2, 2}));
+    EXPECT_EQ(std::vector<TIntPoint>(t.Points().begin(), t.Points().end()),
+              (std::vector<TIntPoint>{Nth(0), Nth(1), Nth(3), Nth(4)}));
+}
+
+TEST(ScratchTable, DropPartOfARefusedPartKeepsTheCompletePartsBeforeIt) {
+    auto t = std::make_unique<TScratchTable>();
+    Feed(*t, Repeat(kParts, 2));
+    EXPECT_FALSE(t->BeginPart());
+    EXPECT_FALSE(t->AddPoint(Nth(0)));
+    t->DropPart();
+    EXPECT_EQ(t->PartCount(), kParts);
+    EXPECT_EQ(t->PointCount(), 2 * kParts);
+    EXPECT_TRUE(t->Cut());
+}
+
+TEST(ScratchTable, DropPartOfTheCutPartLeavesTheTableConsistent) {
+    auto t = std::make_unique<TScratchTable>();
+    Feed(*t, {kPoints - 1, 5});  // the second part is cut to one point
+    ASSERT_EQ(t->Lengths().back(), 1);
+    t->DropPart();
+    EXPECT_EQ(t->PartCount(), 1);
+    EXPECT_EQ(t->PointCount(), kPoints - 1);
+    EXPECT_FALSE(t->BeginPart());  // still cut: later parts stay refused
+    EXPECT_EQ(Sum(t->Lengths()), t->PointCount());
+}
+
+TEST(ScratchTable, ClearStartsAFreshObject) {
+    auto t = std::make_unique<TScratchTable>();
+    Feed(*t, {kPoints + 5});
+    ASSERT_TRUE(t->Cut());
+    t->Clear();
+    EXPECT_FALSE(t->Cut());
+    EXPECT_EQ(t->PointCount(), 0);
+    EXPECT_EQ(t->PartCount(), 0);
+    EXPECT_TRUE(t->BeginPart());
+    EXPECT_TRUE(t->AddPoint(7, 8));
+    EXPECT_EQ(t->Points()[0], (TIntPoint{7, 8}));
+}
+
+TEST(ScratchTable, TheProcessHasOneTable) {
+    EXPECT_EQ(&ScratchTable(), &ScratchTable());
+}
+
+}  // namespace
