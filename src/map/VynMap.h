@@ -1,0 +1,371 @@
+#pragma once
+// TVynMap: the map panel. It owns the current view and the view before the last zoom or pan,
+// converts between the pixels of its map rectangle and map coordinates, reports the map scale in
+// miles, and carries the zoom and pan operations and the settings the rest of the map uses.
+//
+// Units: map coordinates in degrees where a method says degrees, otherwise micro-degrees
+// (degrees x 1,000,000); X longitude, Y latitude. Pixels are relative to the top-left corner of
+// the map rectangle (GetMapRect): the client area inside the bevels, the border and an anchored
+// toolbar. Scales are statute miles per 100 pixels.
+//
+// Every setter and operation that takes a real refuses a value that is not finite and then
+// leaves the panel as it was (returning false where it returns anything).
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/ansi.h"
+#include "platform/core/stream.h"
+#include "platform/vcl/bitmap.h"
+#include "platform/win/controls.h"
+#include "styles/Coordinates.h"
+#include "styles/TScale.h"
+
+namespace vyn {
+
+// The objects the panel holds for the background, the toolbar and automation. Each is created by
+// the panel once its class exists; until then the member stays null.
+class TBackGround;
+class TZLViewMgr;
+class TZLDraw;
+class TZLCad;
+class TZLPaint;
+class Tftoolbar;
+class TDlgView;
+
+// A notification with its sender (the panel).
+using TNotifyEvent = std::function<void(TWinControl* sender)>;
+
+enum TUnits : std::int32_t { unMile = 0, unKilometer = 1 };
+enum TToolBarMode : std::int32_t { TbNone = 0, TbAnchor = 1, TbFloat = 2 };
+enum TAlignBar : std::int32_t { AsNone = 0, AsUpperLeft, AsLowerLeft, AsUpperRight, AsLowerRight };
+enum TActiveMode : std::int32_t { AmNone = 0, AmZoom, AmDistance, AmDraw };
+enum TConfig : std::int32_t { CfNone = 0, CfLoad, CfSave, CfLoadSave };
+// Pan directions (ZoomPan).
+enum TxPan : std::int32_t { PanUp = 0, PanUR, PanRight, PanDR, PanDown, PanDL, PanLeft, PanUL };
+
+// The panel's self-messages: apply the toolbar mode, and run the deferred profile load.
+constexpr std::uint32_t WM_MAP_TOOLBAR = WM_USER + 1;
+constexpr std::uint32_t WM_MAP_PROFILE = WM_USER + 2;
+
+// The number of the zoom cursor in the cursor table.
+constexpr TCursor crZoom = 100;
+
+// Hit tolerance limits in pixels: the hit tests grow integer boxes by it.
+constexpr std::int32_t MaxTolerance = 1000;
+// The largest zoom the zoom operations go to, pixels per micro-degree (SetScale's own maximum).
+constexpr double MaxMapZoom = 100.0;
+
+class TVynMap : public TCustomPanel, public IScaleMap {
+public:
+    // A 200 x 200 panel with the defaults of a new map (see each property).
+    explicit TVynMap(TWinControl* parent = nullptr);
+    ~TVynMap() override;
+
+    // ---- Published settings ----------------------------------------------------------------
+
+    // File names of the themes added to the map. Writing copies the lines.
+    const std::vector<AnsiString>& List() const { return list_; }
+    void SetList(const std::vector<AnsiString>& lines) { list_ = lines; }
+
+    // The view's rotation in degrees (default 0). Writing does not repaint.
+    double Angle() const;
+    bool SetAngle(double degrees);
+
+    // Width and height less twice the bevel width and twice the border width, whether or not
+    // the bevels are drawn.
+    std::int32_t Vwidth() const;
+    std::int32_t Vheight() const;
+
+    // Miles or kilometres for distances (default miles).
+    TUnits Units() const { return units_; }
+    void SetUnits(TUnits u) { units_ = u; }
+
+    // Whether and how the toolbar shows (default TbNone). Before the first paint the mode is
+    // only stored; afterwards it is applied, the map rectangle laid out again and the panel
+    // invalidated.
+    TToolBarMode ToolBarMode() const { return toolBarMode_; }
+    void SetToolBarMode(TToolBarMode m);
+    // Stores TbNone without applying it (the toolbar calls it when it is closed).
+    void ResetToolBarMode() { toolBarMode_ = TbNone; }
+
+    // Corner of the scale bar (default AsUpperLeft); a change calls InvalidateMap.
+    TAlignBar AlignBar() const { return alignBar_; }
+    void SetAlignBar(TAlignBar a);
+
+    // Zoom and pan operations repaint at once while set (default true).
+    bool AutoPaint() const { return autoPaint_; }
+    void SetAutoPaint(bool v) { autoPaint_ = v; }
+
+    // Read by the profile reader (default false).
+    bool RestoreView() const { return restoreView_; }
+    void SetRestoreView(bool v) { restoreView_ = v; }
+
+    // The mouse mode (default AmZoom).
+    TActiveMode ActiveMode() const { return activeMode_; }
+
+    // Identify while hovering (default true).
+    bool AutoQuery() const { return autoQuery_; }
+    void SetAutoQuery(bool v) { autoQuery_ = v; }
+
+    // Profile policy (default CfLoadSave) and profile file (default "Map.cfg").
+    TConfig Config() const { return config_; }
+    void SetConfig(TConfig c) { config_ = c; }
+    const AnsiString& FileName() const { return fileName_; }
+    void SetFileName(std::string_view name) { fileName_ = AnsiString(name); }
+
+    // Latitude in degrees along which Miles is measured (default 45). Writing the current value
+    // does nothing; any other value is clamped to -85..85, marks the map dirty and invalidates.
+    double ScaleDatum() const { return scaleDatum_; }
+    bool SetScaleDatum(double degrees);
+
+    // The map scale: great-circle miles spanned by 100 pixels along ScaleDatum, measured over the
+    // panel's full width. Writing a positive finite value sets the view's scale (no repaint);
+    // other values are refused.
+    double Miles() const { return GetMiles(); }
+    bool SetMiles(double miles);
+
+    // Colour of the map's background brush (default $FFFF); a change marks the map dirty and
+    // invalidates.
+    COLORREF BackColor() const { return backColor_; }
+    void SetBackColor(COLORREF c);
+
+    // The latitude/longitude grid (default off); a change calls InvalidateMap.
+    bool GridLines() const { return gridLines_; }
+    void SetGridLines(bool v);
+
+    // Render into the back buffer (default true); a change calls InvalidateMap.
+    bool DoubleBuffered() const { return doubleBuffered_; }
+    void SetDoubleBuffered(bool v);
+
+    // Hit tolerance in pixels (default 4), kept within 0..MaxTolerance.
+    std::int32_t Tolerance() const { return tolerance_; }
+    void SetTolerance(std::int32_t t);
+
+    // Smallest and largest allowed scale in miles per 100 pixels, 0 = no limit (defaults 0.001
+    // and 5000). Negative and non-finite values are refused.
+    double Minscale() const { return minscale_; }
+    bool SetMinscale(double miles);
+    double Maxscale() const { return maxscale_; }
+    bool SetMaxscale(double miles);
+
+    // The number of themes. There are none until the theme table provides them.
+    virtual std::int32_t Count() const;
+
+    // Margin in percent when zooming to extents (default 10). 100 or more leaves no zoom to go
+    // to, so the view then shows the whole world.
+    std::int32_t OverExtend() const { return overExtend_; }
+    void SetOverExtend(std::int32_t percent) { overExtend_ = percent; }
+
+    // Name written into the profile (default empty).
+    const AnsiString& MapName() const { return mapName_; }
+    void SetMapName(std::string_view name) { mapName_ = AnsiString(name); }
+
+    // 0 draws the themes first to last, any other value last to first (default 0).
+    std::int32_t PaintOrder() const { return paintOrder_; }
+    void SetPaintOrder(std::int32_t v) { paintOrder_ = v; }
+
+    // The automation objects for the user drawing, the CAD layer and host painting (not owned by
+    // the host; null until their classes exist).
+    TZLDraw* UserDwg() const { return userDwg_; }
+    TZLCad* UserCad() const { return userCad_; }
+    TZLPaint* MapPaint() const { return mapPaint_; }
+
+    // Fired by MapResize, and for every click and double click on the panel. Called only when
+    // assigned.
+    TNotifyEvent OnResize;
+    TNotifyEvent OnClick;
+    TNotifyEvent OnDblClick;
+
+    // ---- View state --------------------------------------------------------------------------
+
+    // The current view and the view before the last zoom or pan; both belong to this panel.
+    TScale View{this};
+    TScale PreviousView{this};
+
+    // The render target, 24 bits per pixel, as large as the screen when the panel was made.
+    TBitmap BackBuffer;
+    HDC BackBufferDC();
+
+    TBackGround* BackGround = nullptr;  // the background painter
+    TZLViewMgr* ViewMgr = nullptr;      // the named-views automation object
+    // The profile as it stood after the host's form loading; released first on destruction.
+    std::unique_ptr<TMemoryStream> Snapshot;
+    // The host program's directory with its trailing separator, in its true case.
+    AnsiString ProgramDir;
+    AnsiString LoadedProfileName;  // the profile file that the deferred load read
+    bool ProfilePending = true;    // until the deferred profile load has run once
+    bool ConfirmDelete = true;     // the theme manager asks before deleting themes
+    bool ShowProgress = false;     // painting writes "Loading"
+    bool DesignMode = true;        // the container is in design mode
+    // Called by IsDesignMode to refresh DesignMode (the control object sets it).
+    TNotifyEvent OnDesignModeQuery;
+    bool Dirty = false;            // the back buffer must be rendered again
+    bool FirstPaintDone = false;
+    bool InPaint = false;
+    TRect LastInnerRect{};
+    // Extents of all visible themes, micro-degrees (ComputeFullExtents).
+    TMicroExtents FullExtents{};
+    Tftoolbar* Toolbar = nullptr;        // the map toolbar, created on WM_MAP_TOOLBAR
+    TCustomPanel* ToolbarDock = nullptr;  // child panel aligned to the top; owned as a child window
+    TDlgView* ViewsDialog = nullptr;     // the views dialog while it is open
+
+    // ---- Operations of the panel -------------------------------------------------------------
+
+    // The host's form streaming is over: size the view to the map rectangle.
+    void Loaded();
+
+    void SetDesignMode(bool b) { DesignMode = b; }
+    // Refreshes DesignMode through OnDesignModeQuery, then returns it.
+    bool IsDesignMode();
+    void QueryUserMode();
+
+    // The client rectangle shrunk by BevelWidth for each drawn bevel and by BorderWidth.
+    TRect GetInnerRect() const;
+    // GetInnerRect with its top moved below an anchored toolbar's buttons.
+    TRect GetMapRect() const;
+
+    // Sets the view's size to the map rectangle's (at least 1 x 1), marks the map dirty, fires
+    // OnResize. The panel's own resize handler.
+    void MapResize(TWinControl* sender);
+    void MapClick(TWinControl* sender);
+    void MapDblClick(TWinControl* sender);
+
+    // Pixel (x, y) of the map rectangle to degrees (whole micro-degrees), through the view.
+    void ScreenToMap(std::int32_t x, std::int32_t y, double& X, double& Y) const;
+    // Degrees to pixel; false, x and y untouched, for a point that is not finite.
+    bool MapToScreen(double X, double Y, std::int32_t& x, std::int32_t& y) const;
+    // Micro-degrees to pixel.
+    void MapToScreenInt(std::int32_t X, std::int32_t Y, std::int32_t& x, std::int32_t& y) const;
+
+    // The view's edges and centre in degrees (the rotation ignored).
+    double MapLeft() const { return View.Left(); }
+    double MapRight() const { return View.Right(); }
+    double MapTop() const { return View.Top(); }
+    double MapBottom() const { return View.Bottom(); }
+    double MapCenterX() const { return (MapLeft() + MapRight()) / 2; }
+    double MapCenterY() const { return (MapBottom() + MapTop()) / 2; }
+    // The view's edges in micro-degrees: ToMicro of MapLeft, MapBottom, MapRight, MapTop.
+    TMicroExtents GetViewExtents() const;
+    TMicroExtents GetFullExtents() const { return FullExtents; }
+
+    // Micro-degrees per pixel; 0 when the zoom is not above 0.
+    double PixelSize() const;
+
+    double GetMiles() const;
+    // Great-circle miles spanned by n of w pixels of the view's width, along ScaleDatum; 0 when
+    // w is not above 0.
+    double MilesAcross(std::int32_t w, std::int32_t n) const;
+
+    // Theme file names as they are stored: a bare name gets ProgramDir in front; a name under
+    // ProgramDir (compared as the file system finds it) becomes ".\" and the rest; any other name
+    // is returned as it is. MakeAbsolutePath undoes the ".\" form.
+    AnsiString MakeRelativePath(std::string_view name) const;
+    AnsiString MakeAbsolutePath(std::string_view name) const;
+
+    // The modal message box; pending messages are processed afterwards.
+    int MsgBox(std::string_view text, std::string_view caption, std::uint32_t flags);
+
+    // Replaces List by an empty list.
+    void InitializeMap() { list_.clear(); }
+
+    // Creates the toolbar form when there is none (wired with the toolbar form).
+    void CreateToolbar();
+
+    // Marks the map dirty and invalidates the window; marks it dirty and paints at once.
+    void InvalidateMap();
+    void RedrawMap();
+
+    // Whether destruction saves the profile: with CfSave, and with CfLoadSave once the deferred
+    // load has run (a profile never loaded would be overwritten with the defaults).
+    bool SavesProfileOnDestroy() const;
+
+    // ---- Zoom and pan ------------------------------------------------------------------------
+
+    // PreviousView takes a copy of View (at its own size).
+    void SaveView();
+    // Exchanges View and PreviousView; repaints when AutoPaint.
+    void ZoomPrevious();
+    // Centres the view on (X, Y) degrees. False, nothing changed, for a point that is not finite.
+    bool ZoomCenter(double X, double Y);
+    // Zoom out to twice the width, within the scale limits.
+    void ZoomDouble();
+    // Zoom in to half the width, no further than Minscale or MaxMapZoom.
+    void ZoomHalf();
+    // Brings View within Maxscale and Minscale.
+    void ClampScale();
+    // Moves the centre by half the view's width and/or height (TxPan); any other direction moves
+    // nothing. The view is saved and repainted either way.
+    void ZoomPan(std::int32_t direction);
+    // Centres on and fits the box (micro-degrees, corners in any order), less the OverExtend
+    // margin and, with GridLines, 40 pixels for the grid labels (when the map is wider than 40).
+    void ZoomToExtents(const TMicroExtents& e);
+    // Zooms to the extents of all visible themes (ComputeFullExtents).
+    void ZoomFull();
+    // FullExtents := the default box (longitude -122..-65, latitude 18..49) without themes,
+    // otherwise the union of the extents of the visible themes whose Xmin < Xmax (the empty box
+    // when there is none).
+    void ComputeFullExtents();
+    // ZoomToExtents of a box in degrees, corners in any order. False for a corner not finite.
+    bool ZoomMapRect(double x1, double y1, double x2, double y2);
+    // ZoomMapRect of the box between two pixels of the map rectangle.
+    void ZoomScrnRect(std::int32_t rx, std::int32_t ry, std::int32_t sx, std::int32_t sy);
+    void RedrawIfAuto();
+    // Turns the map so that the line from (x1, y1) to (x2, y2) (degrees) points up; returns and
+    // sets Angle (degrees). A point not finite changes nothing and returns the current Angle.
+    double HeadsUp(double x1, double y1, double x2, double y2);
+    // Great-circle distance between two points in degrees, in Units; -1 when it cannot be
+    // computed (a coordinate not finite), in either unit.
+    double GetDistance(double x1, double y1, double x2, double y2) const;
+
+    // ---- IScaleMap ----------------------------------------------------------------------------
+    double GetMinscale() const override { return minscale_; }
+    double GetMaxscale() const override { return maxscale_; }
+    TScale* GetCurrentView() override { return &View; }
+
+    void WndProc(TMessage& msg) override;
+
+protected:
+    void Resize() override { MapResize(this); }
+    void Click() override { MapClick(this); }
+    void DblClick() override { MapDblClick(this); }
+
+    // Theme table answers for ComputeFullExtents: whether theme i (0-based, below Count) is
+    // visible, with its extents in micro-degrees. No themes exist until the theme table does.
+    virtual bool ThemeVisibleExtents(std::int32_t i, TMicroExtents& e) const;
+    // The height of the anchored toolbar's button strip; 0 while there is no toolbar.
+    virtual std::int32_t AnchoredToolbarHeight() const;
+
+private:
+    std::vector<AnsiString> list_;
+    TUnits units_ = unMile;
+    TToolBarMode toolBarMode_ = TbNone;
+    TAlignBar alignBar_ = AsUpperLeft;
+    bool autoPaint_ = true;
+    bool restoreView_ = false;
+    TActiveMode activeMode_ = AmZoom;
+    bool autoQuery_ = true;
+    TConfig config_ = CfLoadSave;
+    AnsiString fileName_ = "Map.cfg";
+    double scaleDatum_ = 45;
+    COLORREF backColor_ = 0xFFFF;
+    bool gridLines_ = false;
+    bool doubleBuffered_ = true;
+    std::int32_t tolerance_ = 4;
+    double minscale_ = 0.001;
+    double maxscale_ = 5000;
+    std::int32_t overExtend_ = 10;
+    AnsiString mapName_;
+    std::int32_t paintOrder_ = 0;
+    TZLDraw* userDwg_ = nullptr;
+    TZLCad* userCad_ = nullptr;
+    TZLPaint* mapPaint_ = nullptr;
+};
+
+// The guard of the operations that need a panel: without one it shows "Map Object is not
+// Defined" (caption "Error", OK button) and returns false.
+bool CheckMap(const TVynMap* map);
+
+}  // namespace vyn

@@ -1,0 +1,39 @@
+#pragma once
+// A map panel for the tests: counts its paints, and can be given themes (visible flag and
+// extents) and an anchored toolbar height, which the theme table and the toolbar supply in use.
+#include <cstdint>
+#include <vector>
+
+#include "map/VynMap.h"
+
+namespace vyn::test {
+
+struct TestTheme {
+    bool visible = true;
+    TMicroExtents extents{};
+};
+
+class TestMap : public TVynMap {
+public:
+    using TVynMap::TVynMap;
+
+    int paints = 0;
+    std::vector<TestTheme> themes;
+    std::int32_t toolbarHeight = 0;
+
+    std::int32_t Count() const override { return std::int32_t(themes.size()); }
+
+protected:
+    void Paint() override {
+        ++paints;
+        TVynMap::Paint();
+    }
+    bool ThemeVisibleExtents(std::int32_t i, TMicroExtents& e) const override {
+        if (i < 0 || i >= Count()) return false;
+        e = themes[std::size_t(i)].extents;
+        return themes[std::size_t(i)].visible;
+    }
+    std::int32_t AnchoredToolbarHeight() const override { return toolbarHeight; }
+};
+
+}  // namespace vyn::test
