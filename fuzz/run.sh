@@ -23,6 +23,8 @@ for t in "${targets[@]}"; do
   [[ " ${all[*]} " == *" $t "* ]] || { echo "unknown target: $t (one of: ${all[*]})" >&2; exit 2; }
 done
 
+scripts/setup.sh || exit 1  # clang and its fuzzer runtime among the rest
+
 jobs=${VYN_FUZZ_JOBS:-4}
 cores=$(nproc)
 [ "$jobs" -gt "$cores" ] && jobs=$cores
