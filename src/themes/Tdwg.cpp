@@ -95,7 +95,8 @@ std::string_view TDwgObject::Text() const {
 
 // ---- Creation ------------------------------------------------------------------------------------
 
-Tdwg::Tdwg(IThemeHost* owner) : owner_(owner), styles_(std::make_unique<TvynStyles>(this)) {
+Tdwg::Tdwg(IThemeHost* owner)
+    : Artist(std::make_unique<TArtist>(HDC(0))), owner_(owner), styles_(std::make_unique<TvynStyles>(this)) {
     const double maxscale = owner_ ? owner_->Maxscale() : 0;
     Upper = maxscale == 0 ? 5000 : maxscale;
     styles_->Add();

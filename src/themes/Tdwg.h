@@ -24,6 +24,7 @@
 #include <string_view>
 #include <vector>
 
+#include "drawing/TArtist.h"
 #include "platform/core/ansi.h"
 #include "styles/Coordinates.h"
 #include "styles/TvynStyles.h"
@@ -287,6 +288,9 @@ public:
     std::array<TvynLayer*, kMaxThemeStyles> RuleStyles{};
     TvynLayer* CurrentStyle = nullptr;
     TfindEvent OnHit;
+    // The theme's own drawing agent, made without a device context and bound to the panel's at
+    // every paint; its labels stay queued there for the panel when Priority is not 0. Owned.
+    std::unique_ptr<TArtist> Artist;
 
 private:
     TDwgObject* AddRecord(std::uint8_t kind, TGeometryBlock block, std::int32_t size);

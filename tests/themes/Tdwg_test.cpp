@@ -276,6 +276,8 @@ TEST(Tdwg, FreshThemeDefaults) {
     EXPECT_EQ(t.StyleCount(), 1);
     EXPECT_EQ(t.GetStyle(0)->Owner, &t);
     EXPECT_TRUE(t.Name().empty());
+    ASSERT_NE(t.Artist, nullptr);
+    EXPECT_EQ(t.Artist->GetDC(), HDC(0));
 }
 
 TEST(Tdwg, UpperIs5000WithoutAMaximumScale) {
