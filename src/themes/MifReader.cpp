@@ -1,0 +1,273 @@
+#include "themes/MifReader.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <limits>
+#include <system_error>
+
+#include "platform/core/files.h"
+#include "platform/core/numbers.h"
+#include "themes/Tdwg.h"
+
+namespace vyn {
+
+namespace {
+
+bool IsBlank(char c) { return static_cast<unsigned char>(c) <= ' '; }
+
+std::string_view TrimView(std::string_view s) {
+    while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
+    while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
+    return s;
+}
+
+AnsiString UpperAscii(std::string_view s) {
+    AnsiString out(s);
+    for (char& c : out)
+        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+    return out;
+}
+
+// The first word of a line (its leading letters after blanks), upper-cased, and the text after it.
+AnsiString FirstWord(std::string_view line, std::string_view* rest = nullptr) {
+    std::size_t i = 0;
+    while (i < line.size() && IsBlank(line[i])) ++i;
+    const std::size_t start = i;
+    while (i < line.size() && ((line[i] >= 'A' && line[i] <= 'Z') || (line[i] >= 'a' && line[i] <= 'z'))) ++i;
+    if (rest) *rest = line.substr(i);
+    return UpperAscii(line.substr(start, i - start));
+}
+
+// The next blank-separated word of s (blanks and TABs, runs of them count once); s moves past it.
+std::string_view NextToken(std::string_view& s) {
+    std::size_t i = 0;
+    while (i < s.size() && IsBlank(s[i])) ++i;
+    const std::size_t start = i;
+    while (i < s.size() && !IsBlank(s[i])) ++i;
+    const std::string_view token = s.substr(start, i - start);
+    s.remove_prefix(i);
+    return token;
+}
+
+std::int32_t TokenMicro(std::string_view& s) { return ToMicro(StrToFloatDef(NextToken(s))); }
+
+TMifColumn ParseColumn(std::string_view line, AnsiString& wholeName) {
+    std::string_view rest = line;
+    const std::string_view name = NextToken(rest);
+    wholeName = AnsiString(name);
+    TMifColumn column;
+    column.Name = AnsiString(name.substr(0, kMaxMifColumnName));
+    const std::string_view type = NextToken(rest);
+    if (type.empty()) return column;
+    char letter = type.front();
+    if (letter >= 'a' && letter <= 'z') letter = char(letter - 'a' + 'A');
+    switch (letter) {
+        case 'I':
+            column.Type = 'I';
+            column.Width = 4;
+            break;
+        case 'D':
+            column.Type = '8';
+            column.Width = 8;
+            break;
+        case 'C': {
+            column.Type = 'C';
+            column.Width = 40;
+            // The width is the number between the line's first "(" and its last character.
+            const std::string_view trimmed = TrimView(line);
+            const std::size_t open = trimmed.find('(');
+            if (open != std::string_view::npos) {
+                const std::size_t end = trimmed.size() - 1;
+                column.Width = open < end ? MifLeadingInt(trimmed.substr(open + 1, end - open - 1)) : 0;
+            }
+            break;
+        }
+        default:
+            column.Type = letter;
+            column.Width = 0;
+            break;
+    }
+    return column;
+}
+
+}  // namespace
+
+bool IsRegularDataFile(std::string_view name) {
+    std::error_code ec;
+    return std::filesystem::is_regular_file(std::filesystem::path(NativePath(name)), ec);
+}
+
+bool ReadMifLine(TStream& stream, AnsiString& line) {
+    line.clear();
+    char c = 0;
+    if (stream.Read(&c, 1) != 1) return false;
+    for (;;) {
+        if (c == '\n') return true;
+        if (c == '\r') {
+            char next = 0;
+            if (stream.Read(&next, 1) == 1 && next != '\n') stream.Seek(-1, soFromCurrent);
+            return true;
+        }
+        if (line.size() < kMaxMifLine) line += c;
+        if (stream.Read(&c, 1) != 1) return true;
+    }
+}
+
+std::int32_t MifLeadingInt(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+    std::int64_t v = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+        v = v * 10 + (text[i] - '0');
+        if (v > std::int64_t(std::numeric_limits<std::int32_t>::max()) + 1) v = std::int64_t(1) << 32;
+    }
+    return Saturate32(negative ? -v : v);
+}
+
+TMifHeader ReadMifHeader(TStream& stream) {
+    TMifHeader header;
+    AnsiString line;
+    while (ReadMifLine(stream, line)) {
+        std::string_view rest;
+        const AnsiString word = FirstWord(line, &rest);
+        if (word == "DATA" && TrimView(rest).empty()) {
+            header.HasData = true;
+            break;
+        }
+        if (word == "VERSION") {
+            header.Version = MifLeadingInt(rest);
+        } else if (word == "DELIMITER") {
+            // The character between the quotes: Delimiter ",".
+            const std::string_view d = TrimView(rest);
+            if (d.size() >= 2 && d.front() == '"' && d[1] != '"') header.Delimiter = d[1];
+        } else if (word == "COORDSYS") {
+            header.CoordSys = AnsiString(TrimView(rest));
+        } else if (word == "COLUMNS") {
+            header.Columns.clear();
+            header.ColumnNames.clear();
+            const std::int32_t n = MifLeadingInt(rest);
+            for (std::int32_t i = 0; i < n && ReadMifLine(stream, line); ++i) {
+                AnsiString name;
+                header.Columns.push_back(ParseColumn(line, name));
+                header.ColumnNames.push_back(std::move(name));
+            }
+        }
+    }
+    return header;
+}
+
+TMifObjectReader::TMifObjectReader(TStream& stream, std::int32_t version, TScratchTable& table)
+    : stream_(stream), version_(version), table_(table) {}
+
+void TMifObjectReader::ReadCoordinates(std::int64_t n) {
+    for (std::int64_t i = 0; i < n && ReadMifLine(stream_, line_); ++i) {
+        std::string_view s = line_;
+        const std::int32_t x = TokenMicro(s);
+        const std::int32_t y = TokenMicro(s);
+        table_.AddPoint(x, y);
+    }
+}
+
+void TMifObjectReader::ReadSections(std::int64_t n) {
+    for (std::int64_t i = 0; i < n && ReadMifLine(stream_, line_); ++i) {
+        const std::int32_t c = MifLeadingInt(line_);
+        table_.BeginPart();
+        ReadCoordinates(c);
+    }
+}
+
+void TMifObjectReader::SkipCollection(std::int64_t n) {
+    // Its parts are Region, Pline and Multipoint clauses of their own; they are read over here so
+    // that they are not taken for objects.
+    for (std::int64_t parts = 0; parts < n && ReadMifLine(stream_, line_);) {
+        std::string_view rest;
+        const AnsiString word = FirstWord(line_, &rest);
+        if (word == "REGION") {
+            ReadSections(MifLeadingInt(rest));
+        } else if (word == "PLINE") {
+            std::string_view after = rest;
+            if (FirstWord(after, &after) == "MULTIPLE")
+                ReadSections(MifLeadingInt(after));
+            else
+                ReadCoordinates(MifLeadingInt(rest));
+        } else if (word == "MULTIPOINT") {
+            ReadCoordinates(MifLeadingInt(rest));
+        } else {
+            continue;
+        }
+        ++parts;
+    }
+    table_.Clear();
+}
+
+void TMifObjectReader::ReadText(std::string_view rest, TMifObject& object) {
+    // The text stands after the word, or alone on the next line; the rectangle follows.
+    std::string_view text = TrimView(rest);
+    if (text.empty() && ReadMifLine(stream_, line_)) text = TrimView(line_);
+    object.Text = UpperAscii(text);
+    TMicroExtents r{};
+    if (ReadMifLine(stream_, line_)) {
+        std::string_view s = line_;
+        const std::int32_t x1 = TokenMicro(s);
+        const std::int32_t y1 = TokenMicro(s);
+        const std::int32_t x2 = TokenMicro(s);
+        const std::int32_t y2 = TokenMicro(s);
+        r = {std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)};
+    }
+    object.Rect = r;
+}
+
+bool TMifObjectReader::Next(TMifObject& object) {
+    for (;;) {
+        const std::int64_t offset = stream_.Position();
+        if (!ReadMifLine(stream_, line_)) return false;
+        std::string_view rest;
+        AnsiString word = FirstWord(line_, &rest);
+        if (word.empty()) continue;
+        object = TMifObject();
+        object.Offset = offset;
+        table_.Clear();
+        if (word == "POINT") {
+            object.Kind = kDwgPoints;
+            std::string_view s = rest;
+            const std::int32_t x = TokenMicro(s);
+            const std::int32_t y = TokenMicro(s);
+            table_.AddPoint(x, y);
+        } else if (word == "PLINE") {
+            object.Kind = kDwgPolyline;
+            std::string_view after = rest;
+            if (FirstWord(after, &after) == "MULTIPLE") {
+                ReadSections(MifLeadingInt(after));
+            } else if (version_ == 450) {
+                ReadSections(MifLeadingInt(rest));
+            } else {
+                table_.BeginPart();
+                ReadCoordinates(MifLeadingInt(rest));
+            }
+        } else if (word == "REGION") {
+            object.Kind = kDwgRegion;
+            ReadSections(MifLeadingInt(rest));
+        } else if (word == "TEXT") {
+            object.Kind = kDwgText;
+            ReadText(rest, object);
+        } else if (word == "COLLECTION") {
+            SkipCollection(MifLeadingInt(rest));
+        } else if (word == "LINE" || word == "ARC" || word == "RECT" || word == "ROUNDRECT" ||
+                   word == "ELLIPSE" || word == "MULTIPOINT" || word == "NONE") {
+            // Read over: their coordinate lines hold no clause word.
+        } else {
+            continue;  // Pen, Brush, Symbol, Smooth, Center, Font and any other line
+        }
+        object.Keyword = std::move(word);
+        return true;
+    }
+}
+
+bool TMifObjectReader::ReadAt(std::int64_t offset, TMifObject& object) {
+    if (offset < 0 || stream_.Seek(offset, soFromBeginning) != offset) return false;
+    return Next(object);
+}
+
+}  // namespace vyn

@@ -1,0 +1,111 @@
+#pragma once
+// Reading MIF files: the header (version, delimiter, coordinate system, columns) and the objects
+// of the DATA section, one at a time, into the scratch point table. The theme operations on top
+// of this are in MifTheme.h; the attribute side (the ".mid" file) is TMidLink.
+//
+// Kinds read: Point, Pline (n points; "Pline Multiple n" sections; in a version 450 file every
+// Pline is read as sections), Region (n rings) and Text. Every other object clause (Line, Arc,
+// Rect, Roundrect, Ellipse, Multipoint, Collection, None) is read over and answered as a skipped
+// object, so that the objects after it keep their ".mid" rows. Clause words are recognised only
+// as the first word of a line; style and option lines (Pen, Brush, Symbol, Smooth, Center, Font,
+// ...) and anything else are passed over.
+//
+// Files are outside data. Lines are read whatever their end (CR LF, LF or CR alone) and used as
+// their first 255 characters. Counts from the file drive no loop past the end of the file, and
+// the scratch table's cut policy keeps every object within its bounds (an object that needs more
+// keeps its beginning; its remaining lines are still read over). Coordinates are degrees in the
+// file and micro-degrees once read (ToMicro), whatever the header's coordinate system says.
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/ansi.h"
+#include "platform/core/stream.h"
+#include "styles/Coordinates.h"
+#include "themes/TScratchTable.h"
+
+namespace vyn {
+
+// The longest MIF line used; the rest of a longer line is read and dropped.
+constexpr std::size_t kMaxMifLine = 255;
+// The longest column name kept in TMifColumn::Name (the whole name is kept in the name list).
+constexpr std::size_t kMaxMifColumnName = 40;
+
+// The file is there and is a regular file: no directory, FIFO or device, whose opening or
+// reading could block or never end.
+bool IsRegularDataFile(std::string_view name);
+
+// Reads the next line without its end (CR LF, LF or a CR alone), its first kMaxMifLine bytes kept.
+// False, with an empty line, at the end of the stream.
+bool ReadMifLine(TStream& stream, AnsiString& line);
+
+// The leading integer of the text: blanks and TABs skipped, an optional sign, the digits up to
+// the first other character; 0 when the text does not start with a number. A value beyond the
+// 32-bit range saturates at its end of the range.
+std::int32_t MifLeadingInt(std::string_view text);
+
+// One column of the header, as the MID link reports it: the name's first kMaxMifColumnName
+// characters, and the type letter with its width: Integer ('I', 4), Decimal, Date, DateTime
+// ('8', 8), Char(n) ('C', n; 40 without a width), any other type (its upper-cased first letter,
+// 0); a column line that names no type has type 0 and width 0.
+struct TMifColumn {
+    AnsiString Name;
+    std::int32_t Width = 0;
+    char Type = 0;
+};
+
+struct TMifHeader {
+    std::int32_t Version = 250;  // 250 without a VERSION line
+    char Delimiter = ',';        // the field separator of the ".mid" file
+    AnsiString CoordSys;         // the CoordSys clause after its keyword, as written (not applied)
+    std::vector<TMifColumn> Columns;
+    std::vector<AnsiString> ColumnNames;  // whole names, in column order
+    bool HasData = false;                 // the DATA line was found: objects follow
+};
+
+// Reads the header from the stream's position up to and including its DATA line (or to the end
+// of the stream when there is none). Keywords are the first word of a trimmed line, in any letter
+// case; the n lines after "COLUMNS n" are column lines whatever they hold, so a column named
+// Version or Data is a column.
+TMifHeader ReadMifHeader(TStream& stream);
+
+// One object read from the DATA section; its points and parts are in the scratch table.
+struct TMifObject {
+    // kDwgPoints, kDwgPolyline, kDwgRegion or kDwgText (Tdwg.h), or 0 for a skipped object.
+    std::uint8_t Kind = 0;
+    // The object's clause word, upper-cased ("POINT", "LINE", ...).
+    AnsiString Keyword;
+    // A text object's text (upper-cased, quotes kept) and rectangle in micro-degrees, its corners
+    // ordered (Xmin <= Xmax, Ymin <= Ymax).
+    AnsiString Text;
+    TMicroExtents Rect{};
+    // Byte position of the object's clause line in the stream.
+    std::int64_t Offset = 0;
+};
+
+// Reads the objects of a MIF file one after the other. The stream (not owned) must stand just
+// after the header's DATA line; the scratch table (not owned) receives each object's points.
+class TMifObjectReader {
+public:
+    TMifObjectReader(TStream& stream, std::int32_t version, TScratchTable& table);
+
+    // Reads the next object: the table is cleared and filled with its points (a point set: plain
+    // points; a polyline or region: one part per section or ring, a count of 0 or less giving a
+    // part of no points). False at the end of the stream.
+    bool Next(TMifObject& object);
+    // Reads the object whose clause line starts at `offset` (an Offset answered by Next).
+    bool ReadAt(std::int64_t offset, TMifObject& object);
+
+private:
+    void ReadCoordinates(std::int64_t n);
+    void ReadSections(std::int64_t n);
+    void SkipCollection(std::int64_t n);
+    void ReadText(std::string_view rest, TMifObject& object);
+
+    TStream& stream_;
+    std::int32_t version_;
+    TScratchTable& table_;
+    AnsiString line_;
+};
+
+}  // namespace vyn

@@ -1,0 +1,51 @@
+#!/bin/sh
+# Remakes the MIF/MID fixtures of this folder and their reference listings from public-domain
+# Natural Earth data (1:110m countries and populated places, as shipped by Debian's
+# python3-geopandas package). Needs gdal-bin (ogr2ogr, ogrinfo) and apt-get download; run it from
+# any directory. The files written are committed; the tests never run this script.
+set -eu
+here=$(cd "$(dirname "$0")" && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+apt-get download python3-geopandas >/dev/null 2>&1
+dpkg-deb -x python3-geopandas_*.deb pkg
+data=pkg/usr/lib/python3/dist-packages/geopandas/datasets
+countries=$data/naturalearth_lowres/naturalearth_lowres.shp
+cities=$data/naturalearth_cities/naturalearth_cities.shp
+
+mif() {  # mif <name> <source> <ogr2ogr arguments...>
+    name=$1 src=$2
+    shift 2
+    rm -rf out && ogr2ogr -f "MapInfo File" -dsco FORMAT=MIF out "$src" -nln "$name" "$@" 2>/dev/null
+    cp out/"$name".mif out/"$name".mid "$here"/
+    # The listing without the layer's coordinate system, which the tests do not use.
+    ogrinfo -ro -al "$here/$name.mif" |
+        awk '/^Layer SRS WKT:/ {skip=1; next} skip && /^Data axis/ {skip=0} !skip' |
+        grep -v '^INFO: Open\|using driver' > "$here/$name.ogrinfo.txt"
+}
+
+# Points: one Point clause per city; a label with a comma and double quotes in it.
+mif ne_cities "$cities" -dialect sqlite -sql "SELECT geometry, name,
+    name || ', \"capital\"' AS label FROM naturalearth_cities
+    WHERE name IN ('Vaduz','Paris','Lomé','Canberra','Lima','Ottawa','Tokyo','Nairobi',
+                   'Reykjavík','Buenos Aires','Apia','Wellington')"
+
+# Regions: single rings, a ring with a hole (South Africa around Lesotho), several polygons
+# (Fiji across the antimeridian, Vanuatu).
+mif ne_countries "$countries" -where "name IN ('South Africa','Lesotho','Fiji','Vanuatu','Luxembourg')"
+
+# Lines: Pline (one part), Pline Multiple (South Africa's outer border and its inner one), a
+# two-point line (written as a Line clause, which the reader skips), a feature without geometry
+# (NONE, skipped) and a line after both, whose attributes must still be its own.
+mif ne_borders "$countries" -dialect sqlite -sql "SELECT name, iso_a3, ST_Boundary(geometry)
+    AS geometry FROM naturalearth_lowres WHERE name IN ('South Africa','Lesotho','Luxembourg')
+    UNION ALL SELECT 'Two points', 'TWO', MakeLine(MakePoint(28.0,-26.2), MakePoint(18.4,-33.9))
+    UNION ALL SELECT 'No geometry', 'NUL', NULL
+    UNION ALL SELECT 'After, \"skipped\"', 'AFT',
+        ST_GeomFromText('LINESTRING(6.0 49.5,6.2 49.7,6.4 49.6)')"
+
+# Texts: a point feature with a LABEL style is written as a Text clause.
+mif ne_labels "$cities" -dialect sqlite -sql "SELECT geometry, name,
+    'LABEL(t:\"' || name || '\")' AS OGR_STYLE FROM naturalearth_cities
+    WHERE name IN ('Vaduz','Paris','Lomé')"
