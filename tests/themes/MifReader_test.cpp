@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
+#include <random>
+#include <sstream>
 #include <string>
 
 #include "platform/core/stream.h"
@@ -263,6 +266,48 @@ TEST(MifCounts, NegativeCountsGiveEmptyParts) {
     EXPECT_EQ(parsed.Objects[0].Lengths, (std::vector<std::int32_t>{0}));
     EXPECT_EQ(parsed.Objects[1].Lengths, (std::vector<std::int32_t>{0}));
     EXPECT_EQ(parsed.Objects[2].Kind, kDwgPoints);
+}
+
+// ---- Damaged files --------------------------------------------------------------------------------
+
+std::string Fixture(const char* name) {
+    std::ifstream in(std::string(VYN_TEST_DATA) + "/mif/" + name, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+TEST(MifDamaged, EveryTruncationReadsTheObjectsBeforeIt) {
+    const std::string text = Fixture("ne_borders.mif");
+    ASSERT_GT(text.size(), 1000u);
+    const std::size_t whole = ParseMif(text).Objects.size();
+    std::size_t last = 0;
+    for (std::size_t n = 0; n <= text.size(); n += 7) {
+        const std::size_t count = ParseMif(std::string_view(text).substr(0, n)).Objects.size();
+        EXPECT_GE(count, last) << n;  // a longer prefix never loses an object
+        EXPECT_LE(count, whole) << n;
+        last = count;
+    }
+}
+
+TEST(MifDamaged, ChangedBytesNeverOverrun) {
+    // Run under the sanitizers: any byte may turn into a line end, a digit, a sign or a clause letter.
+    const std::string text = Fixture("ne_countries.mif");
+    std::mt19937 random(20240601);
+    const std::string replacements = "\r\n -9\t\"PRL";
+    for (int round = 0; round < 300; ++round) {
+        std::string damaged = text;
+        for (int k = 0; k < 8; ++k)
+            damaged[random() % damaged.size()] = replacements[random() % replacements.size()];
+        const Parsed parsed = ParseMif(damaged);
+        for (const auto& o : parsed.Objects) {
+            std::int64_t sum = 0;
+            for (const std::int32_t length : o.Lengths) sum += length;
+            if (!o.Lengths.empty()) {
+                EXPECT_EQ(sum, std::int64_t(o.Points.size()));
+            }
+        }
+    }
 }
 
 }  // namespace
