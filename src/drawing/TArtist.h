@@ -155,6 +155,27 @@ public:
     // agent's placed boxes is placed and queued here; the others are dropped. other is unchanged.
     void MergeLabels(const TArtist& other);
 
+    // ---- Symbols ----
+    // Draws mark centred on the pixel (x, y), by its style (TVynMarkRec): the geometric symbols
+    // 0-6 with a one-pixel outline in its BorderColor (the current pen's, so a cased pen cases
+    // the square) filled solid in its colour; 7 a shaded ring in its colour against silver;
+    // -2 the character of code Symbol (low byte) of its SymbolFont at Size points in its colour,
+    // on a transparent background; -1 its bitmap, turned by the bitmap's Angle. Any other style
+    // draws nothing. The current style (the agent's Layer, its pen and its brush) is as it was
+    // afterwards; the device context's mix mode is left at R2_COPYPEN.
+    void DrawMark(TVynMark& mark, std::int32_t x, std::int32_t y);
+    // DrawMark with the current style's mark.
+    void DrawMarkAt(std::int32_t x, std::int32_t y);
+    static TIntPoint MakePoint(std::int32_t x, std::int32_t y) { return TIntPoint{x, y}; }
+
+    // Shaded symbols in the current brush colour, edges blended with what is already drawn:
+    // a disk of the given radius with a raised rim (3 pixels wide below radius 11, 4 below 21,
+    // else 8), painted out to radius + rim + 1; a ring about `size` pixels across with tube
+    // radius min(tubeRadius, size); a sphere about 2 x size across (a ring whose tube is size).
+    void DrawDisk(std::int32_t x, std::int32_t y, std::int32_t radius);
+    void DrawRing(std::int32_t x, std::int32_t y, std::int32_t size, std::int32_t tubeRadius);
+    void DrawSphere(std::int32_t x, std::int32_t y, std::int32_t size);
+
     // ---- Owned parts ----
     TCanvas& Canvas() { return canvas_; }
     TGenPost& PostQueue() { return postQueue_; }
