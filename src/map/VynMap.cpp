@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "drawing/TBackGround.h"
 #include "platform/core/files.h"
 #include "platform/core/msgbox.h"
 #include "platform/core/system.h"
@@ -76,15 +77,21 @@ TVynMap::TVynMap(TWinControl* parent) : TCustomPanel(parent) {
     ToolbarDock->SetHeight(0);
     // The handler slots are the overrides Resize, Click and DblClick (and the mouse handlers).
     InstallCursor(crZoom, ZoomCursorShape());
-    // The background painter and the user-drawing, host-paint and CAD objects are created here,
-    // in this order, once their classes exist.
+    BackGround = new TBackGround(this);  // released with Free (it may outlive the panel)
+    BackGround->Align = bkTop;
+    // The user-drawing, host-paint and CAD objects are created here, in this order, once their
+    // classes exist.
 }
 
 TVynMap::~TVynMap() {
     Snapshot.reset();
-    // The profile is saved here when SavesProfileOnDestroy, and the theme table cleared, once
-    // the profile writer and the theme table exist. The toolbar and the views dialog are freed
-    // here with their classes; View, PreviousView and List go with the members.
+    // The profile is saved here when SavesProfileOnDestroy, once the profile writer exists.
+    ClearThemes();
+    retired_.clear();
+    // The toolbar and the views dialog are freed here with their classes; View, PreviousView and
+    // List go with the members.
+    if (BackGround) BackGround->Free();
+    BackGround = nullptr;
 }
 
 // ---- Settings ----------------------------------------------------------------------------------
@@ -166,7 +173,7 @@ bool TVynMap::SetMaxscale(double miles) {
     return true;
 }
 
-std::int32_t TVynMap::Count() const { return 0; }
+std::int32_t TVynMap::Count() const { return std::int32_t(themes_.size()); }
 
 HDC TVynMap::BackBufferDC() { return BackBuffer.Canvas().Handle(); }
 
@@ -269,22 +276,17 @@ void TVynMap::CreateToolbar() {
     // Creates the toolbar form (owner and map: this panel) and pauses 50 ms, once the form exists.
 }
 
-void TVynMap::InvalidateMap() {
-    Dirty = true;
-    Invalidate();
-}
-
-void TVynMap::RedrawMap() {
-    Dirty = true;
-    Paint();
-}
-
 bool TVynMap::SavesProfileOnDestroy() const {
     if (config_ == CfSave) return true;
     return config_ == CfLoadSave && !ProfilePending;
 }
 
-bool TVynMap::ThemeVisibleExtents(std::int32_t, TMicroExtents&) const { return false; }
+bool TVynMap::ThemeVisibleExtents(std::int32_t i, TMicroExtents& e) const {
+    const Tdwg* theme = Theme(i);
+    if (!theme) return false;
+    e = theme->GetExtents();
+    return theme->Visible;
+}
 
 std::int32_t TVynMap::AnchoredToolbarHeight() const { return 0; }
 

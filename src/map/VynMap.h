@@ -10,18 +10,25 @@
 //
 // Every setter and operation that takes a real refuses a value that is not finite and then
 // leaves the panel as it was (returning false where it returns anything).
+//
+// The panel owns the themes of its table (ThemeTable.cpp) and draws them double-buffered
+// (PaintPipeline.cpp); the map image is exported as BMP and JPEG (Export.cpp).
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string_view>
 #include <vector>
 
+#include "drawing/TArtist.h"
+#include "platform/com/variant.h"
 #include "platform/core/ansi.h"
 #include "platform/core/stream.h"
 #include "platform/vcl/bitmap.h"
 #include "platform/win/controls.h"
 #include "styles/Coordinates.h"
 #include "styles/TScale.h"
+#include "themes/IThemeHost.h"
+#include "themes/Tdwg.h"
 
 namespace vyn {
 
@@ -37,6 +44,10 @@ class TDlgView;
 
 // A notification with its sender (the panel).
 using TNotifyEvent = std::function<void(TWinControl* sender)>;
+// Fired around a rendering: the device context drawn on and the view's size in pixels.
+using TPaintEvent = std::function<void(std::int32_t dc, std::int32_t w, std::int32_t h)>;
+// A message to the host: a code and its text (3: the scale after a paint, "%8.2f mi").
+using TMsgEvent = std::function<void(std::int32_t code, const AnsiString& msg)>;
 
 enum TUnits : std::int32_t { unMile = 0, unKilometer = 1 };
 enum TToolBarMode : std::int32_t { TbNone = 0, TbAnchor = 1, TbFloat = 2 };
@@ -53,12 +64,26 @@ constexpr std::uint32_t WM_MAP_PROFILE = WM_USER + 2;
 // The number of the zoom cursor in the cursor table.
 constexpr TCursor crZoom = 100;
 
+// The most themes a panel holds (slots 0 to 1000).
+constexpr std::int32_t kMaxThemes = 1001;
+// The longest theme file name OpenTheme accepts; a longer one is refused rather than cut, since
+// the cut name could reach another file.
+constexpr std::size_t kMaxThemeFileName = 255;
+
+// PaintToDC options, a bit set.
+enum : std::int32_t {
+    ptBackground = 1,  // paint the background first
+    ptFitView = 2,     // fit the whole view into the rectangle
+    ptFrame = 4,       // a black frame around the rectangle
+    ptKeepAspect = 8,  // shrink the rectangle to the view's aspect (within the one given)
+};
+
 // Hit tolerance limits in pixels: the hit tests grow integer boxes by it.
 constexpr std::int32_t MaxTolerance = 1000;
 // The largest zoom the zoom operations go to, pixels per micro-degree (SetScale's own maximum).
 constexpr double MaxMapZoom = 100.0;
 
-class TVynMap : public TCustomPanel, public IScaleMap {
+class TVynMap : public TCustomPanel, public IScaleMap, public IThemeHost {
 public:
     // A 200 x 200 panel with the defaults of a new map (see each property).
     explicit TVynMap(TWinControl* parent = nullptr);
@@ -141,17 +166,17 @@ public:
     void SetDoubleBuffered(bool v);
 
     // Hit tolerance in pixels (default 4), kept within 0..MaxTolerance.
-    std::int32_t Tolerance() const { return tolerance_; }
+    std::int32_t Tolerance() const override { return tolerance_; }
     void SetTolerance(std::int32_t t);
 
     // Smallest and largest allowed scale in miles per 100 pixels, 0 = no limit (defaults 0.001
     // and 5000). Negative and non-finite values are refused.
     double Minscale() const { return minscale_; }
     bool SetMinscale(double miles);
-    double Maxscale() const { return maxscale_; }
+    double Maxscale() const override { return maxscale_; }
     bool SetMaxscale(double miles);
 
-    // The number of themes. There are none until the theme table provides them.
+    // The number of themes in the table, 0 to kMaxThemes.
     virtual std::int32_t Count() const;
 
     // Margin in percent when zooming to extents (default 10). 100 or more leaves no zoom to go
@@ -238,7 +263,7 @@ public:
     // Degrees to pixel; false, x and y untouched, for a point that is not finite.
     bool MapToScreen(double X, double Y, std::int32_t& x, std::int32_t& y) const;
     // Micro-degrees to pixel.
-    void MapToScreenInt(std::int32_t X, std::int32_t Y, std::int32_t& x, std::int32_t& y) const;
+    void MapToScreenInt(std::int32_t X, std::int32_t Y, std::int32_t& x, std::int32_t& y) const override;
 
     // The view's edges and centre in degrees (the rotation ignored).
     double MapLeft() const { return View.Left(); }
@@ -252,7 +277,7 @@ public:
     TMicroExtents GetFullExtents() const { return FullExtents; }
 
     // Micro-degrees per pixel; 0 when the zoom is not above 0.
-    double PixelSize() const;
+    double PixelSize() const override;
 
     double GetMiles() const;
     // Great-circle miles spanned by n of w pixels of the view's width, along ScaleDatum; 0 when
@@ -262,8 +287,8 @@ public:
     // Theme file names as they are stored: a bare name gets ProgramDir in front; a name under
     // ProgramDir (compared as the file system finds it) becomes ".\" and the rest; any other name
     // is returned as it is. MakeAbsolutePath undoes the ".\" form.
-    AnsiString MakeRelativePath(std::string_view name) const;
-    AnsiString MakeAbsolutePath(std::string_view name) const;
+    AnsiString MakeRelativePath(std::string_view name) const override;
+    AnsiString MakeAbsolutePath(std::string_view name) const override;
 
     // The modal message box; pending messages are processed afterwards.
     int MsgBox(std::string_view text, std::string_view caption, std::uint32_t flags);
@@ -274,9 +299,6 @@ public:
     // Creates the toolbar form when there is none (wired with the toolbar form).
     void CreateToolbar();
 
-    // Marks the map dirty and invalidates the window; marks it dirty and paints at once.
-    void InvalidateMap();
-    void RedrawMap();
 
     // Whether destruction saves the profile: with CfSave, and with CfLoadSave once the deferred
     // load has run (a profile never loaded would be overwritten with the defaults).
@@ -320,6 +342,99 @@ public:
     // computed (a coordinate not finite), in either unit.
     double GetDistance(double x1, double y1, double x2, double y2) const;
 
+    // ---- Theme table ---------------------------------------------------------------------------
+    //
+    // Slots 0 to Count - 1 hold the themes in drawing order; the panel owns them. A theme leaves
+    // the table through RemoveTheme (it then belongs to the caller) or ClearThemes (released; while
+    // a paint of this panel runs, the release waits until the paint is over, so that a host
+    // handler clearing the map cannot make the paint use freed themes).
+
+    // Fired with the panel as sender by AddTheme, a RemoveTheme that finds its theme, and every
+    // reorder that moves something.
+    TNotifyEvent OnThemeChange;
+
+    // The theme in slot i, none for an i outside 0..Count-1.
+    Tdwg* Theme(std::int32_t i) const;
+    // Puts the theme into slot Count, adds its file name to List and fires OnThemeChange; answers
+    // it. A full table (kMaxThemes) refuses it: the theme is released and none answered.
+    Tdwg* AddTheme(std::unique_ptr<Tdwg> theme);
+    // A new empty theme of this panel in slot Count; no List line, no event. None when full.
+    Tdwg* NewTheme();
+    // A new theme reading the file into memory now (the name through MakeAbsolutePath), added
+    // whatever the load gave. None, nothing added, for a name longer than kMaxThemeFileName or a
+    // full table.
+    Tdwg* OpenTheme(std::string_view fileName);
+    // A new theme connected to the file (data read at the next paint), added. None, nothing
+    // added, when no such file exists or the table is full.
+    Tdwg* ConnectThemeFile(std::string_view fileName);
+    // Takes the first slot holding the theme out of the table (those after it move down), deletes
+    // the List line of the same index when there is one and fires OnThemeChange. The theme is not
+    // released: it belongs to the caller now. Nothing for a theme not in the table.
+    void RemoveTheme(Tdwg* theme) override;
+    // Releases every theme; Count 0. List stays; no event.
+    void ClearThemes();
+    // ClearThemes, then the profile snapshot is read again (with the profile reader).
+    void ClearMap();
+    // A number (16/32-bit integer, single or double real, by value or reference), rounded half to
+    // even, names a slot; a text names the first theme whose Name equals it in upper case (cut at
+    // its first NUL and to 255 characters). None for anything else, an index out of range or a
+    // number that is not finite.
+    Tdwg* GetTheme(const com::VARIANT& index) const;
+    // Reorders; each answers the moved theme's new index, or -1 when it moves nothing (an index
+    // that names no theme, or no place to move to). ThemeToTop and ThemeToBottom answer 0.
+    std::int32_t ThemeUp(std::int32_t i);
+    std::int32_t ThemeDown(std::int32_t i);
+    std::int32_t ThemeToTop(std::int32_t i);
+    std::int32_t ThemeToBottom(std::int32_t i);
+    void FireThemeChange();
+
+    // Shows `cursor` over every window and answers the one it replaces.
+    TCursor SwapScreenCursor(TCursor cursor) override;
+
+    // ---- Painting ------------------------------------------------------------------------------
+
+    // Set while any panel of the process renders; a paint that finds it set renders and copies
+    // nothing (an event handler of one panel's rendering made another panel paint).
+    static bool PaintInProgress;
+
+    // Fired by every paint that may render (OnMessage 3 with the scale), and around each rendering
+    // (the drawing agent's device context and the view's size). Called only when assigned.
+    TMsgEvent OnMessage;
+    TPaintEvent OnPaintBefore;
+    TPaintEvent OnPaintAfter;
+
+    // Marks the map dirty and invalidates the window; marks it dirty and paints at once.
+    void InvalidateMap();
+    void RedrawMap();
+    // Paints without rendering again: the back buffer is copied unless a theme had to be loaded.
+    void RefreshMap();
+    // Draws the themes through the artist and view (table order by PaintOrder), then merges the
+    // labels the themes queued, by decreasing priority; themes of priority 0 placed theirs while
+    // drawing.
+    void PaintThemes(TArtist& artist, TScale& view);
+    // The bevels and border, from the client rectangle inwards, on dc.
+    void DrawBorder(HDC dc);
+    // Renders the map into a host's device context at (x, y), w x h pixels (PaintToDC options).
+    // No events; Dirty and the back buffer stay as they are. False, nothing drawn, for a dc that
+    // is not a device context or a size that is not positive.
+    bool PaintToDC(HDC dc, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h, std::int32_t options);
+
+    // ---- Export (Export.cpp) -------------------------------------------------------------------
+    //
+    // The image is the back buffer's map rectangle as the last rendering left it. A file is
+    // replaced only once the whole image is written; errors raise the platform's exception
+    // (EFCreateError, EWriteError, EInvalidGraphic for an empty map or an image the encoder
+    // refuses) and leave any old file as it was.
+
+    // A new 24-bit bitmap of the map rectangle's size holding the back buffer's top-left part
+    // (what the buffer does not cover stays white).
+    std::unique_ptr<TBitmap> MapBitmap();
+    // A BMP file; a name without an extension gets ".BMP". Format 8: 256 colours, 16: 5-5-5, 24 and
+    // any other: 24 bits.
+    void SaveToBmp(std::string_view name, std::int32_t format);
+    // A JPEG file under exactly the name given; quality 1..100 (clamped); format 8 grey-scale.
+    void SaveToJPG(std::string_view name, std::int32_t format, std::int32_t quality);
+
     // ---- IScaleMap ----------------------------------------------------------------------------
     double GetMinscale() const override { return minscale_; }
     double GetMaxscale() const override { return maxscale_; }
@@ -328,6 +443,11 @@ public:
     void WndProc(TMessage& msg) override;
 
 protected:
+    // The panel's paint: design mode, guards, border, lazy loading, rendering, copy, messages.
+    void Paint() override;
+    // Draws one theme in PaintThemes (the theme painter).
+    virtual void DrawTheme(Tdwg& theme, TArtist& artist, TScale& view);
+
     void Resize() override { MapResize(this); }
     void Click() override { MapClick(this); }
     void DblClick() override { MapDblClick(this); }
@@ -339,6 +459,23 @@ protected:
     virtual std::int32_t AnchoredToolbarHeight() const;
 
 private:
+    // The whole rendering of a paint that passed both guards (steps under PaintInProgress).
+    void RenderAndCopy();
+    // Loads the visible themes that are neither loaded nor connected (nor failed before).
+    void LoadPendingThemes();
+    // The number of slots in use (Count, whatever a derived panel answers there).
+    std::int32_t Slots() const { return std::int32_t(themes_.size()); }
+    // Counts a change of the table, so that a loop that ran a callback can tell the table moved.
+    void TableChanged() { ++tableRevision_; }
+    // Ends a paint: themes cleared while it ran are released once no paint runs any more.
+    void PaintEnded();
+
+    std::vector<std::unique_ptr<Tdwg>> themes_;
+    // Themes ClearThemes took out while a paint ran; released when the paint ends.
+    std::vector<std::unique_ptr<Tdwg>> retired_;
+    std::uint64_t tableRevision_ = 0;
+    std::int32_t paintDepth_ = 0;  // paints and PaintToDC calls of this panel under way
+
     std::vector<AnsiString> list_;
     TUnits units_ = unMile;
     TToolBarMode toolBarMode_ = TbNone;

@@ -1,0 +1,176 @@
+// The map panel's theme table: adding, opening, connecting, removing, clearing, finding and
+// reordering themes, and the theme-change notification.
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "map/VynMap.h"
+#include "platform/com/bstr.h"
+#include "platform/core/files.h"
+#include "platform/win/cursors.h"
+
+namespace vyn {
+
+namespace {
+
+// ASCII letters only, as names are compared everywhere else in the engine.
+AnsiString UpperAscii(std::string_view s) {
+    AnsiString out(s);
+    for (char& c : out)
+        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+    return out;
+}
+
+// The nearest integer, halves to even, when it is a slot number at all; -1 otherwise.
+std::int32_t SlotOfReal(double v) {
+    if (!std::isfinite(v)) return -1;
+    double r = std::round(v);
+    if (std::fabs(v - std::trunc(v)) == 0.5) r = 2.0 * std::round(v / 2.0);
+    if (r < 0 || r >= double(kMaxThemes)) return -1;
+    return std::int32_t(r);
+}
+
+}  // namespace
+
+Tdwg* TVynMap::Theme(std::int32_t i) const {
+    if (i < 0 || std::size_t(i) >= themes_.size()) return nullptr;
+    return themes_[std::size_t(i)].get();
+}
+
+Tdwg* TVynMap::AddTheme(std::unique_ptr<Tdwg> theme) {
+    if (!CheckMap(this) || !theme) return nullptr;
+    if (themes_.size() >= std::size_t(kMaxThemes)) return nullptr;  // the theme goes with `theme`
+    Tdwg* added = theme.get();
+    themes_.push_back(std::move(theme));
+    TableChanged();
+    list_.push_back(added->FileName());
+    FireThemeChange();
+    return added;
+}
+
+Tdwg* TVynMap::NewTheme() {
+    if (themes_.size() >= std::size_t(kMaxThemes)) return nullptr;
+    themes_.push_back(std::make_unique<Tdwg>(this));
+    TableChanged();
+    return themes_.back().get();
+}
+
+Tdwg* TVynMap::OpenTheme(std::string_view fileName) {
+    if (themes_.size() >= std::size_t(kMaxThemes)) return nullptr;
+    const AnsiString name = MakeAbsolutePath(fileName);
+    if (name.size() > kMaxThemeFileName) return nullptr;
+    auto theme = std::make_unique<Tdwg>(this);
+    theme->LoadFile(name);
+    return AddTheme(std::move(theme));
+}
+
+Tdwg* TVynMap::ConnectThemeFile(std::string_view fileName) {
+    if (!CheckMap(this)) return nullptr;
+    if (themes_.size() >= std::size_t(kMaxThemes)) return nullptr;
+    const AnsiString name = MakeAbsolutePath(fileName);
+    if (!FileExists(name)) return nullptr;
+    auto theme = std::make_unique<Tdwg>(this);
+    theme->ConnectFile(name);
+    return AddTheme(std::move(theme));
+}
+
+void TVynMap::RemoveTheme(Tdwg* theme) {
+    if (!theme) return;
+    auto it = std::find_if(themes_.begin(), themes_.end(), [theme](const auto& t) { return t.get() == theme; });
+    if (it == themes_.end()) return;
+    const std::size_t index = std::size_t(it - themes_.begin());
+    (void)it->release();  // the caller holds the theme now
+    themes_.erase(it);
+    TableChanged();
+    // The List line of the same index, although List keeps the order in which files were added.
+    if (index < list_.size()) list_.erase(list_.begin() + std::ptrdiff_t(index));
+    FireThemeChange();
+}
+
+void TVynMap::ClearThemes() {
+    std::vector<std::unique_ptr<Tdwg>> old;
+    old.swap(themes_);
+    TableChanged();
+    if (paintDepth_ > 0) {
+        // A handler called from a paint cleared the map: the paint may still hold these themes.
+        for (auto& t : old) retired_.push_back(std::move(t));
+        return;
+    }
+    old.clear();
+}
+
+void TVynMap::ClearMap() {
+    ClearThemes();
+    if (Snapshot) Snapshot->SetPosition(0);
+    // The snapshot is read as a profile here and FileName takes LoadedProfileName, once the
+    // profile reader exists.
+}
+
+Tdwg* TVynMap::GetTheme(const com::VARIANT& index) const {
+    com::Variant v;
+    if (com::VariantCopyInd(&v, &index) != com::S_OK) return nullptr;
+    std::int32_t slot = -1;
+    switch (v.vt) {
+        case com::VT_I2: slot = v.iVal; break;
+        case com::VT_I4: slot = v.lVal; break;
+        case com::VT_R4: slot = SlotOfReal(double(v.fltVal)); break;
+        case com::VT_R8: slot = SlotOfReal(v.dblVal); break;
+        case com::VT_BSTR: {
+            AnsiString text = com::BstrToAnsi(v.bstrVal);
+            const std::size_t nul = text.find('\0');
+            if (nul != AnsiString::npos) text.resize(nul);
+            if (text.size() > kMaxThemeName) text.resize(kMaxThemeName);
+            const AnsiString wanted = UpperAscii(text);
+            for (const auto& t : themes_)
+                if (UpperAscii(t->Name()) == wanted) return t.get();
+            return nullptr;
+        }
+        default: return nullptr;
+    }
+    return Theme(slot);
+}
+
+std::int32_t TVynMap::ThemeUp(std::int32_t i) {
+    // i must name a theme: the host passes any integer, and slots past Count hold none.
+    if (i < 1 || i >= Slots()) return -1;
+    std::swap(themes_[std::size_t(i) - 1], themes_[std::size_t(i)]);
+    TableChanged();
+    FireThemeChange();
+    return i - 1;
+}
+
+std::int32_t TVynMap::ThemeDown(std::int32_t i) {
+    if (i < 0 || i >= Slots() - 1) return -1;
+    std::swap(themes_[std::size_t(i)], themes_[std::size_t(i) + 1]);
+    TableChanged();
+    FireThemeChange();
+    return i + 1;
+}
+
+std::int32_t TVynMap::ThemeToTop(std::int32_t i) {
+    if (i <= 0 || i >= Slots()) return -1;
+    std::rotate(themes_.begin(), themes_.begin() + i, themes_.begin() + i + 1);
+    TableChanged();
+    FireThemeChange();
+    return 0;
+}
+
+std::int32_t TVynMap::ThemeToBottom(std::int32_t i) {
+    if (i < 0 || i >= Slots() - 1) return -1;
+    std::rotate(themes_.begin() + i, themes_.begin() + i + 1, themes_.end());
+    TableChanged();
+    FireThemeChange();
+    return 0;
+}
+
+void TVynMap::FireThemeChange() {
+    if (OnThemeChange) OnThemeChange(this);
+}
+
+TCursor TVynMap::SwapScreenCursor(TCursor cursor) {
+    const TCursor old = ScreenCursor();
+    SetScreenCursor(cursor);
+    return old;
+}
+
+}  // namespace vyn
