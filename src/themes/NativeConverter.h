@@ -1,0 +1,38 @@
+#pragma once
+// The converter of a loaded vector theme into the native format: a ".ZXF" file with the geometry
+// of every object and a ".ZDB" table with one row per object (NativeReader.h describes both).
+//
+// Every object of the theme is one record, in object order, and row k of the table holds the
+// attributes of object k - 1, so that loading or connecting the pair gives each object its own
+// row. What the format cannot express is written so that the file stays aligned:
+//  - a point set is written as its first point;
+//  - a polyline or region is written without its parts of no points;
+//  - an object with nothing left to write (no points at all, no geometry), a text, and an object
+//    whose coordinate differences leave the range of the variable-length integers are written as
+//    records of the text kind, which the readers keep as polylines of no parts;
+//  - styles above 127 do not fit the style byte: such objects are written with style 0.
+//
+// The table has one field per attribute field of the theme, in the theme's order, as long as they
+// fit a table (at most Tdbx::MaxFields fields in a record of at most Tdbx::MaxRecordLength bytes;
+// the fields after the first that does not fit are left out): the field's name (10 characters
+// kept) and type; types B, S, I and D (numbers stored as bytes) take their size as length, every
+// other type holds text and is made wide enough for the longest value of the theme (its declared
+// width when that is larger, at most 255).
+//
+// Both files are written to temporary files and replace the targets only once both are complete:
+// a conversion that fails leaves the files that were there before as they were.
+#include <string_view>
+
+namespace vyn {
+
+class Tdwg;
+
+// Writes the theme as the destination's directory and name with the extensions ".ZXF" and ".ZDB".
+// A connected theme is scanned again, a theme neither loaded nor connected is loaded; a theme that
+// is then not loaded (a connected theme always) shows the message "File must be loaded to Convert"
+// ("Error", OK) and nothing is written. A theme to which no object was ever added writes nothing.
+// Answers true when the files were written. Raises EFCreateError when a file cannot be created,
+// EWriteError when it cannot be written or put in place.
+bool ConvertToNative(Tdwg& theme, std::string_view destination);
+
+}  // namespace vyn
