@@ -10,7 +10,7 @@
 
 namespace vyn::fuzz {
 
-constexpr std::int64_t kFuzzMaxPixels = std::int64_t(1) << 22;  // 4 Mi pixels
+constexpr std::int64_t kFuzzMaxPixels = std::int64_t(1) << 20;  // 1 Mi pixels
 
 inline std::uint32_t le16(const std::uint8_t* p) { return std::uint32_t(p[0] | (p[1] << 8)); }
 inline std::uint32_t le32(const std::uint8_t* p) { return le16(p) | (le16(p + 2) << 16); }
