@@ -330,7 +330,7 @@ void DrawGrid(TVynMap& map, TArtist& artist) {
         Y1 = std::max(Y1, Y);
     }
     // ScreenToMap gives whole micro-degrees, so the span is 0 or at least 1e-6 and the step at
-    // least 1e-7: the loops below stay short and the snapping inside SafeRound's range.
+    // least 1e-7: the loops below stay short.
     const double raw = std::max(X1 - X0, Y1 - Y0) / 5;
     if (!(raw > 0)) return;
     const GridStep g = ChooseStep(raw);
@@ -345,10 +345,13 @@ void DrawGrid(TVynMap& map, TArtist& artist) {
     map.ScreenToMap(0, map.Height(), lonB, lat);
     const double minX = std::min({0.0, lonA, lonB});
 
-    X0 = SafeRound(std::floor(X0 / s)) * s;
-    X1 = SafeRound(X1 / s + 1) * s;
-    Y0 = SafeRound(std::floor(Y0 / s)) * s;
-    Y1 = SafeRound(Y1 / s + 1) * s;
+    // The edges snap to the step in reals: a view far beyond the date line at the greatest zoom
+    // divides past the 32-bit range, where a rounding to 1 would start the loops at 0 and run
+    // them across the world a step of a tenth of a micro-degree at a time.
+    X0 = std::floor(X0 / s) * s;
+    X1 = std::nearbyint(X1 / s + 1) * s;
+    Y0 = std::floor(Y0 / s) * s;
+    Y1 = std::nearbyint(Y1 / s + 1) * s;
 
     SetBkMode(artist.GetDC(), TRANSPARENT);
     TVynFont& font = artist.Font();

@@ -506,6 +506,23 @@ TEST_F(Grid, TurnedViewsEndWithABoundedGrid) {
     }
 }
 
+TEST_F(Grid, ViewFarBeyondTheDateLineAtGreatestZoomEnds) {
+    // 100 pixels per micro-degree around longitude 1500: a step of half a micro-degree, and
+    // longitudes whose step count passes the 32-bit range.
+    Layout(map, 200, 200);
+    ASSERT_TRUE(map.SetMinscale(0));
+    map.View.Zoom = 100;
+    ASSERT_TRUE(map.ZoomCenter(1500, 0.25));
+    Watchdog dog(10);
+    TArtist a(s.dc);
+    a.DeferLabels = true;
+    DrawGrid(map, a);
+    // Grid lines run from -180 to 180 only: nothing of them reaches this view.
+    EXPECT_EQ(a.LabelMgr().Count(), 0);
+    EXPECT_EQ(Count(s, kGrid), 0u);
+    EXPECT_GT(Count(s, kStrip), 0u);
+}
+
 TEST_F(Grid, NaNViewDrawsOnlyTheStripsAndReturns) {
     Watchdog dog(10);
     struct Case {
