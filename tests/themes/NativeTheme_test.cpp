@@ -1,0 +1,236 @@
+// Native themes: connecting, the limits of the drawing walk, and files cut short, damaged or
+// hostile, loaded and connected.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/core/msgbox.h"
+#include "platform/core/stream.h"
+#include "themes/NativeReader.h"
+#include "themes/NativeTestFiles.h"
+
+namespace vyn {
+namespace {
+
+using namespace nativetest;
+namespace fs = std::filesystem;
+
+const std::string kColumns = "Columns 1\n  name Char(10)\n";
+
+// A small native pair of every kind, with styles: answers the ".ZXF" path.
+std::string SmallFile(const TempDir& dir) {
+    const std::string objects =
+        "Pline Multiple 2\n  2\n10 10\n10.5 10\n  3\n11 11\n11 12\n12 12\n"
+        "Region 1\n  4\n0 0\n1 0\n1 1\n0 1\n"
+        "Point 100 -45\n"
+        "Text \"T\"\n  1 1 2 2\n"
+        "Pline 3\n-170 80\n170 -80\n0.0001 0.0002\n";
+    auto theme = Load(WriteMif(dir, "small", kColumns, objects, "a\nb\nc\nd\ne\n"));
+    const std::uint8_t styles[] = {0, 2, 2, 0, 1};
+    for (std::int32_t k = 0; k < theme->Count; ++k) theme->Object(k)->Style = styles[k];
+    EXPECT_TRUE(ConvertToNative(*theme, dir.Path("small")));
+    return dir.Path("small.ZXF");
+}
+
+std::string WithBytes(const TempDir& dir, const std::string& name, const std::string& bytes,
+                      const std::string& zdbFrom) {
+    const std::string path = dir.Write(name + ".ZXF", bytes);
+    if (!zdbFrom.empty()) fs::copy_file(zdbFrom, dir.Path(name + ".ZDB"), fs::copy_options::overwrite_existing);
+    return path;
+}
+
+TEST(NativeTheme, Connect) {
+    TempDir dir;
+    const std::string zxf = SmallFile(dir);
+    auto good = Connect(zxf);
+    EXPECT_TRUE(good->Connect());
+    EXPECT_FALSE(good->LoadFailed());
+    EXPECT_EQ(good->Count, 5);
+    EXPECT_EQ(good->Extents, (TMicroExtents{-170000000, -80000000, 170000000, 80000000}));
+    EXPECT_EQ(good->SourceKind, 3);
+    EXPECT_EQ(Row(*good, 4), std::vector<std::string>{"e"});
+
+    std::string bytes = ReadAll(zxf);
+    const struct {
+        const char* what;
+        std::string bytes;
+    } bad[] = {
+        {"another magic", "ZOLVB" + bytes.substr(5)},
+        {"shorter than the header", bytes.substr(0, 31)},
+        {"empty", ""},
+    };
+    for (const auto& c : bad) {
+        auto theme = Connect(WithBytes(dir, "bad", c.bytes, ""));
+        EXPECT_FALSE(theme->Connect()) << c.what;
+        EXPECT_TRUE(theme->LoadFailed()) << c.what;
+        EXPECT_EQ(theme->Count, 0) << c.what;
+    }
+    auto missing = Connect(dir.Path("missing.zxf"));
+    EXPECT_FALSE(missing->Connect());
+    EXPECT_FALSE(missing->LoadFailed());
+
+    // A negative count in the header counts as none.
+    std::string negative = bytes;
+    negative[5] = negative[6] = negative[7] = negative[8] = '\xFF';
+    auto theme = Connect(WithBytes(dir, "negative", negative, ""));
+    EXPECT_TRUE(theme->Connect());
+    EXPECT_EQ(theme->Count, 0);
+}
+
+// Objects larger than the walk's arrays are drawn cut to their beginning; the loaded theme keeps
+// them whole, and the objects after them are intact in both.
+TEST(NativeTheme, DrawingLimits) {
+    TempDir dir;
+    std::string objects = "Pline 16000\n";
+    for (int i = 0; i < 16000; ++i) objects += std::to_string(i * 0.001) + " 0\n";
+    objects += "Pline Multiple 102\n";
+    for (int i = 0; i < 102; ++i) objects += "  1\n" + std::to_string(i) + " 1\n";
+    objects += "Point 1 1\n";
+    auto source = Load(WriteMif(dir, "big", kColumns, objects, "a\nb\nc\n"));
+    ASSERT_TRUE(ConvertToNative(*source, dir.Path("big")));
+    const std::vector<Obj> whole = Objects(*source);
+    ASSERT_EQ(whole[0].Points.size(), 16000u);
+    ASSERT_EQ(whole[1].Lengths.size(), 102u);
+
+    auto loaded = Load(dir.Path("big.ZXF"));
+    EXPECT_EQ(Objects(*loaded), whole);
+
+    auto connected = Connect(dir.Path("big.ZXF"));
+    const std::vector<Drawn> drawn = DrawAll(*connected);
+    ASSERT_EQ(drawn.size(), 3u);
+    Obj first = whole[0];
+    first.Points.resize(kNativeDrawPoints);
+    first.Lengths = {kNativeDrawPoints};
+    EXPECT_EQ(drawn[0], (Drawn{0, first}));
+    Obj second = whole[1];
+    second.Points.resize(kNativeDrawParts);
+    second.Lengths.resize(kNativeDrawParts);
+    EXPECT_EQ(drawn[1], (Drawn{1, second}));
+    EXPECT_EQ(drawn[2], (Drawn{2, whole[2]}));
+}
+
+// Every prefix of a file: the objects read are the first ones of the whole file, a beep tells
+// that the file ended early, and nothing else happens.
+TEST(NativeTheme, EveryPrefixOfAFile) {
+    TempDir dir;
+    const std::string zxf = SmallFile(dir);
+    const std::string bytes = ReadAll(zxf);
+    const std::vector<Obj> full = Objects(*Load(zxf));
+    const std::vector<Drawn> fullDrawn = DrawAll(*Connect(zxf));
+    ASSERT_EQ(full.size(), 5u);
+    ASSERT_EQ(fullDrawn.size(), 4u);
+    for (std::size_t n = 0; n < bytes.size(); ++n) {
+        SCOPED_TRACE(n);
+        const std::string path = WithBytes(dir, "cut", bytes.substr(0, n), dir.Path("small.ZDB"));
+        TScopedMessageRecorder recorder;
+        auto loaded = Load(path);
+        EXPECT_FALSE(loaded->LoadFailed());
+        const std::vector<Obj> got = Objects(*loaded);
+        ASSERT_LT(got.size(), full.size());
+        EXPECT_EQ(got, std::vector<Obj>(full.begin(), full.begin() + std::ptrdiff_t(got.size())));
+        EXPECT_GE(recorder.beepCount, 1u);
+
+        recorder.Clear();
+        auto connected = Connect(path);
+        if (n < 32) {
+            EXPECT_FALSE(connected->Connect());
+            continue;
+        }
+        ASSERT_TRUE(connected->Connect());
+        bool ok = false;
+        const std::vector<Drawn> drawn = DrawAll(*connected, &ok);
+        EXPECT_TRUE(ok);
+        ASSERT_LE(drawn.size(), fullDrawn.size());
+        EXPECT_EQ(drawn, std::vector<Drawn>(fullDrawn.begin(), fullDrawn.begin() + std::ptrdiff_t(drawn.size())));
+        EXPECT_GE(recorder.beepCount, 1u);
+    }
+}
+
+// Damaged bytes anywhere: the readers end, within the file's bytes, without reading or writing
+// outside their arrays (the sanitizer build watches).
+TEST(NativeTheme, FlippedBytes) {
+    TempDir dir;
+    const std::string zxf = SmallFile(dir);
+    const std::string bytes = ReadAll(zxf);
+    fs::copy_file(dir.Path("small.ZDB"), dir.Path("flip.ZDB"));
+    TScopedMessageRecorder recorder;
+    for (std::size_t at = 0; at < bytes.size(); ++at) {
+        for (const unsigned mask : {0x01u, 0x02u, 0x20u, 0x40u, 0x80u, 0xFFu}) {
+            SCOPED_TRACE(std::to_string(at) + " ^ " + std::to_string(mask));
+            std::string damaged = bytes;
+            damaged[at] = char(static_cast<unsigned char>(damaged[at]) ^ mask);
+            const std::string path = WithBytes(dir, "flip", damaged, "");
+            Tdwg loaded(nullptr);
+            loaded.LoadFile(path);
+            std::size_t points = 0;
+            for (std::int32_t k = 0; k < loaded.Count; ++k) points += loaded.Object(k)->Points().size();
+            EXPECT_LE(points, bytes.size());
+            auto connected = Connect(path);
+            std::size_t drawnPoints = 0;
+            for (const Drawn& d : DrawAll(*connected)) {
+                drawnPoints += d.Object.Points.size();
+                EXPECT_LE(d.Object.Points.size(), std::size_t(kNativeDrawPoints));
+                EXPECT_LE(d.Object.Lengths.size(), std::size_t(kNativeDrawParts));
+            }
+            EXPECT_LE(drawnPoints, bytes.size());
+        }
+    }
+}
+
+// Hand-made hostile files: a count far beyond the records, deltas that overflow, a part count of
+// 2^29 - 1: the objects before the damage stay, one beep, no hang.
+TEST(NativeTheme, HostileFiles) {
+    TempDir dir;
+    const auto file = [](std::int32_t count, const std::function<void(TStream&)>& records) {
+        TMemoryStream s;
+        WriteNativeHeader(s, count, TMicroExtents{0, 0, 10, 10});
+        const std::uint8_t kind = 3 | 64;
+        s.WriteBuffer(&kind, 1);  // a good first record: (1, 1)-(2, 2)
+        for (const std::int32_t v : {-2, 1, 1, 1, 1}) WriteVarInt(s, v);
+        records(s);
+        return std::string(s.View());
+    };
+    const struct {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"count 2^31 - 1", file(2147483647, [](TStream&) {})},
+        {"overflowing deltas", file(3, [](TStream& s) {
+             const std::uint8_t kind = 3 | 64;
+             s.WriteBuffer(&kind, 1);
+             WriteVarInt(s, -6);
+             for (int i = 0; i < 6; ++i) {
+                 WriteVarInt(s, kVarIntMax);
+                 WriteVarInt(s, 0);
+             }
+         })},
+        {"a part count of 2^29 - 1", file(3, [](TStream& s) {
+             const std::uint8_t kind = 4 | 64;
+             s.WriteBuffer(&kind, 1);
+             WriteVarInt(s, kVarIntMax);
+             for (int i = 0; i < 100; ++i) WriteVarInt(s, 1);
+         })},
+        {"a style byte at the end", file(3, [](TStream& s) {
+             const std::uint8_t style = 0x85;
+             s.WriteBuffer(&style, 1);
+         })},
+    };
+    const Obj first{kDwgPolyline, 0, {{1, 1}, {2, 2}}, {2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = WithBytes(dir, "hostile", c.bytes, "");
+        TScopedMessageRecorder recorder;
+        auto loaded = Load(path);
+        EXPECT_EQ(Objects(*loaded), std::vector<Obj>{first});
+        EXPECT_EQ(recorder.beepCount, 1u);
+        auto connected = Connect(path);
+        EXPECT_EQ(DrawAll(*connected), (std::vector<Drawn>{{0, first}}));
+        EXPECT_EQ(recorder.beepCount, 2u);
+    }
+}
+
+}  // namespace
+}  // namespace vyn
