@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "drawing/TBackGround.h"
+#include "map/ScaleBar.h"
 #include "map/VynMap.h"
 #include "platform/core/format.h"
 #include "platform/core/system.h"
@@ -201,8 +202,9 @@ void TVynMap::RenderAndCopy() {
             } catch (...) {
                 // A theme that cannot be drawn leaves the rest of the map to be drawn.
             }
-            // The user drawing, the CAD layer, the grid and the scale bar are drawn here, in this
-            // order, once they exist.
+            // The user drawing and the CAD layer are drawn here, in this order, once they exist.
+            DrawGrid(*this, *artist);
+            DrawScaleBar(*this, *artist, 100, Miles());
             if (OnPaintAfter) OnPaintAfter(std::int32_t(dc), View.ViewW, View.ViewH);
         }
         artist->EndDraw();
@@ -305,8 +307,9 @@ bool TVynMap::PaintToDC(HDC dc, std::int32_t x, std::int32_t y, std::int32_t w, 
         } catch (...) {
             // As in the window's paint: the rest of the picture is still drawn.
         }
-        // The user drawing and the grid are drawn here, through the panel's own view and map
-        // rectangle, once they exist.
+        // The user drawing is drawn here once it exists; it and the grid are placed through the
+        // panel's own view and map rectangle.
+        DrawGrid(*this, artist);
         artist.EndDraw();
     }
     if (saved > 0) RestoreDC(dc, saved);

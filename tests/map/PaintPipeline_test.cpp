@@ -163,6 +163,7 @@ TEST(PaintPipeline, APanelPaintingWhileAnotherRendersRendersNothing) {
 TEST(PaintPipeline, BorderAndInnerRectangle) {
     PaintMap map;
     map.SetBounds(0, 0, 20, 20);
+    map.SetAlignBar(AsNone);  // no scale bar over the pixels looked at
     map.SetBorderWidth(1);
     map.SetBevelInner(bvLowered);
     const COLORREF face = RGB(10, 20, 30);
