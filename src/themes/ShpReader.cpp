@@ -1,0 +1,238 @@
+#include "themes/ShpReader.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+#include "themes/Laea.h"
+#include "themes/Tdwg.h"
+
+namespace vyn {
+
+namespace {
+
+// Points read ahead at a time: 64 KiB.
+constexpr std::int64_t kPointBlock = 4096;
+
+std::int32_t LittleInt32(const std::uint8_t* b) {
+    return static_cast<std::int32_t>(std::uint32_t(b[0]) | std::uint32_t(b[1]) << 8 | std::uint32_t(b[2]) << 16 |
+                                     std::uint32_t(b[3]) << 24);
+}
+
+std::int32_t BigInt32(const std::uint8_t* b) {
+    return static_cast<std::int32_t>(std::uint32_t(b[3]) | std::uint32_t(b[2]) << 8 | std::uint32_t(b[1]) << 16 |
+                                     std::uint32_t(b[0]) << 24);
+}
+
+double LittleDouble(const std::uint8_t* b) {
+    std::uint64_t u = 0;
+    for (int i = 7; i >= 0; --i) u = u << 8 | b[i];
+    return std::bit_cast<double>(u);
+}
+
+TShpBox ReadBox(const std::uint8_t* b) {
+    return {LittleDouble(b), LittleDouble(b + 8), LittleDouble(b + 16), LittleDouble(b + 24)};
+}
+
+double Wrap(double x) { return WrapLongitude(x); }
+
+}  // namespace
+
+bool IsProjectedBox(const TShpBox& box) { return box.Xmax - box.Xmin > 360 || box.Ymax - box.Ymin > 360; }
+
+TShpBox LaeaBoxInDegrees(const TShpBox& m) {
+    TShpBox d;
+    bool any = false;
+    const auto grow = [&](double x, double y) {
+        double lon = 0, lat = 0;
+        if (!LaeaInverse(x, y, lon, lat)) return;
+        if (!any) {
+            d = {lon, lat, lon, lat};
+            any = true;
+            return;
+        }
+        d.Xmin = std::min(d.Xmin, lon);
+        d.Xmax = std::max(d.Xmax, lon);
+        d.Ymin = std::min(d.Ymin, lat);
+        d.Ymax = std::max(d.Ymax, lat);
+    };
+    grow(m.Xmin, m.Ymin);
+    grow(m.Xmin, m.Ymax);
+    grow(m.Xmax, m.Ymax);
+    grow(m.Xmax, m.Ymin);
+    // The sides of the rectangle are curves in degrees: a parallel's or meridian's extreme can lie
+    // between the corners, on any of the four sides.
+    for (int i = 0; i <= 100; ++i) {
+        const double y = m.Ymin + (m.Ymax - m.Ymin) * i / 100;
+        const double x = m.Xmin + (m.Xmax - m.Xmin) * i / 100;
+        grow(m.Xmin, y);
+        grow(m.Xmax, y);
+        grow(x, m.Ymin);
+        grow(x, m.Ymax);
+    }
+    return any ? d : m;
+}
+
+bool IsDatelineBox(const TShpBox& d) {
+    const double s = d.Xmax - d.Xmin;
+    const double a = Wrap(d.Xmax);
+    const double b = Wrap(d.Xmin);
+    return a > b ? a - b < s : b - a < s;
+}
+
+TShpBox DatelineShifted(const TShpBox& d) {
+    TShpBox r = d;
+    if (d.Xmin > 0) {
+        r.Xmin = d.Xmin - 360;
+        r.Xmax = d.Xmax - 360;
+    } else if (d.Xmax > 0) {
+        r.Xmin = std::min(d.Xmin, -360.0);
+        r.Xmax = 0;
+    }
+    return r;
+}
+
+TMicroExtents ToMicroExtents(const TShpBox& d) {
+    return {ToMicro(d.Xmin), ToMicro(d.Ymin), ToMicro(d.Xmax), ToMicro(d.Ymax)};
+}
+
+// ---- TShpReader -----------------------------------------------------------------------------------
+
+TShpReader::TShpReader(TStream& stream, TScratchTable& table) : stream_(stream), table_(table) {}
+
+bool TShpReader::ReadAt(std::int64_t offset, void* buffer, std::int64_t count) {
+    return stream_.Seek(offset, soFromBeginning) == offset && stream_.Read(buffer, count) == count;
+}
+
+bool TShpReader::ReadHeader() {
+    size_ = stream_.Size();
+    next_ = kShpHeaderSize;
+    std::uint8_t b[kShpHeaderSize];
+    if (size_ < kShpHeaderSize || !ReadAt(0, b, kShpHeaderSize)) {
+        ended_ = true;
+        return false;
+    }
+    header_.Box = ReadBox(b + 36);
+    header_.Projected = IsProjectedBox(header_.Box);
+    header_.Degrees = header_.Projected ? LaeaBoxInDegrees(header_.Box) : header_.Box;
+    ended_ = false;
+    return true;
+}
+
+TIntPoint TShpReader::Convert(double x, double y) const {
+    if (header_.Projected) LaeaInverse(x, y, x, y);
+    if (Dateline) x = Wrap(x);
+    return {ToMicro(x), ToMicro(y)};
+}
+
+bool TShpReader::OutsideView(const TShpBox& stored) const {
+    if (!View || header_.Projected) return false;
+    const TShpBox b = Dateline ? DatelineShifted(stored) : stored;
+    return b.Xmax < View->Xmin || b.Xmin > View->Xmax || b.Ymax < View->Ymin || b.Ymin > View->Ymax;
+}
+
+TShpRead TShpReader::Next(TShpRecord& record) {
+    if (ended_) return damaged_ ? TShpRead::Damaged : TShpRead::End;
+    const std::int64_t offset = next_;
+    if (offset >= size_) {
+        ended_ = true;
+        return TShpRead::End;
+    }
+    record = TShpRecord();
+    record.Offset = offset;
+    // The record header and the shape type.
+    std::uint8_t head[12];
+    const std::int64_t content = size_ - offset >= 12 && ReadAt(offset, head, 12) ? 2 * std::int64_t(BigInt32(head + 4)) : -1;
+    // The content holds the shape type at least, and all of it is in the file; the next record
+    // then starts past this one.
+    if (content < 4 || content > size_ - offset - 8) {
+        ended_ = damaged_ = true;
+        return TShpRead::Damaged;
+    }
+    next_ = offset + 8 + content;
+    record.ShapeType = LittleInt32(head + 8);
+    if (!Geometry) return TShpRead::Record;
+
+    bool sound = true;
+    switch (record.ShapeType) {
+        case kShpPoint: {
+            std::uint8_t b[16];
+            sound = content >= 20 && ReadAt(offset + 12, b, 16);
+            if (sound) {
+                table_.Clear();
+                table_.AddPoint(Convert(LittleDouble(b), LittleDouble(b + 8)));
+                record.Kind = kDwgPoints;
+            }
+            break;
+        }
+        case kShpPolyLine:
+        case kShpPolygon:
+            sound = ReadParts(offset, content, record);
+            break;
+        default:  // null, and every type not read
+            break;
+    }
+    if (!sound) {
+        record.Kind = 0;
+        record.Damaged = damaged_ = true;
+        table_.Clear();
+    }
+    return TShpRead::Record;
+}
+
+bool TShpReader::ReadParts(std::int64_t offset, std::int64_t content, TShpRecord& record) {
+    // Box, part count p and point count m after the shape type.
+    std::uint8_t b[40];
+    if (content < 44 || !ReadAt(offset + 12, b, 40)) return false;
+    const std::int64_t p = LittleInt32(b + 32);
+    const std::int64_t m = LittleInt32(b + 36);
+    if (p < 0 || m < 0 || 44 + 4 * p + 16 * m > content) return false;
+    if (OutsideView(ReadBox(b))) {
+        record.Culled = true;
+        return true;
+    }
+    // The part starts: p of them are in the record, so the allocation is bounded by the file.
+    starts_.resize(std::size_t(p));
+    if (p && !ReadAt(offset + 52, starts_.data(), 4 * p)) return false;
+    std::int64_t previous = 0;
+    for (std::int32_t& s : starts_) {
+        s = LittleInt32(reinterpret_cast<const std::uint8_t*>(&s));
+        if (s < previous || s > m) return false;
+        previous = s;
+    }
+    pointsBase_ = offset + 52 + 4 * p;
+    pointCount_ = m;
+    blockFirst_ = blockCount_ = 0;
+
+    table_.Clear();
+    for (std::size_t j = 0; j < starts_.size() && !table_.Cut(); ++j) {
+        const std::int64_t first = starts_[j];
+        const std::int64_t end = j + 1 < starts_.size() ? starts_[j + 1] : m;
+        if (end - first <= 0) continue;
+        table_.BeginPart();
+        for (std::int64_t i = first; i < end && !table_.Cut(); ++i) {
+            double x = 0, y = 0;
+            if (!PointAt(i, x, y)) return false;
+            table_.AddPoint(Convert(x, y));
+        }
+        if (end - first == 1) table_.DropPart();
+    }
+    record.Kind = record.ShapeType == kShpPolygon ? kDwgRegion : kDwgPolyline;
+    return true;
+}
+
+bool TShpReader::PointAt(std::int64_t i, double& x, double& y) {
+    if (i < blockFirst_ || i >= blockFirst_ + blockCount_) {
+        const std::int64_t n = std::min(kPointBlock, pointCount_ - i);
+        points_.resize(std::size_t(16 * n));
+        if (!ReadAt(pointsBase_ + 16 * i, points_.data(), 16 * n)) return false;
+        blockFirst_ = i;
+        blockCount_ = n;
+    }
+    const std::uint8_t* b = points_.data() + 16 * (i - blockFirst_);
+    x = LittleDouble(b);
+    y = LittleDouble(b + 8);
+    return true;
+}
+
+}  // namespace vyn

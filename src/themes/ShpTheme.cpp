@@ -1,0 +1,155 @@
+#include "themes/ShpTheme.h"
+
+#include <exception>
+#include <limits>
+#include <memory>
+
+#include "platform/core/files.h"
+#include "styles/TScale.h"
+#include "styles/TXstream.h"
+#include "themes/MifReader.h"
+#include "themes/ShpReader.h"
+#include "themes/TScratchTable.h"
+#include "themes/Tdbx.h"
+#include "themes/Tdwg.h"
+
+namespace vyn {
+
+namespace {
+
+constexpr std::int32_t kMaxObjects = std::numeric_limits<std::int32_t>::max();
+
+// Hands the record's object in the scratch table to the theme's store (the scratch record when
+// connected); a record without one becomes a polyline of no parts, which keeps its place.
+TDwgObject* AddObject(Tdwg& theme, const TShpRecord& record, const TScratchTable& table) {
+    switch (record.Kind) {
+        case kDwgPoints:
+            return theme.AddPoints(table.Points());
+        case kDwgPolyline:
+            return theme.AddPolyline(table.Points(), table.Lengths());
+        case kDwgRegion:
+            return theme.AddRegion(table.Points(), table.Lengths());
+        default:
+            return theme.AddPolyline({}, {});
+    }
+}
+
+// The file's box as the theme's extents: the box in degrees, moved for a dateline file when it is
+// drawn from disk.
+TMicroExtents FileExtents(const TShpReader& reader, bool dateline) {
+    const TShpBox& box = reader.Header().Degrees;
+    return ToMicroExtents(dateline ? DatelineShifted(box) : box);
+}
+
+}  // namespace
+
+TShpView ShpViewOf(const TScale& view) { return {view.Left(), view.Right(), view.Bottom(), view.Top()}; }
+
+Tdbx& ShpTableOf(Tdwg& theme) {
+    auto* table = dynamic_cast<Tdbx*>(theme.Table.get());
+    if (!table) {
+        theme.Table = std::make_unique<Tdbx>();
+        table = static_cast<Tdbx*>(theme.Table.get());
+    }
+    table->Open(ChangeFileExt(theme.FileName(), ".dbf"));
+    theme.SourceKind = 2;
+    return *table;
+}
+
+bool LoadShp(Tdwg& theme, std::string_view name) {
+    if (theme.Connect()) return false;
+    theme.SetFileName(name);
+    if (!FileExists(theme.FileName())) return true;
+    if (!IsRegularDataFile(theme.FileName())) return false;
+    try {
+        TXstream stream(theme.FileName(), fmOpenRead | fmShareDenyNone);
+        ShpTableOf(theme);
+        TScratchTable& table = ScratchTable();
+        TShpReader reader(stream, table);
+        if (!reader.ReadHeader()) return false;
+        TShpRecord record;
+        while (theme.Count < kMaxObjects && reader.Next(record) == TShpRead::Record) {
+            if (!AddObject(theme, record, table)) return false;
+        }
+        theme.Extents = FileExtents(reader, false);
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool ScanShp(Tdwg& theme) {
+    if (!IsRegularDataFile(theme.FileName())) return false;
+    try {
+        TXstream stream(theme.FileName(), fmOpenRead | fmShareDenyNone);
+        ShpTableOf(theme);
+        TShpReader reader(stream, ScratchTable());
+        if (!reader.ReadHeader()) return false;
+        reader.Geometry = false;
+        std::int32_t count = 0;
+        TShpRecord record;
+        while (count < kMaxObjects && reader.Next(record) == TShpRead::Record) ++count;
+        theme.Count = count;
+        theme.Extents = FileExtents(reader, IsDatelineBox(reader.Header().Degrees));
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool ConnectShp(Tdwg& theme, std::string_view name) {
+    theme.SetFileName(name);
+    if (!FileExists(theme.FileName())) return true;
+    theme.SetName(ExtractFileName(theme.FileName()));
+    if (!ScanShp(theme)) return false;
+    theme.SetConnected(true);
+    return true;
+}
+
+bool DrawShp(Tdwg& theme, const TShpView* view, const TShpDrawEvent& draw) {
+    if (!theme.Connect() || !FileExists(theme.FileName())) return true;
+    if (!IsRegularDataFile(theme.FileName())) return false;
+    try {
+        TXstream stream(theme.FileName(), fmOpenRead | fmShareDenyNone);
+        ShpTableOf(theme);
+        TScratchTable& table = ScratchTable();
+        TShpReader reader(stream, table);
+        if (!reader.ReadHeader()) return false;
+        reader.Dateline = IsDatelineBox(reader.Header().Degrees);
+        if (view) reader.View = TShpBox{view->West, view->South, view->East, view->North};
+        TShpRecord record;
+        TShpRead read = TShpRead::Record;
+        for (std::int32_t index = 0; index < kMaxObjects; ++index) {
+            read = reader.Next(record);
+            if (read != TShpRead::Record) break;
+            if (!record.Kind) continue;
+            TDwgObject* object = AddObject(theme, record, table);
+            if (!object) return false;
+            if (draw) draw(*object, index);
+            theme.DropLast();
+        }
+        theme.Extents = FileExtents(reader, reader.Dateline);
+        return read != TShpRead::Damaged;
+    } catch (const std::exception&) {
+        theme.DropLast();
+        return false;
+    }
+}
+
+bool DrawShp(Tdwg& theme, const TScale& view, const TShpDrawEvent& draw) {
+    const TShpView edges = ShpViewOf(view);
+    return DrawShp(theme, &edges, draw);
+}
+
+void RegisterShpReader() {
+    RegisterThemeReader(".SHP", TThemeReader{
+                                    [](Tdwg& theme, std::string_view name) { return LoadShp(theme, name); },
+                                    [](Tdwg& theme, std::string_view name) { return ConnectShp(theme, name); },
+                                });
+}
+
+namespace {
+[[maybe_unused]] const bool registered = (RegisterShpReader(), true);
+}  // namespace
+
+}  // namespace vyn
