@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <iterator>
+#include <random>
 #include <limits>
 #include <string>
 #include <vector>
@@ -358,6 +361,37 @@ TEST(ShpReader, ConvertsProjectedPointsAndKeepsThoseOutOfRange) {
     EXPECT_EQ(file.Records[0].Points, std::vector<TIntPoint>{Micro(-100, 45)});
     EXPECT_EQ(file.Records[1].Points, std::vector<TIntPoint>{Micro(20000000, 0)});  // SafeRound: 1
     EXPECT_EQ(file.Records[2].Points, (std::vector<TIntPoint>{{1, ToMicro(1)}}));
+}
+
+}  // namespace
+}  // namespace vyn
+
+namespace vyn {
+namespace {
+
+// Real records with random bytes changed (sizes, counts, starts, types, coordinates): every read
+// ends, within the file, and the sanitizers see nothing.
+TEST(ShpReader, MutatedRealFilesAlwaysEnd) {
+    std::ifstream in(std::string(VYN_TEST_DATA) + "/shp/ne_countries.shp", std::ios::binary);
+    const std::string whole((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(whole.size(), 1000u);
+    std::mt19937 random(20240611);
+    for (int run = 0; run < 300; ++run) {
+        std::string bytes = whole;
+        const int changes = 1 + int(random() % 8);
+        for (int k = 0; k < changes; ++k) {
+            // Mostly in record heads and part tables, where the counts are.
+            const std::size_t at = 100 + random() % (bytes.size() - 100);
+            bytes[at] = char(random() % 4 == 0 ? 0xFF : random() & 0xFF);
+        }
+        if (random() % 5 == 0) bytes.resize(100 + random() % (bytes.size() - 100));
+        const auto file = shptest::ReadShpWithin(bytes);
+        ASSERT_TRUE(file.Header);
+        for (const auto& r : file.Records) {
+            ASSERT_LE(r.Record.Offset, std::int64_t(bytes.size()));
+            ASSERT_LE(r.Points.size(), std::size_t(TScratchTable::MaxPoints));
+        }
+    }
 }
 
 }  // namespace
