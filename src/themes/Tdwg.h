@@ -98,6 +98,9 @@ private:
 // the handler may change.
 using TfindEvent = std::function<void(Tdwg* sender, std::int32_t i, AnsiString& temp)>;
 
+class TNameMgr;
+class TScale;
+
 class Tdwg {
 public:
     // A fresh theme of `owner` (not owned; none for a theme without a panel): visible, enabled, not
@@ -281,6 +284,31 @@ public:
     // arrays belong to the theme and are replaced by the next call.
     TxObject GetObjectGeometry(std::int32_t i);
 
+    // ---- Painting and hit testing (TdwgPaint.cpp, TdwgHitTest.cpp) ---------------------------
+    //
+    // Scales are the view's (TScale::GetScale). The theme is drawn and hit-tested while
+    // Lower <= scale <= Upper; a style, a mark and a font apply while Lower <= scale < Upper.
+
+    // Paints the theme through `view` on the device context of `artist` (the map's agent), with
+    // the theme's own Artist: the styles' in-scale flags and compiled FORMAT, QUERY and RULE are
+    // renewed, then the objects are drawn (from memory, from the file of a connected theme, or the
+    // image of a raster), each in its own style or the first style (from 1 on) whose RULE gives 1.
+    // The casing strokes are drawn at the end; the labels too when Priority is 0, else they stay
+    // queued in Artist for the panel. Never raises: a damaged connected file or failing objects
+    // end the theme's pass quietly, and the panel goes on with the next theme.
+    void Draw(TArtist& artist, const TScale& view);
+    // Draws one record (of the store, or the scratch record a connected file's drawer filled) whose
+    // attribute record is `index`, with `artist` (the theme's own Artist during Draw). May raise.
+    void DrawObject(const TScale& view, TArtist& artist, const TDwgObject& record, std::int32_t index);
+    // Fires OnHit for every object of a loaded theme that pixel (x, y) of `view` hits within the
+    // owner's tolerance, in object order, with the QUERY text of the object's own style (RULE plays
+    // no part; an object whose style byte names no style is not hit). The hits are all found
+    // first and fired afterwards, so a handler may change or free the theme: firing stops when
+    // the theme is freed, and skips hits whose object or style is gone. Answers 0.
+    std::int32_t HitTest(std::int32_t x, std::int32_t y, const TScale& view);
+    // OnHit(this, index, the QUERY text of `style` for record index), when OnHit is assigned.
+    void FireHit(std::int32_t index, const TvynLayer* style);
+
     // ---- State of the painter (set and read while drawing and hit testing) --------------------
 
     std::int32_t GridMask = 0;
@@ -291,6 +319,9 @@ public:
     // The theme's own drawing agent, made without a device context and bound to the panel's at
     // every paint; its labels stay queued there for the panel when Priority is not 0. Owned.
     std::unique_ptr<TArtist> Artist;
+    // The label texts drawn so far in the current Draw (for UseOnce fonts); none outside Draw.
+    // Not owned.
+    TNameMgr* NameMgr = nullptr;
 
 private:
     TDwgObject* AddRecord(std::uint8_t kind, TGeometryBlock block, std::int32_t size);
@@ -313,6 +344,9 @@ private:
     bool loadFailed_ = false;
     std::vector<std::int32_t> geomCounts_;
     std::vector<ZLPoint> geomPoints_;
+    // Lives exactly as long as the theme: a hit test holds it weakly to see whether an OnHit
+    // handler freed the theme.
+    std::shared_ptr<const bool> alive_ = std::make_shared<const bool>(true);
 };
 
 // The four bytes of v in reverse order (big-endian values of shapefiles).
