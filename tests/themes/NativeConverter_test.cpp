@@ -224,6 +224,34 @@ TEST(NativeConverter, TableKeepsValuesAndWidths) {
     EXPECT_EQ(Row(*back, 0)[0], std::string(255, 'x'));
 }
 
+// A table holds at most 1000 fields in records of at most 65,535 bytes: the fields that fit are
+// kept, in order and with their own values; the rest are left out.
+TEST(NativeConverter, FieldsBeyondWhatATableHolds) {
+    const struct {
+        std::int32_t columns, width, kept;
+    } cases[] = {
+        {1001, 1, 1000},
+        {700, 100, 655},  // 1 + 655 * 100 <= 65535
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        std::string columns = "Columns " + std::to_string(c.columns) + "\n";
+        std::string mid;
+        for (std::int32_t i = 0; i < c.columns; ++i) {
+            columns += "  c" + std::to_string(i) + " Char(" + std::to_string(c.width) + ")\n";
+            mid += (i ? "," : "") + std::to_string(i % 10);
+        }
+        auto source = Load(WriteMif(dir, "src", columns, "Point 1 1\n", mid + "\n"));
+        ASSERT_EQ(source->FieldCount(), c.columns);
+        ASSERT_TRUE(ConvertToNative(*source, dir.Path("out")));
+        auto back = Load(dir.Path("out.ZXF"));
+        ASSERT_EQ(back->FieldCount(), c.kept);
+        const std::vector<std::string> all = Row(*source, 0);
+        EXPECT_EQ(Row(*back, 0), std::vector<std::string>(all.begin(), all.begin() + c.kept));
+        EXPECT_EQ(back->FieldName(c.kept), "c" + std::to_string(c.kept - 1));
+    }
+}
+
 TEST(NativeConverter, OnlyLoadedThemesConvert) {
     TempDir dir;
     const std::string mif = WriteMif(dir, "src", kOneColumn, "Point 1 1\n", "a\n");
