@@ -1,6 +1,7 @@
 // Expressions of FORMAT, QUERY and RULE texts: the first line of the input is compiled by
 // Teval::Compile and the code run by Teval::Evaluate against a record whose field values are the
-// following lines (a few named fields, two names bound to out-of-range indexes). The input's
+// following lines (a few named fields, two names bound to out-of-range indexes; for one input in
+// three no callbacks, so the fields are the evaluator's default values). The input's
 // first line is also run as code as it is, since Evaluate accepts any code.
 #include <cstddef>
 #include <cstdint>
@@ -67,20 +68,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Teval eval;
     eval.Rec = std::int32_t(values.size()) * 1000 - 1;
     eval.DecimalSeparator = size & 1 ? ',' : '.';
-    eval.OnGetValue = [&values](std::int32_t index, AnsiString& text) {
-        VYN_FUZZ_REQUIRE(text.empty());
-        if (index >= 0 && std::size_t(index) < values.size()) text = values[std::size_t(index)];
-    };
-    eval.OnLookup = [](const AnsiString& name) -> std::int32_t {
-        VYN_FUZZ_REQUIRE(name.size() <= kEvalMaxText);
-        if (name == "NAME") return 1;
-        if (name == "TOWN") return 2;
-        if (name == "POP") return 3;
-        if (name == "AREA") return 4;
-        if (name == "BIG") return 2147483647;
-        if (name == "NEG") return -5;
-        return 0;
-    };
+    if (size % 3 == 0) {
+        // No attribute source wired: names stay literals and fields read the default values.
+        eval.DefaultValues = values;
+    } else {
+        eval.OnGetValue = [&values](std::int32_t index, AnsiString& text) {
+            VYN_FUZZ_REQUIRE(text.empty());
+            if (index >= 0 && std::size_t(index) < values.size()) text = values[std::size_t(index)];
+        };
+        eval.OnLookup = [](const AnsiString& name) -> std::int32_t {
+            VYN_FUZZ_REQUIRE(name.size() <= kEvalMaxText);
+            if (name == "NAME") return 1;
+            if (name == "TOWN") return 2;
+            if (name == "POP") return 3;
+            if (name == "AREA") return 4;
+            if (name == "BIG") return 2147483647;
+            if (name == "NEG") return -5;
+            return 0;
+        };
+    }
 
     const TEvalCode code = eval.Compile(expression);
     VYN_FUZZ_REQUIRE(code.size() <= kEvalMaxCode);
