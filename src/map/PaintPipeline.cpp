@@ -61,12 +61,6 @@ void Frame(HDC dc, const TRect& r, COLORREF topLeft, COLORREF bottomRight) {
     DeleteObject(dark);
 }
 
-// The painter of the theme model, once the theme has one; until then a theme draws nothing.
-template <class Theme>
-void DrawWithPainter(Theme& theme, TArtist& artist, TScale& view) {
-    if constexpr (requires { theme.Draw(artist, view); }) theme.Draw(artist, view);
-}
-
 }  // namespace
 
 void TVynMap::InvalidateMap() {
@@ -227,7 +221,7 @@ void TVynMap::RenderAndCopy() {
     // The toolbar shows the new scale here once it exists.
 }
 
-void TVynMap::DrawTheme(Tdwg& theme, TArtist& artist, TScale& view) { DrawWithPainter(theme, artist, view); }
+void TVynMap::DrawTheme(Tdwg& theme, TArtist& artist, TScale& view) { theme.Draw(artist, view); }
 
 void TVynMap::PaintThemes(TArtist& artist, TScale& view) {
     ++paintDepth_;

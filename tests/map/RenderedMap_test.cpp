@@ -1,0 +1,252 @@
+// A map of several themes rendered through the whole pipeline and exported, checked at key pixels
+// (a polygon's interior, a line, a label, the background) in the window, the BMP and JPEG files
+// read back by an independent decoder, and PaintToDC; and the real MIF fixtures on a map.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "map/paint_support.h"
+#include "platform/image/image.h"
+#include "themes/IAttributeSource.h"
+
+using namespace vyn;
+using namespace vyn::test;
+
+namespace {
+
+constexpr COLORREF kGreen = RGB(0, 160, 0);
+constexpr COLORREF kRed = RGB(255, 0, 0);
+constexpr COLORREF kBlue = RGB(0, 0, 255);
+constexpr COLORREF kBlack = 0;
+
+// Answers every expression with its own text, so that a FORMAT "TOWN" labels with "TOWN".
+class EchoSource : public IAttributeSource {
+public:
+    void SelectRecord(std::int32_t) override {}
+    std::int32_t FieldCount() override { return 0; }
+    AnsiString FieldName(std::int32_t) override { return {}; }
+    char FieldType(std::int32_t) override { return 0; }
+    std::int32_t FieldWidth(std::int32_t) override { return 0; }
+    AnsiString FieldValue(std::int32_t) override { return {}; }
+    TEvalCode Compile(std::string_view e) override { return TEvalCode(e); }
+    TEvalValue Evaluate(std::string_view code) override {
+        TEvalValue v;
+        v.Kind = kEvalText;
+        v.Text = AnsiString(code);
+        return v;
+    }
+};
+
+// A 200 x 200 view with 1000 micro-degrees per pixel: pixel (x, y) is map point
+// (1000 x, 200000 - 1000 y).
+TIntPoint At(std::int32_t x, std::int32_t y) { return {1000 * x, 200000 - 1000 * y}; }
+
+// Land (a green square over pixels 20..120), a road (red, three pixels wide, along row 150) and a
+// town (a blue mark at (160, 60) labelled "TOWN" in black, priority 1 so the panel merges it).
+struct Rendered : ::testing::Test {
+    PaintMap map;
+    void SetUp() override {
+        map.SetBounds(0, 0, 202, 202);
+        map.SetAlignBar(AsNone);
+        map.View.Zoom = 0.001;
+        map.View.SetCenter(100000, 100000);
+
+        Tdwg* land = map.NewTheme();
+        TvynLayer& ls = *land->GetStyle(0);
+        ls.Brush()->SetStyle(0);
+        ls.Brush()->SetColor(kGreen);
+        ls.Pen()->SetStyle(5);
+        const TIntPoint square[] = {At(20, 20), At(120, 20), At(120, 120), At(20, 120)};
+        const std::int32_t four[] = {4};
+        land->AddRegion(square, four);
+
+        Tdwg* road = map.NewTheme();
+        TvynLayer& rs = *road->GetStyle(0);
+        rs.Pen()->SetColor(kRed);
+        rs.Pen()->SetWidth(3);
+        rs.Font()->SetUpper(0);  // no line labels
+        const TIntPoint line[] = {At(10, 150), At(190, 150)};
+        const std::int32_t two[] = {2};
+        road->AddPolyline(line, two);
+
+        Tdwg* town = map.NewTheme();
+        town->Priority = 1;
+        town->MidLink = std::make_unique<EchoSource>();
+        town->SourceKind = 1;
+        TvynLayer& ts = *town->GetStyle(0);
+        ts.SetFormatStr("TOWN");
+        ts.Mark()->SetVisFilter(1);
+        ts.Mark()->SetStyle(0);
+        ts.Mark()->SetSize(6);
+        ts.Mark()->SetColor(kBlue);
+        ts.Mark()->SetBorderColor(kBlue);
+        ts.Font()->SetColor(kBlack);
+        ts.Font()->SetUpper(1e9);
+        const TIntPoint p = At(160, 60);
+        town->AddPoints(std::span<const TIntPoint>(&p, 1));
+
+        map.RedrawMap();
+    }
+};
+
+// The key pixels of the view and their colours.
+struct Key {
+    const char* what;
+    std::int32_t x, y;
+    COLORREF c;
+};
+const Key kKeys[] = {
+    {"land", 70, 70, kGreen},
+    {"road", 100, 150, kRed},
+    {"town mark", 160, 60, kBlue},
+    {"background", 180, 10, PaintMap::kBackground},
+    {"background below the land", 70, 130, PaintMap::kBackground},
+};
+
+// The black pixels of a label somewhere in the box (x0, y0)..(x1, y1) of a picture.
+int BlackIn(const Dib& pic, int x0, int y0, int x1, int y1, int tolerance = 0) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            const COLORREF c = pic.pixel(x, y);
+            n += GetRValue(c) <= tolerance && GetGValue(c) <= tolerance && GetBValue(c) <= tolerance;
+        }
+    return n;
+}
+
+std::vector<std::string> PillowPixels(const std::string& file, const std::vector<std::pair<int, int>>& pts) {
+    std::string args;
+    for (const auto& [x, y] : pts) args += " " + std::to_string(x) + "," + std::to_string(y);
+    const std::string cmd =
+        "/usr/bin/python3 -c '\n"
+        "import sys\n"
+        "from PIL import Image\n"
+        "im = Image.open(sys.argv[1]).convert(\"RGB\")\n"
+        "for p in sys.argv[2:]:\n"
+        "    x, y = map(int, p.split(\",\"))\n"
+        "    print(*im.getpixel((x, y)))\n"
+        "' '" + file + "'" + args + " 2>&1";
+    std::vector<std::string> lines;
+    if (FILE* p = ::popen(cmd.c_str(), "r")) {
+        char buf[256];
+        while (std::fgets(buf, sizeof buf, p)) {
+            std::string l(buf);
+            if (!l.empty() && l.back() == '\n') l.pop_back();
+            lines.push_back(l);
+        }
+        ::pclose(p);
+    }
+    return lines;
+}
+
+int Distance(const std::string& rgb, COLORREF c) {
+    int r = -999, g = -999, b = -999;
+    std::istringstream(rgb) >> r >> g >> b;
+    return std::max({std::abs(r - GetRValue(c)), std::abs(g - GetGValue(c)), std::abs(b - GetBValue(c))});
+}
+
+TEST_F(Rendered, TheWindowShowsEveryTheme) {
+    for (const Key& k : kKeys) EXPECT_EQ(WindowPixel(map, k.x + 1, k.y + 1), k.c) << k.what;
+    // The town's label was merged into the map's labels and drawn beside its mark.
+    EXPECT_GT(BlackIn(*map.CanvasDib(), 130, 40, 200, 90), 10);
+    EXPECT_EQ(map.Theme(2)->Artist->LabelMgr().Count(), 0);
+}
+
+TEST_F(Rendered, ExportedFilesShowEveryTheme) {
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("Rendered_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string bmp = (dir / "map.bmp").string(), bmp16 = (dir / "map16.bmp").string(),
+                      jpg = (dir / "map.jpg").string();
+    map.SaveToBmp(bmp, 24);
+    map.SaveToBmp(bmp16, 16);
+    map.SaveToJPG(jpg, 24, 95);
+
+    Dib pic;
+    ASSERT_TRUE(LoadImageFile(bmp, pic));
+    for (const Key& k : kKeys) EXPECT_EQ(pic.pixel(k.x, k.y), k.c) << k.what;
+    EXPECT_GT(BlackIn(pic, 130, 40, 200, 90), 10);
+    ASSERT_TRUE(LoadImageFile(jpg, pic));
+    EXPECT_GT(BlackIn(pic, 130, 40, 200, 90, 60), 3);
+
+    const bool pillow = std::system("/usr/bin/python3 -c 'import PIL' >/dev/null 2>&1") == 0;
+    if (pillow) {
+        std::vector<std::pair<int, int>> pts;
+        for (const Key& k : kKeys) pts.push_back({k.x, k.y});
+        struct File {
+            std::string name;
+            int tolerance;
+        };
+        for (const File& f : {File{bmp, 0}, File{bmp16, 7}, File{jpg, 40}}) {
+            const auto lines = PillowPixels(f.name, pts);
+            ASSERT_EQ(lines.size(), pts.size()) << f.name << ": " << (lines.empty() ? "" : lines[0]);
+            for (std::size_t i = 0; i < pts.size(); ++i)
+                EXPECT_LE(Distance(lines[i], kKeys[i].c), f.tolerance) << f.name << " " << kKeys[i].what << ": " << lines[i];
+        }
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+    if (!pillow) GTEST_SKIP() << "Pillow is not installed; checked with our own decoder only";
+}
+
+TEST_F(Rendered, PaintToDCDrawsTheThemesIntoTheHostsRectangle) {
+    MemoryDC host(300, 300, 0xFFFFFF);
+    // Options 1 | 2 | 4: the whole view fitted into 100 x 100 at (50, 50), with a frame.
+    ASSERT_TRUE(map.PaintToDC(host.dc, 50, 50, 100, 100, 7));
+    EXPECT_EQ(host.At(50 + 35, 50 + 35), kGreen);  // land: view pixel (70, 70) at half size
+    EXPECT_EQ(host.At(50 + 50, 50 + 75), kRed);     // the road's row 150
+    EXPECT_EQ(host.At(50 + 90, 50 + 5), PaintMap::kBackground);
+    EXPECT_EQ(host.At(50, 100), kBlack);   // frame
+    EXPECT_EQ(host.At(20, 20), 0xFFFFFFu);  // outside
+}
+
+TEST(RenderedMif, RealMifFilesOnAMap) {
+    PaintMap map;
+    map.SetBounds(0, 0, 402, 202);
+    map.SetAlignBar(AsNone);
+    const std::string data = VYN_TEST_DATA "/mif/";
+    Tdwg* countries = map.OpenTheme(data + "ne_countries.mif");
+    ASSERT_NE(countries, nullptr);
+    Tdwg* cities = map.OpenTheme(data + "ne_cities.mif");
+    ASSERT_NE(cities, nullptr);
+    EXPECT_EQ(countries->Count, 5);
+    EXPECT_EQ(cities->Count, 12);
+    EXPECT_EQ(map.GetTheme(com::Variant(std::u16string_view(u"ne_cities"))), cities);
+
+    TvynLayer& cs = *countries->GetStyle(0);
+    cs.Brush()->SetStyle(0);
+    cs.Brush()->SetColor(kGreen);
+    cs.Pen()->SetStyle(5);
+    TvynLayer& ps = *cities->GetStyle(0);
+    ps.SetFormatStr("F0");  // the name
+    ps.Mark()->SetVisFilter(1);
+    ps.Mark()->SetStyle(0);
+    ps.Mark()->SetSize(6);
+    ps.Mark()->SetColor(kBlue);
+    ps.Mark()->SetBorderColor(kBlue);
+    ps.Font()->SetColor(kBlack);
+    ps.Font()->SetUpper(1e9);
+
+    // Southern Africa and Nairobi.
+    ASSERT_TRUE(map.ZoomMapRect(10, -40, 50, 0));
+    map.RedrawMap();
+    std::int32_t x, y;
+    ASSERT_TRUE(map.MapToScreen(22, -31, x, y));  // inside South Africa
+    EXPECT_EQ(WindowPixel(map, x + 1, y + 1), kGreen);
+    ASSERT_TRUE(map.MapToScreen(28.2, -29.5, x, y));  // Lesotho is a country of its own
+    EXPECT_EQ(WindowPixel(map, x + 1, y + 1), kGreen);
+    ASSERT_TRUE(map.MapToScreen(30, -10, x, y));  // no country of the fixture there
+    EXPECT_EQ(WindowPixel(map, x + 1, y + 1), PaintMap::kBackground);
+    ASSERT_TRUE(map.MapToScreen(36.814711, -1.2814009, x, y));  // Nairobi's mark and label
+    EXPECT_EQ(WindowPixel(map, x + 1, y + 1), kBlue);
+    EXPECT_GT(BlackIn(*map.CanvasDib(), x - 60, y - 30, x + 60, y + 30), 10);
+}
+
+}  // namespace
