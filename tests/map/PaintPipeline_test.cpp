@@ -203,6 +203,22 @@ TEST(PaintPipeline, BorderAndInnerRectangle) {
     EXPECT_EQ(WindowPixel(map, 5, 5), kBlack);
 }
 
+TEST(PaintPipeline, ShowProgressWritesLoadingInTheMiddle) {
+    for (const bool show : {false, true}) {
+        PaintMap map;
+        map.ShowProgress = show;
+        TVynMap::PaintInProgress = true;  // nothing copied over the text
+        map.RedrawMap();
+        TVynMap::PaintInProgress = false;
+        int white = 0, whiteLeftOfCentre = 0;
+        for (std::int32_t y = 1; y < 199; ++y)
+            for (std::int32_t x = 1; x < 199; ++x)
+                if (WindowPixel(map, x, y) == kWhite) ++white, whiteLeftOfCentre += x < 99 || y < 99;
+        EXPECT_EQ(white > 20, show);
+        EXPECT_EQ(whiteLeftOfCentre, 0);  // the text starts at the centre
+    }
+}
+
 TEST(PaintPipeline, ThemesAreLoadedLazilyAndAFailedLoadIsNotRetried) {
     Files files;
     int goodLoads = 0, badLoads = 0;
