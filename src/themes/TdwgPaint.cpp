@@ -381,7 +381,7 @@ void Tdwg::Draw(TArtist& mapArtist, const TScale& view) {
                 const TThemeDrawer drawer = *found;  // the table may change while it runs
                 FailureCount count;
                 try {
-                    drawer(*this, [&](TDwgObject& record, std::int32_t index) {
+                    drawer(*this, view, [&](TDwgObject& record, std::int32_t index) {
                         if (count.Stopped()) return;
                         try {
                             paint.Object(record, index);

@@ -269,7 +269,7 @@ TEST(TdwgPaint, ConnectedThemesDrawThroughTheirDrawerAndADamagedOneHidesNothing)
     struct Restore {
         ~Restore() { RegisterThemeDrawer(".TPD", {}); }
     } restore;
-    RegisterThemeDrawer(".TPD", [](Tdwg& theme, const TThemeDrawEvent& draw) {
+    RegisterThemeDrawer(".TPD", [](Tdwg& theme, const TScale&, const TThemeDrawEvent& draw) {
         for (std::int32_t i = 0; i < 3; ++i) {
             const TIntPoint p = PaintView::Map(20 + 20 * i, theme.FileName() == "bad.tpd" ? 30 : 70);
             TDwgObject* record = theme.AddPoints(std::span<const TIntPoint>(&p, 1));
