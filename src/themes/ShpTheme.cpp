@@ -72,6 +72,7 @@ bool LoadShp(Tdwg& theme, std::string_view name) {
             if (!AddObject(theme, record, table)) return false;
         }
         theme.Extents = FileExtents(reader, false);
+        if (reader.Damaged()) theme.MarkPartlyRead();
         return true;
     } catch (const std::exception&) {
         return false;
@@ -91,6 +92,7 @@ bool ScanShp(Tdwg& theme) {
         while (count < kMaxObjects && reader.Next(record) == TShpRead::Record) ++count;
         theme.Count = count;
         theme.Extents = FileExtents(reader, IsDatelineBox(reader.Header().Degrees));
+        if (reader.Damaged()) theme.MarkPartlyRead();
         return true;
     } catch (const std::exception&) {
         return false;
@@ -129,7 +131,9 @@ bool DrawShp(Tdwg& theme, const TShpView* view, const TShpDrawEvent& draw) {
             theme.DropLast();
         }
         theme.Extents = FileExtents(reader, reader.Dateline);
-        return read != TShpRead::Damaged;
+        if (!reader.Damaged()) return true;
+        theme.MarkPartlyRead();
+        return false;
     } catch (const std::exception&) {
         theme.DropLast();
         return false;

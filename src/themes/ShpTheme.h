@@ -16,7 +16,10 @@
 // a loaded one is never moved.
 //
 // A file cut short or damaged in its record structure keeps the records read before the damage,
-// loaded or connected; a record whose own counts are wrong is passed over in its place.
+// loaded or connected; a record whose own counts are wrong is passed over in its place. Either
+// way the theme is marked failed (Tdwg::MarkPartlyRead): it keeps those objects, and a loaded
+// theme is not read again. A scan reads no record's counts, so a connected theme finds a record
+// damaged in itself at its first paint.
 #include <cstdint>
 #include <functional>
 #include <string_view>
@@ -63,7 +66,8 @@ using TShpDrawEvent = std::function<void(TDwgObject& record, std::int32_t index)
 // record number and frees it (DropLast). With a view, polylines and polygons of a file that is not
 // projected whose stored box lies outside it are skipped unread. Extents := the file's box again.
 // Nothing for a theme that is not connected or a missing file; false when the file cannot be read
-// whole or a geometry cannot be allocated (the objects drawn so far stand).
+// whole (the theme is then marked failed) or a geometry cannot be allocated (the objects drawn so
+// far stand).
 bool DrawShp(Tdwg& theme, const TShpView* view, const TShpDrawEvent& draw);
 bool DrawShp(Tdwg& theme, const TScale& view, const TShpDrawEvent& draw);
 

@@ -132,6 +132,9 @@ public:
     // The last load or connect of FileName failed (the file could not be read). LoadFile does
     // nothing for that file until SetFileName gives another name, Clear, or Reload.
     bool LoadFailed() const { return loadFailed_; }
+    // Called by a reader that keeps what it could read of a damaged file (a shapefile cut short):
+    // the theme stays loaded or connected with those objects, and is marked failed all the same.
+    void MarkPartlyRead() { loadFailed_ = true; }
 
     bool Visible = true;  // drawn and hit-tested
     bool Enabled = true;  // hit-tested

@@ -313,20 +313,62 @@ TEST_F(ShpThemeFiles, ATruncatedFileKeepsWhatWasRead) {
     Tdwg loaded(nullptr);
     loaded.LoadFile(path);
     ASSERT_TRUE(loaded.Loaded());
+    EXPECT_TRUE(loaded.LoadFailed());
     ASSERT_EQ(loaded.Count, 3);
     for (std::int32_t i = 0; i < 3; ++i) ExpectObject(*loaded.Object(i), ref.Records[std::size_t(i)], std::size_t(i));
     loaded.GotoRecord(2);
     EXPECT_EQ(loaded.FieldValue(2), ref.Records[2].Values[2]);
     EXPECT_EQ(loaded.Extents, ToMicroExtents(ref.Box));
+    // The next paints do not read it again (the file mended on disk is not seen).
+    std::filesystem::copy_file(kData + "ne_countries.shp", path, std::filesystem::copy_options::overwrite_existing);
+    for (int paint = 0; paint < 3; ++paint) loaded.LoadFile(loaded.FileName());
+    EXPECT_EQ(loaded.Count, 3);
+    dir.Write("cut.shp", whole.substr(0, std::size_t(offset + 60)));
 
     Tdwg connected(nullptr);
     connected.ConnectFile(path);
     ASSERT_TRUE(connected.Connect());
+    EXPECT_TRUE(connected.LoadFailed());
     EXPECT_EQ(connected.Count, 3);
     int drawn = 0;
     EXPECT_FALSE(DrawShp(connected, nullptr, [&](TDwgObject&, std::int32_t) { ++drawn; }));
     EXPECT_EQ(drawn, 3);
     EXPECT_FALSE(connected.ScratchRecord.HasGeometry());
+}
+
+// A record whose counts contradict its length is passed over in its place; the rest is read and
+// the theme marked failed. A sound file leaves the mark off.
+TEST_F(ShpThemeFiles, ARecordDamagedInItselfKeepsItsPlace) {
+    std::string bad = PartsContent(kShpPolyLine, TShpBox{0, 0, 1, 1}, {0}, {{0, 0}, {1, 1}}, 1, 1 << 28);
+    const std::string path = Write("r",
+                                   ShpFile({0, 0, 10, 10}, kShpPolyLine)
+                                       .Add(PartsContent(kShpPolyLine, {0}, {{1, 1}, {2, 2}}))
+                                       .Add(bad)
+                                       .Add(PartsContent(kShpPolyLine, {0}, {{3, 3}, {4, 4}}))
+                                       .Bytes(),
+                                   {"first", "bad", "third"});
+    Tdwg loaded(nullptr);
+    loaded.LoadFile(path);
+    ASSERT_TRUE(loaded.Loaded());
+    EXPECT_TRUE(loaded.LoadFailed());
+    ASSERT_EQ(loaded.Count, 3);
+    EXPECT_TRUE(loaded.Object(1)->Points().empty());
+    EXPECT_EQ(loaded.Object(2)->Points()[0], (TIntPoint{ToMicro(3), ToMicro(3)}));
+    loaded.GotoRecord(2);
+    EXPECT_EQ(loaded.FieldValue(0), "third");
+
+    Tdwg connected(nullptr);
+    connected.ConnectFile(path);
+    EXPECT_FALSE(connected.LoadFailed());  // the scan reads no counts
+    std::vector<std::int32_t> indices;
+    EXPECT_FALSE(DrawShp(connected, nullptr, [&](TDwgObject&, std::int32_t i) { indices.push_back(i); }));
+    EXPECT_EQ(indices, (std::vector<std::int32_t>{0, 2}));
+    EXPECT_TRUE(connected.LoadFailed());
+    EXPECT_TRUE(connected.Connect());
+
+    Tdwg sound(nullptr);
+    sound.LoadFile(kData + "pyshp_lines.shp");
+    EXPECT_FALSE(sound.LoadFailed());
 }
 
 TEST_F(ShpThemeFiles, MissingAndUnreadableFiles) {
