@@ -12,6 +12,7 @@
 #include "themes/TScratchTable.h"
 #include "themes/Tdbx.h"
 #include "themes/Tdwg.h"
+#include "themes/ThemeDrawers.h"
 
 namespace vyn {
 
@@ -150,6 +151,9 @@ void RegisterShpReader() {
                                     [](Tdwg& theme, std::string_view name) { return LoadShp(theme, name); },
                                     [](Tdwg& theme, std::string_view name) { return ConnectShp(theme, name); },
                                 });
+    RegisterThemeDrawer(".SHP", [](Tdwg& theme, const TScale& view, const TThemeDrawEvent& draw) {
+        return DrawShp(theme, view, draw);
+    });
 }
 
 namespace {

@@ -75,8 +75,9 @@ bool DrawShp(Tdwg& theme, const TScale& view, const TShpDrawEvent& draw);
 // SourceKind := 2. A missing table leaves it closed: every value reads empty.
 Tdbx& ShpTableOf(Tdwg& theme);
 
-// Registers the loader and connector for ".SHP" with the theme's reader table. Done once at
-// start-up (a static registration in ShpTheme.cpp); calling it again does no harm.
+// Registers the loader and connector for ".SHP" with the theme's reader table, and DrawShp with
+// the painter's drawers (ThemeDrawers.h). Done once at start-up (a static registration in
+// ShpTheme.cpp); calling it again does no harm.
 void RegisterShpReader();
 
 }  // namespace vyn

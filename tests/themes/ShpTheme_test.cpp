@@ -18,7 +18,9 @@
 #include "themes/ShpTestFiles.h"
 #include "themes/ShpTheme.h"
 #include "themes/Tdbx.h"
+#include "styles/TScale.h"
 #include "themes/Tdwg.h"
+#include "themes/ThemeDrawers.h"
 
 namespace vyn {
 namespace {
@@ -260,6 +262,32 @@ TEST_F(ShpThemeFiles, DrawingCullsByTheStoredBoxAndKeepsRecordNumbers) {
     }));
     EXPECT_EQ(indices, (std::vector<std::int32_t>{1, 4}));
     EXPECT_EQ(names, (std::vector<std::string>{"middle", "again"}));
+}
+
+// The painter reaches the drawing walk through its drawer table, with the view it paints: a
+// 200 x 100 pixel view of 20 by 10 degrees around (0, 0) culls by the view's edges.
+TEST_F(ShpThemeFiles, ThePaintersDrawerCullsByTheViewPainted) {
+    const std::string path = Write("v",
+                                   ShpFile({-60, -10, 60, 10}, kShpPolyLine)
+                                       .Add(PartsContent(kShpPolyLine, {0}, {{-60, 0}, {-50, 1}}))
+                                       .Add(PartsContent(kShpPolyLine, {0}, {{1, 1}, {2, 2}}))
+                                       .Add(PartsContent(kShpPolyLine, {0}, {{9.5, 4}, {20, 4}}))
+                                       .Add(PartsContent(kShpPolyLine, {0}, {{11, 0}, {12, 0}}))
+                                       .Bytes());
+    TScale view;
+    view.SetViewWidth(200);
+    view.SetViewHeight(100);
+    ASSERT_TRUE(view.SetCenter(0, 0));
+    ASSERT_TRUE(view.SetZoom(200 / 20e6));
+    ASSERT_NEAR(view.Left(), -10, 1e-6);
+    ASSERT_NEAR(view.Right(), 10, 1e-6);
+    const TThemeDrawer* drawer = FindThemeDrawer(".shp");
+    ASSERT_NE(drawer, nullptr);
+    Tdwg theme(nullptr);
+    theme.ConnectFile(path);
+    std::vector<std::int32_t> indices;
+    EXPECT_TRUE((*drawer)(theme, view, [&](TDwgObject&, std::int32_t i) { indices.push_back(i); }));
+    EXPECT_EQ(indices, (std::vector<std::int32_t>{1, 2}));
 }
 
 // Objects after a null shape, or after a type the reader passes over, keep their own rows in a
