@@ -10,6 +10,7 @@
 #include "themes/TMidLink.h"
 #include "themes/TScratchTable.h"
 #include "themes/Tdwg.h"
+#include "themes/ThemeDrawers.h"
 
 namespace vyn {
 
@@ -157,6 +158,10 @@ void RegisterMifReader() {
                                     [](Tdwg& theme, std::string_view name) { return LoadMif(theme, name); },
                                     [](Tdwg& theme, std::string_view name) { return ConnectMif(theme, name); },
                                 });
+    // Connected files are drawn by reading them again at every paint; the walk needs no view.
+    RegisterThemeDrawer(".MIF", [](Tdwg& theme, const TScale&, const TThemeDrawEvent& draw) {
+        return DrawMif(theme, draw);
+    });
 }
 
 namespace {

@@ -11,6 +11,7 @@
 #include "themes/NativeReader.h"
 #include "themes/Tdbx.h"
 #include "themes/Tdwg.h"
+#include "themes/ThemeDrawers.h"
 
 namespace vyn {
 
@@ -146,6 +147,10 @@ void RegisterNativeReader() {
                                     [](Tdwg& theme, std::string_view name) { return LoadNative(theme, name); },
                                     [](Tdwg& theme, std::string_view name) { return ConnectNative(theme, name); },
                                 });
+    // Connected files are drawn by reading them again at every paint; the walk needs no view.
+    RegisterThemeDrawer(".ZXF", [](Tdwg& theme, const TScale&, const TThemeDrawEvent& draw) {
+        return DrawNative(theme, draw);
+    });
 }
 
 namespace {

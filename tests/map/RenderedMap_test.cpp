@@ -207,14 +207,21 @@ TEST_F(Rendered, PaintToDCDrawsTheThemesIntoTheHostsRectangle) {
     EXPECT_EQ(host.At(20, 20), 0xFFFFFFu);  // outside
 }
 
-TEST(RenderedMif, RealMifFilesOnAMap) {
+// Loaded into memory or connected and read from disk at every paint, the map looks the same.
+class RenderedMif : public ::testing::TestWithParam<bool> {};
+
+TEST_P(RenderedMif, RealMifFilesOnAMap) {
+    const bool connect = GetParam();
     PaintMap map;
     map.SetBounds(0, 0, 402, 202);
     map.SetAlignBar(AsNone);
     const std::string data = VYN_TEST_DATA "/mif/";
-    Tdwg* countries = map.OpenTheme(data + "ne_countries.mif");
+    auto open = [&](const std::string& name) {
+        return connect ? map.ConnectThemeFile(data + name) : map.OpenTheme(data + name);
+    };
+    Tdwg* countries = open("ne_countries.mif");
     ASSERT_NE(countries, nullptr);
-    Tdwg* cities = map.OpenTheme(data + "ne_cities.mif");
+    Tdwg* cities = open("ne_cities.mif");
     ASSERT_NE(cities, nullptr);
     EXPECT_EQ(countries->Count, 5);
     EXPECT_EQ(cities->Count, 12);
@@ -248,5 +255,8 @@ TEST(RenderedMif, RealMifFilesOnAMap) {
     EXPECT_EQ(WindowPixel(map, x + 1, y + 1), kBlue);
     EXPECT_GT(BlackIn(*map.CanvasDib(), x - 60, y - 30, x + 60, y + 30), 10);
 }
+
+INSTANTIATE_TEST_SUITE_P(LoadedAndConnected, RenderedMif, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "Connected" : "Loaded"; });
 
 }  // namespace
