@@ -12,6 +12,11 @@ namespace vyn::fuzz {
 
 constexpr std::int64_t kFuzzMaxPixels = std::int64_t(1) << 20;  // 1 Mi pixels
 
+// The style targets write what they read and read it back; a picture is written only up to this
+// size (a style bitmap is a small pattern or symbol; writing and re-reading a large one through
+// a base64 block costs seconds and finds nothing the small ones do not).
+constexpr std::int64_t kFuzzMaxWrittenPixels = std::int64_t(1) << 16;
+
 inline std::uint32_t le16(const std::uint8_t* p) { return std::uint32_t(p[0] | (p[1] << 8)); }
 inline std::uint32_t le32(const std::uint8_t* p) { return le16(p) | (le16(p + 2) << 16); }
 inline std::uint32_t be16(const std::uint8_t* p) { return std::uint32_t((p[0] << 8) | p[1]); }

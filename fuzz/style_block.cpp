@@ -23,12 +23,11 @@ namespace {
 constexpr std::int32_t kMaxStyles = 32;
 
 bool SmallImage(const TVynBitmap& b) {
-    return std::int64_t(b.Width()) * b.Height() <= fuzz::kFuzzMaxPixels;
+    return std::int64_t(b.Width()) * b.Height() <= fuzz::kFuzzMaxWrittenPixels;
 }
 
 void RoundTrip(const TvynLayer& style) {
-    // An image too large for a text block is refused by the writer with EWriteError; the
-    // fuzzer's images stay far below that size, so writing must succeed.
+    // Writing must succeed: an image too large for a text block (EWriteError) is far larger.
     if (!SmallImage(style.Brush()->Bitmap()) || !SmallImage(style.Mark()->Bitmap())) return;
     TMemoryStream saved;
     style.SaveToStream(saved);

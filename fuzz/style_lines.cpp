@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "fuzz_check.h"
+#include "fuzz_limits.h"
 #include "platform/core/stream.h"
 #include "platform/vcl/bitmap.h"
 #include "styles/StyleObjects.h"
@@ -20,6 +21,15 @@ namespace {
 constexpr int kMaxFields = 64;
 constexpr int kMaxLines = 256;
 
+bool SmallImages(TVynPen&) { return true; }
+bool SmallImages(TVynFont&) { return true; }
+bool SmallImages(TVynBrush& b) {
+    return std::int64_t(b.Bitmap().Width()) * b.Bitmap().Height() <= fuzz::kFuzzMaxWrittenPixels;
+}
+bool SmallImages(TVynMark& m) {
+    return std::int64_t(m.Bitmap().Width()) * m.Bitmap().Height() <= fuzz::kFuzzMaxWrittenPixels;
+}
+
 template <class T>
 void ReadWriteRead(TStream& stream) {
     T object;
@@ -27,12 +37,9 @@ void ReadWriteRead(TStream& stream) {
         object.LoadFromStream(stream);
     } catch (const EInvalidGraphic&) {
     }
+    if (!SmallImages(object)) return;
     TMemoryStream saved;
-    try {
-        object.SaveToStream(saved);
-    } catch (const EWriteError&) {
-        return;  // a bitmap too large for a text block (the writer's documented refusal)
-    }
+    object.SaveToStream(saved);
     saved.SetPosition(0);
     T again;
     again.LoadFromStream(saved);  // what was written reads back, bitmap block included
