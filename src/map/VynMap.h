@@ -41,6 +41,7 @@ class TZLCad;
 class TZLPaint;
 class Tftoolbar;
 class TDlgView;
+class TUserObj;  // an object of the user drawing
 
 // A notification with its sender (the panel).
 using TNotifyEvent = std::function<void(TWinControl* sender)>;
@@ -48,6 +49,14 @@ using TNotifyEvent = std::function<void(TWinControl* sender)>;
 using TPaintEvent = std::function<void(std::int32_t dc, std::int32_t w, std::int32_t h)>;
 // A message to the host: a code and its text (3: the scale after a paint, "%8.2f mi").
 using TMsgEvent = std::function<void(std::int32_t code, const AnsiString& msg)>;
+// Pointer events of the map rectangle: pixels relative to its top-left corner.
+using TMapMouseMoveEvent = std::function<void(TWinControl* sender, TShiftState shift, std::int32_t x, std::int32_t y)>;
+using TMapMouseEvent =
+    std::function<void(TWinControl* sender, TMouseButton button, TShiftState shift, std::int32_t x, std::int32_t y)>;
+// Distance measuring: the segment under way and the total with it, in miles.
+using TDistanceEvent = std::function<void(double seg, double sum)>;
+// One hit of the user drawing's search.
+using TFindUserObjectEvent = std::function<void(TWinControl* sender, TUserObj* u)>;
 
 enum TUnits : std::int32_t { unMile = 0, unKilometer = 1 };
 enum TToolBarMode : std::int32_t { TbNone = 0, TbAnchor = 1, TbFloat = 2 };
@@ -130,6 +139,9 @@ public:
 
     // The mouse mode (default AmZoom).
     TActiveMode ActiveMode() const { return activeMode_; }
+    // Sets the mode and its cursor and ends a measurement; false, nothing changed, for a value
+    // outside AmNone..AmDraw.
+    bool SetActiveMode(std::int32_t m);
 
     // Identify while hovering (default true).
     bool AutoQuery() const { return autoQuery_; }
@@ -218,6 +230,9 @@ public:
     TZLViewMgr* ViewMgr = nullptr;      // the named-views automation object
     // The profile as it stood after the host's form loading; released first on destruction.
     std::unique_ptr<TMemoryStream> Snapshot;
+    // Themes that automation took out of the table (a theme object's Delete): hosts may still
+    // reach them through the objects they hold, so they live on until the panel goes.
+    std::vector<std::unique_ptr<Tdwg>> Detached;
     // The host program's directory with its trailing separator, in its true case.
     AnsiString ProgramDir;
     AnsiString LoadedProfileName;  // the profile file that the deferred load read
@@ -342,6 +357,49 @@ public:
     // computed (a coordinate not finite), in either unit.
     double GetDistance(double x1, double y1, double x2, double y2) const;
 
+    // ---- Mouse modes, identify (MouseModes.cpp) --------------------------------------------------
+
+    // Pointer and measuring state; pixels relative to the map rectangle, distances in miles.
+    TCursor SavedCursor = crZoom;  // the mode's cursor, shown over the map
+    double PointerX = 0, PointerY = 0;  // degrees under the pointer at its last move
+    std::int32_t LastPixelX = 0, LastPixelY = 0;
+    std::int32_t AnchorX = 0, AnchorY = 0;
+    std::int32_t RubberX = 0, RubberY = 0;
+    bool Dragging = false;
+    bool Measuring = false;
+    double Segment = 0;
+    double Total = 0;
+    // Set while any panel of the process runs an identify search.
+    static bool FindInProgress;
+
+    // Called only when assigned.
+    TMapMouseMoveEvent OnMouseMove;  // only while the pointer is inside the map rectangle
+    TMapMouseEvent OnMouseDown;
+    TMapMouseEvent OnMouseUp;
+    TDistanceEvent OnDistance;
+    TfindEvent OnFind;  // once per object an identify hits: the theme, the index, its QUERY text
+    TFindUserObjectEvent OnFindUserObject;
+
+    void MapMouseMove(TWinControl* sender, TShiftState shift, std::int32_t x, std::int32_t y);
+    void MapMouseDown(TWinControl* sender, TMouseButton button, TShiftState shift, std::int32_t x, std::int32_t y);
+    void MapMouseUp(TWinControl* sender, TMouseButton button, TShiftState shift, std::int32_t x, std::int32_t y);
+    // Client pixels to pixels of the map rectangle.
+    void ToMapRectCoords(std::int32_t& x, std::int32_t& y) const;
+    // Identify at pixel (x, y) of the map rectangle: OnFind for every hit of every theme.
+    void FindObject(std::int32_t x, std::int32_t y);
+    void FireFind(Tdwg* sender, std::int32_t i, AnsiString& temp);
+    void FireFindUserObject(TUserObj* u);
+    void FireMessage(std::int32_t code, const AnsiString& text);
+    // The map point under the last pointer pixel in `format`, which must hold exactly two real
+    // conversions (X, then Y) and may hold "%%"; EConvertError for any other format. The format
+    // is cut to 255 characters first and the result is at most 255.
+    AnsiString XYString(std::string_view format) const;
+    // The rubber band of distance measuring, drawn in XOR.
+    void XorRubberBand(std::int32_t x, std::int32_t y);
+    // The zoom box: the back buffer's rectangle between the corners tinted with `colour`, framed
+    // in red, over a fresh copy of the map area, on dc (origin at the map rectangle).
+    void TintBox(HDC dc, std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2, COLORREF colour);
+
     // ---- Theme table ---------------------------------------------------------------------------
     //
     // Slots 0 to Count - 1 hold the themes in drawing order; the panel owns them. A theme leaves
@@ -449,6 +507,13 @@ protected:
     virtual void DrawTheme(Tdwg& theme, TArtist& artist, TScale& view);
 
     void Resize() override { MapResize(this); }
+    void MouseDown(TMouseButton button, TShiftState shift, std::int32_t x, std::int32_t y) override {
+        MapMouseDown(this, button, shift, x, y);
+    }
+    void MouseUp(TMouseButton button, TShiftState shift, std::int32_t x, std::int32_t y) override {
+        MapMouseUp(this, button, shift, x, y);
+    }
+    void MouseMove(TShiftState shift, std::int32_t x, std::int32_t y) override { MapMouseMove(this, shift, x, y); }
     void Click() override { MapClick(this); }
     void DblClick() override { MapDblClick(this); }
 
