@@ -214,6 +214,7 @@ public:
     // Micro-degrees to a pixel through the owner's current view; false, x and y untouched, without
     // an owner.
     bool MapToScreen(std::int32_t X, std::int32_t Y, std::int32_t& x, std::int32_t& y) const;
+    std::weak_ptr<const bool> AliveToken() const { return alive_; }  // expires with the theme
 
     // ---- Store (called by the readers) ---------------------------------------------------------
     //

@@ -1,0 +1,255 @@
+#include "automation/TZLTheme.h"
+
+#include <algorithm>
+#include <memory>
+#include <new>
+
+#include "map/VynMap.h"
+#include "themes/NativeConverter.h"
+#include "themes/Tdwg.h"
+
+namespace vyn {
+
+namespace {
+
+// Texts coming in are cut to the engine's short-text length before conversion.
+constexpr std::size_t kShortText = 255;
+
+[[noreturn]] void NotAvailable() { throw com::ComError(com::E_NOTIMPL, "not available"); }
+
+com::VARIANT_BOOL ToBool(bool b) { return b ? com::VARIANT_TRUE : com::VARIANT_FALSE; }
+
+}  // namespace
+
+const com::ClassInfo& TZLTheme::Class() {
+    static const com::ClassInfo info({.clsid = CLSID_ZLTheme,
+                                      .className = "ZLTheme",
+                                      .help = "ZLTheme Object",
+                                      .lib = &kVynMapCtlLib,
+                                      .defaultInterface = &IZLTheme::Desc(),
+                                      .instancing = com::Instancing::Internal,
+                                      .threading = com::ThreadingModel::Single});
+    return info;
+}
+VYN_COM_REGISTER_CLASS(TZLTheme)
+
+com::ComPtr<IZLTheme> NewZLTheme(TVynMap* map, Tdwg* theme) {
+    com::ComPtr<TZLTheme> obj = com::MakeObject<TZLTheme>();
+    obj->Theme = theme;
+    obj->Map = map;
+    if (theme) obj->alive_ = theme->AliveToken();
+    return com::ComPtr<IZLTheme>(obj.get());
+}
+
+Tdwg* TZLTheme::GetTheme() const { return Theme && !alive_.expired() ? Theme : nullptr; }
+
+Tdwg& TZLTheme::Alive() const {
+    Tdwg* t = GetTheme();
+    if (!t) throw com::ComError(com::E_FAIL, "The theme no longer exists");
+    return *t;
+}
+
+com::HRESULT TZLTheme::get_Name(com::BSTR* v) {
+    return Boundary([&] {
+        com::CheckPointer(v);
+        *v = com::AnsiToBstr(Alive().Name());
+    });
+}
+
+com::HRESULT TZLTheme::put_Name(com::BSTR v) {
+    return Boundary([&] { Alive().SetName(com::BstrToAnsi(v, kShortText)); });
+}
+
+com::HRESULT TZLTheme::get_Filename(com::BSTR* v) {
+    return Boundary([&] {
+        com::CheckPointer(v);
+        *v = com::AnsiToBstr(Alive().FileName());
+    });
+}
+
+com::HRESULT TZLTheme::get_Extents(ZLExtents* v) {
+    return Boundary([&] {
+        com::CheckPointer(v);
+        *v = ZLExtents{};
+        // A wrapper that never had a theme reports zeros; one whose theme was freed fails.
+        if (!Theme) return;
+        const TMicroExtents e = Alive().GetExtents();
+        *v = ZLExtents{e.Xmin / 1000000.0, e.Ymin / 1000000.0, e.Xmax / 1000000.0, e.Ymax / 1000000.0};
+    });
+}
+
+com::HRESULT TZLTheme::get_Count(std::int32_t* v) {
+    return Boundary([&] {
+        com::CheckPointer(v);
+        *v = Alive().GetCount();
+    });
+}
+
+com::HRESULT TZLTheme::Delete() {
+    return Boundary([&] {
+        Tdwg& theme = Alive();
+        if (!Map) return;
+        // Only a theme in the table is taken out: taking it again (a second Delete, or a theme
+        // already detached) would give the panel two owners of one theme.
+        bool inTable = false;
+        for (std::int32_t i = 0; i < Map->Count() && !inTable; ++i) inTable = Map->Theme(i) == &theme;
+        if (!inTable) return;
+        // Room first, so that keeping the theme cannot fail once it is out of the table.
+        Map->Detached.reserve(Map->Detached.size() + 1);
+        Map->RemoveTheme(&theme);
+        Map->Detached.emplace_back(&theme);
+    });
+}
+
+com::HRESULT TZLTheme::get_Visible(com::VARIANT_BOOL* v) {
+    return Boundary([&] {
+        com::CheckPointer(v);
+        *v = ToBool(Alive().Visible);
+    });
+}
+com::HRESULT TZLTheme::put_Visible(com::VARIANT_BOOL v) {
+    return Boundary([&] { Alive().Visible = v != 0; });
+}
+
+com::HRESULT TZLTheme::get_Enabled(com::VARIANT_BOOL* v) {
+    return Boundary([&] {
+        com::CheckPointer(v);
+        *v = ToBool(Alive().Enabled);
+    });
+}
+com::HRESULT TZLTheme::put_Enabled(com::VARIANT_BOOL v) {
+    return Boundary([&] { Alive().Enabled = v != 0; });
+}
+
+com::HRESULT TZLTheme::get_Upper(double* v) {
+    return Boundary([&] {
+        com::CheckPointer(v);
+        *v = Alive().Upper;
+    });
+}
+com::HRESULT TZLTheme::put_Upper(double v) {
+    return Boundary([&] { Alive().Upper = v; });
+}
+
+com::HRESULT TZLTheme::get_Lower(double* v) {
+    return Boundary([&] {
+        com::CheckPointer(v);
+        *v = Alive().Lower;
+    });
+}
+com::HRESULT TZLTheme::put_Lower(double v) {
+    return Boundary([&] { Alive().Lower = v; });
+}
+
+// The style members need the ZLStyle wrapper, which this library does not have yet.
+com::HRESULT TZLTheme::get_Styles(std::int32_t, IZLStyle** v) {
+    return Boundary([&] {
+        com::CheckPointer(v);
+        *v = nullptr;
+        Alive();
+        NotAvailable();
+    });
+}
+
+com::HRESULT TZLTheme::get_StyleCount(std::int32_t* v) {
+    return Boundary([&] {
+        com::CheckPointer(v);
+        *v = 0;
+        Alive();
+        NotAvailable();
+    });
+}
+
+com::HRESULT TZLTheme::ClearStyles() {
+    return Boundary([&] {
+        Alive();
+        NotAvailable();
+    });
+}
+
+com::HRESULT TZLTheme::DeleteStyle(std::int32_t) {
+    return Boundary([&] {
+        Alive();
+        NotAvailable();
+    });
+}
+
+com::HRESULT TZLTheme::AddStyle(IZLStyle** v) {
+    return Boundary([&] {
+        com::CheckPointer(v);
+        *v = nullptr;
+        Alive();
+        NotAvailable();
+    });
+}
+
+com::HRESULT TZLTheme::EnumerateStyles(std::int32_t, std::int32_t, std::int32_t* v) {
+    return Boundary([&] {
+        com::CheckPointer(v);
+        *v = 0;
+        Alive();
+        NotAvailable();
+    });
+}
+
+com::HRESULT TZLTheme::GetObjectData(std::int32_t index, TxObject* v) {
+    return Boundary([&] {
+        com::CheckPointer(v);
+        *v = TxObject{};
+        Tdwg& theme = Alive();
+        // A failure while the record is filled gives the record of zeros, and success.
+        try {
+            *v = theme.GetObjectGeometry(index);
+        } catch (const std::exception&) {
+            *v = TxObject{};
+        }
+    });
+}
+
+com::HRESULT TZLTheme::InsertStyle(std::int32_t, IZLStyle** v) {
+    return Boundary([&] {
+        com::CheckPointer(v);
+        *v = nullptr;
+        Alive();
+        NotAvailable();
+    });
+}
+
+com::HRESULT TZLTheme::SaveToFile(com::BSTR) {
+    return Boundary([&] {
+        Alive();
+        NotAvailable();
+    });
+}
+
+com::HRESULT TZLTheme::LoadFromFile(com::BSTR) {
+    return Boundary([&] {
+        Alive();
+        NotAvailable();
+    });
+}
+
+com::HRESULT TZLTheme::ConvertToZXF(com::BSTR value) {
+    // File names are not cut. The converter reports its own failures to the user (a theme that
+    // cannot be loaded); files that cannot be written raise and leave as a failure result.
+    return Boundary([&] { ConvertToNative(Alive(), com::BstrToAnsi(value)); });
+}
+
+com::HRESULT TZLTheme::get_Priority(std::int32_t* v) {
+    return Boundary([&] {
+        com::CheckPointer(v);
+        *v = Alive().Priority;
+    });
+}
+com::HRESULT TZLTheme::put_Priority(std::int32_t v) {
+    return Boundary([&] { Alive().Priority = v; });
+}
+
+com::HRESULT TZLTheme::ConvertToBMP(com::BSTR) {
+    return Boundary([&] {
+        Alive();
+        NotAvailable();
+    });
+}
+
+}  // namespace vyn
