@@ -77,6 +77,7 @@ TVynMap::TVynMap(TWinControl* parent) : TCustomPanel(parent) {
     ToolbarDock->SetHeight(0);
     // The handler slots are the overrides Resize, Click and DblClick (and the mouse handlers).
     InstallCursor(crZoom, ZoomCursorShape());
+    SetCursor(SavedCursor);  // the cursor of the zoom mode
     BackGround = new TBackGround(this);  // released with Free (it may outlive the panel)
     BackGround->Align = bkTop;
     // The user-drawing, host-paint and CAD objects are created here, in this order, once their

@@ -390,6 +390,11 @@ public:
     void FireFind(Tdwg* sender, std::int32_t i, AnsiString& temp);
     void FireFindUserObject(TUserObj* u);
     void FireMessage(std::int32_t code, const AnsiString& text);
+    // The texts of OnMessage codes 1 and 2 for the last pointer position: "%8.6f , %9.6f" of
+    // PointerX and PointerY, or "Out of Range" outside -180..180 and -90..90 (also for a value
+    // that is not a number); and "%8d , %8d" of its pixel, empty when the point has none.
+    AnsiString PositionText() const;
+    AnsiString PixelText() const;
     // The map point under the last pointer pixel in `format`, which must hold exactly two real
     // conversions (X, then Y) and may hold "%%"; EConvertError for any other format. The format
     // is cut to 255 characters first and the result is at most 255.
@@ -539,6 +544,9 @@ private:
     // Themes ClearThemes took out while a paint ran; released when the paint ends.
     std::vector<std::unique_ptr<Tdwg>> retired_;
     std::uint64_t tableRevision_ = 0;
+    // Lives exactly as long as the panel: the hit events that identify leaves on the themes hold
+    // it weakly, so a theme that outlives the panel (taken out of the table) calls nothing freed.
+    std::shared_ptr<const bool> alive_ = std::make_shared<const bool>(true);
     std::int32_t paintDepth_ = 0;  // paints and PaintToDC calls of this panel under way
 
     std::vector<AnsiString> list_;
