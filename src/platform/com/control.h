@@ -67,6 +67,19 @@ protected:
     ~IInPlaceObject() = default;
 };
 
+// How a container that knows nothing of a control's tables learns its events: the type
+// information of the control's event interface (its iid for FindConnectionPoint, and the names
+// and arguments of the events). A control without events answers CONNECT_E_NOCONNECTION.
+struct IProvideSourceTypeInfo : IUnknown {
+    static constexpr IID iid = GuidLiteral("{8E2D4B65-3C0A-4F7E-9A15-6B3D0C2E7F41}");
+    static constexpr const char* interfaceName = "IProvideSourceTypeInfo";
+    // One reference returned.
+    virtual HRESULT GetSourceTypeInfo(ITypeInfo** info) = 0;
+
+protected:
+    ~IProvideSourceTypeInfo() = default;
+};
+
 // The properties a host stores with its form, as text: one "Name=Value" line per property
 // (CR LF ends), values in the text form of their type; '\', CR and LF in values are written
 // as "\\", "\r" and "\n".
@@ -96,8 +109,10 @@ std::vector<std::pair<std::u16string, std::u16string>> ParsePropertyText(std::u1
 
 template <class Derived, class Interface>
 class ControlObject
-    : public AutoObject<Derived, Interface, IOleObject, IConnectionPointContainer, IInPlaceObject, IPersistText> {
-    using Base = AutoObject<Derived, Interface, IOleObject, IConnectionPointContainer, IInPlaceObject, IPersistText>;
+    : public AutoObject<Derived, Interface, IOleObject, IConnectionPointContainer, IInPlaceObject, IPersistText,
+                        IProvideSourceTypeInfo> {
+    using Base = AutoObject<Derived, Interface, IOleObject, IConnectionPointContainer, IInPlaceObject, IPersistText,
+                            IProvideSourceTypeInfo>;
 
 public:
     // IOleObject
@@ -146,6 +161,15 @@ public:
             return CONNECT_E_NOCONNECTION;
         CopyOut(static_cast<IConnectionPoint*>(&events_), point);
         return S_OK;
+    }
+
+    // IProvideSourceTypeInfo
+    HRESULT GetSourceTypeInfo(ITypeInfo** info) override {
+        if (!info) return E_POINTER;
+        *info = nullptr;
+        if (!this->classInfo().sourceInterface) return CONNECT_E_NOCONNECTION;
+        *info = NewTypeInfo(events_.events());
+        return *info ? S_OK : E_OUTOFMEMORY;
     }
 
     // IInPlaceObject

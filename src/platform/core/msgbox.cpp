@@ -11,8 +11,6 @@ TMessageRecorder& DefaultHandler() {
     return recorder;
 }
 
-TMessageHandler* g_handler = nullptr;  // nullptr = the default
-
 constexpr std::size_t kMaxBoxText = 254;
 
 }  // namespace
@@ -35,12 +33,16 @@ int DefaultMessageBoxAnswer(std::uint32_t flags) {
 }
 
 TMessageHandler* SetMessageHandler(TMessageHandler* handler) {
-    TMessageHandler* previous = g_handler;
-    g_handler = handler;
+    TMessageHandler** slot = VynMessageHandlerSlot();
+    TMessageHandler* previous = *slot;
+    *slot = handler;
     return previous;
 }
 
-TMessageHandler& CurrentMessageHandler() { return g_handler ? *g_handler : DefaultHandler(); }
+TMessageHandler& CurrentMessageHandler() {
+    TMessageHandler* handler = *VynMessageHandlerSlot();
+    return handler ? *handler : DefaultHandler();
+}
 
 int TMessageRecorder::Show(const AnsiString& text, const AnsiString& caption, std::uint32_t flags) {
     int answer = DefaultMessageBoxAnswer(flags);

@@ -92,3 +92,9 @@ int MsgBox(std::string_view text, std::string_view caption, std::uint32_t flags)
 void MessageBeep(std::uint32_t type);
 
 }  // namespace vyn
+
+// The process's installed handler (null: the default). Like the error slot of the automation
+// layer it sits behind one exported function, so that a host program exporting it
+// (LINKER:--export-dynamic-symbol=VynMessageHandlerSlot) sees the boxes of the control library
+// it loads; otherwise each module keeps its own.
+extern "C" vyn::TMessageHandler** VynMessageHandlerSlot();

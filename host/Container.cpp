@@ -1,0 +1,96 @@
+#include "Container.h"
+
+#include <QWidget>
+
+#include "ValueText.h"
+#include "platform/com/errorinfo.h"
+#include "platform/com/host.h"
+
+namespace vynhost {
+
+using namespace vyn::com;
+
+namespace {
+
+std::string FailureLine(HRESULT hr, const std::string& what) {
+    std::string text;
+    ComPtr<IErrorInfo> info;
+    if (GetErrorInfo(0, info.put()) == S_OK && info) {
+        Bstr d;
+        if (SUCCEEDED(info->GetDescription(d.put()))) text = Utf8(d.view());
+    }
+    if (text.empty()) text = ResultText(hr);
+    return "error " + HexCode(hr) + ": " + what + ": " + text;
+}
+
+}  // namespace
+
+bool Container::Create(const std::string& progId, const std::string& registryPath, std::string* error) {
+    SetErrorInfo(0, nullptr);
+    HRESULT hr = CreateInstance(progId, IUnknown::iid, control_.putVoid(), registryPath);
+    if (FAILED(hr) || !control_) {
+        *error = FailureLine(FAILED(hr) ? hr : E_UNEXPECTED, "cannot create " + progId);
+        return false;
+    }
+    dispatch_ = control_.as<IDispatch>();
+    if (!dispatch_) {
+        *error = FailureLine(E_NOINTERFACE, progId + " has no automation interface");
+        return false;
+    }
+    if (auto ole = control_.as<IOleObject>()) {
+        ComPtr<ClientSite> site = ComPtr<ClientSite>::Attach(new ClientSite(true));
+        ole->SetClientSite(site.get());
+    }
+
+    // The events: their interface comes from the control's own description of it.
+    ComPtr<ITypeInfo> info;
+    const InterfaceDesc* events = nullptr;
+    if (auto provide = control_.as<IProvideSourceTypeInfo>())
+        if (SUCCEEDED(provide->GetSourceTypeInfo(info.put())) && info) info->GetInterfaceDesc(&events);
+    auto cpc = control_.as<IConnectionPointContainer>();
+    if (events && cpc && SUCCEEDED(cpc->FindConnectionPoint(events->iid, point_.put())) && point_) {
+        ComPtr<EventPrinter> sink = ComPtr<EventPrinter>::Attach(new EventPrinter(events->iid, events, print_));
+        if (FAILED(point_->Advise(static_cast<IDispatch*>(sink.get()), &cookie_))) point_ = nullptr;
+    }
+    return true;
+}
+
+bool Container::Place(QWidget* parent, std::string* error) {
+    auto inplace = control_.as<IInPlaceObject>();
+    if (!inplace) {
+        *error = FailureLine(E_NOINTERFACE, "the control cannot be placed in a window");
+        return false;
+    }
+    SetErrorInfo(0, nullptr);
+    if (auto ole = control_.as<IOleObject>()) ole->DoVerb(OLEIVERB_INPLACEACTIVATE);
+    HRESULT hr = inplace->SetParentWindow(reinterpret_cast<WindowHandle>(parent));
+    if (FAILED(hr)) {
+        *error = FailureLine(hr, "cannot place the control");
+        return false;
+    }
+    placed_ = true;
+    Resize(parent->width(), parent->height());
+    return true;
+}
+
+void Container::Resize(int width, int height) {
+    if (!placed_) return;
+    if (auto inplace = control_.as<IInPlaceObject>()) inplace->SetObjectRects(0, 0, width, height);
+}
+
+void Container::Shutdown() {
+    if (point_) {
+        point_->Unadvise(cookie_);
+        point_ = nullptr;
+    }
+    if (control_) {
+        if (placed_)
+            if (auto inplace = control_.as<IInPlaceObject>()) inplace->SetParentWindow(0);
+        if (auto ole = control_.as<IOleObject>()) ole->Close();
+    }
+    placed_ = false;
+    dispatch_ = nullptr;
+    control_ = nullptr;
+}
+
+}  // namespace vynhost
