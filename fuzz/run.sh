@@ -10,7 +10,7 @@
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
-all=(bmp gif jpeg style_block style_lines base64_block expr xstream)
+all=(bmp gif jpeg style_block style_lines base64_block expr xstream mif shp dbf zxf)
 seconds=${1:-}
 if ! [[ "$seconds" =~ ^[0-9]+$ ]] || [ "$seconds" -lt 1 ]; then
   echo "usage: fuzz/run.sh <seconds> [target...]" >&2

@@ -132,7 +132,8 @@ bool TShpReader::OutsideView(const TShpBox& stored) const {
 }
 
 TShpRead TShpReader::Next(TShpRecord& record) {
-    if (ended_) return damaged_ ? TShpRead::Damaged : TShpRead::End;
+    // A record passed over as damaged also sets damaged_, so the end keeps its own answer.
+    if (ended_) return endedDamaged_ ? TShpRead::Damaged : TShpRead::End;
     const std::int64_t offset = next_;
     if (offset >= size_) {
         ended_ = true;
@@ -146,7 +147,7 @@ TShpRead TShpReader::Next(TShpRecord& record) {
     // The content holds the shape type at least, and all of it is in the file; the next record
     // then starts past this one.
     if (content < 4 || content > size_ - offset - 8) {
-        ended_ = damaged_ = true;
+        ended_ = endedDamaged_ = damaged_ = true;
         return TShpRead::Damaged;
     }
     next_ = offset + 8 + content;

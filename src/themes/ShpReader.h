@@ -140,6 +140,7 @@ private:
     std::int64_t size_ = 0;
     std::int64_t next_ = kShpHeaderSize;
     bool ended_ = false;
+    bool endedDamaged_ = false;  // the reading ended at a damaged record
     bool damaged_ = false;
     // The part starts of the current record, and a block of its points read ahead.
     std::vector<std::int32_t> starts_;

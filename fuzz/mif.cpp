@@ -1,0 +1,56 @@
+// MIF files with their ".mid" table: the input is the MIF text, the separator of fuzz_files.h and
+// the ".mid" text, written as a pair into this process's scratch directory (the MID link finds its
+// file beside the MIF file by name). The pair is loaded and connected as a theme, the connected
+// file drawn through the painter's drawer, and objects read back where the scan found them, with
+// the attribute values of every object.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+
+#include "fuzz_check.h"
+#include "fuzz_files.h"
+#include "fuzz_theme.h"
+#include "themes/MifTheme.h"
+#include "themes/TMidLink.h"
+#include "themes/Tdwg.h"
+
+using namespace vyn;
+using namespace vyn::fuzz;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static TScratchDir dir("mif");
+    const TFuzzParts parts = SplitInput(data, size);
+    dir.Write("t.mif", parts.Data);
+    if (parts.HasAttributes)
+        dir.Write("t.mid", parts.Attributes);
+    else
+        dir.Remove("t.mid");
+    const std::string path = dir.Path("t.mif");
+
+    LoadAndConnect(path, ".MIF");
+
+    // Objects of a connected theme read one by one from the positions its scan kept, in an order
+    // that is not the file's.
+    Tdwg theme(nullptr);
+    theme.ConnectFile(path);
+    if (!theme.Connect()) return 0;
+    // Each read opens the file again: a few of them are enough.
+    const std::int32_t n = std::min(theme.Count, 64);
+    for (std::int32_t k = n - 1; k >= -1; --k) {
+        TDwgObject* r = ReadMifObject(theme, k);
+        if (k < 0) VYN_FUZZ_REQUIRE(r == nullptr);
+        if (!r) continue;
+        RequireWellFormed(*r);
+        theme.DropLast();
+    }
+    VYN_FUZZ_REQUIRE(ReadMifObject(theme, theme.Count) == nullptr);
+    TMidLink& link = MifLinkOf(theme);
+    VYN_FUZZ_REQUIRE(link.GetIndexLength() >= 0);
+    const std::int32_t lines = std::min(link.GetIndexLength(), kFuzzMaxObjects);
+    for (std::int32_t r = 0; r <= lines; ++r) {
+        link.SelectRecord(r);
+        VYN_FUZZ_REQUIRE(link.CurrentLine().size() <= std::size_t(kMaxMidLine));
+        for (const AnsiString& v : link.Values()) VYN_FUZZ_REQUIRE(v.size() <= kMaxMidValue);
+    }
+    return 0;
+}
