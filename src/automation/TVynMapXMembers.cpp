@@ -1,0 +1,546 @@
+// The members of IVynMapX: each converts the automation types to the panel's and back and
+// forwards to the panel. Coordinates that are not finite numbers are refused (E_INVALIDARG)
+// before anything changes; so are the modes and toolbar and scale-bar settings that their
+// enumerations do not name.
+#include <cmath>
+
+#include "automation/TVynMapX.h"
+#include "map/VynMap.h"
+#include "platform/com/bstr.h"
+#include "platform/core/files.h"
+#include "styles/Coordinates.h"
+
+namespace vyn {
+
+using com::BSTR;
+using com::HRESULT;
+using com::VARIANT_BOOL;
+
+namespace {
+
+constexpr double kMicro = 1'000'000.0;
+
+void CheckFinite(std::initializer_list<double> values) {
+    for (double v : values)
+        if (!std::isfinite(v)) throw com::ComError(com::E_INVALIDARG, "The value is not a finite number");
+}
+
+void CheckRange(std::int32_t v, std::int32_t lo, std::int32_t hi, const char* what) {
+    if (v < lo || v > hi) throw com::ComError(com::E_INVALIDARG, std::string(what) + " out of range");
+}
+
+// Text coming in, cut to the engine's short-text length where it keeps a short text.
+AnsiString ShortText(BSTR s) { return com::BstrToAnsi(s, com::kShortTextLength); }
+AnsiString FullText(BSTR s) { return com::BstrToAnsi(s); }
+
+ZLExtents ToDegrees(const TMicroExtents& e) {
+    return {e.Xmin / kMicro, e.Ymin / kMicro, e.Xmax / kMicro, e.Ymax / kMicro};
+}
+
+com::ComPtr<IZLTheme> Wrap(TVynMap& map, Tdwg* theme) {
+    if (!theme) return nullptr;
+    return NewZLTheme(&map, theme);
+}
+
+}  // namespace
+
+// ---- View and navigation -------------------------------------------------------------------------
+
+HRESULT TVynMapX::InitializeMap() {
+    return Boundary([&] { map_->InitializeMap(); });
+}
+HRESULT TVynMapX::RedrawMap() {
+    return Boundary([&] { map_->RedrawMap(); });
+}
+HRESULT TVynMapX::RefreshMap() {
+    return Boundary([&] { map_->RefreshMap(); });
+}
+HRESULT TVynMapX::ZoomCenter(double x, double y) {
+    return Boundary([&] {
+        CheckFinite({x, y});
+        map_->ZoomCenter(x, y);
+    });
+}
+HRESULT TVynMapX::ZoomDouble() {
+    return Boundary([&] { map_->ZoomDouble(); });
+}
+HRESULT TVynMapX::ZoomHalf() {
+    return Boundary([&] { map_->ZoomHalf(); });
+}
+HRESULT TVynMapX::ZoomPrevious() {
+    return Boundary([&] { map_->ZoomPrevious(); });
+}
+HRESULT TVynMapX::ZoomScrnRect(std::int32_t rx, std::int32_t ry, std::int32_t sx, std::int32_t sy) {
+    return Boundary([&] { map_->ZoomScrnRect(rx, ry, sx, sy); });
+}
+HRESULT TVynMapX::ZoomMapRect(double x1, double y1, double x2, double y2) {
+    return Boundary([&] {
+        CheckFinite({x1, y1, x2, y2});
+        map_->ZoomMapRect(x1, y1, x2, y2);
+    });
+}
+HRESULT TVynMapX::ZoomExtents() {
+    return Boundary([&] { map_->ZoomFull(); });
+}
+HRESULT TVynMapX::ZoomPan(std::int32_t value) {
+    return Boundary([&] { map_->ZoomPan(value); });
+}
+
+HRESULT TVynMapX::ZoomTheme(IZLTheme* theme) {
+    return Boundary([&] {
+        if (!theme) return;
+        ZLExtents e{};
+        com::ThrowIfFailed(theme->get_Extents(&e));
+        CheckFinite({e.Xmin, e.Ymin, e.Xmax, e.Ymax});
+        // Halves to even, saturated: a far corner stays far.
+        map_->ZoomToExtents({RoundSaturated(e.Xmin * kMicro), RoundSaturated(e.Ymin * kMicro),
+                             RoundSaturated(e.Xmax * kMicro), RoundSaturated(e.Ymax * kMicro)});
+    });
+}
+
+HRESULT TVynMapX::GotoView(const TViewRec* value) {
+    return Boundary([&] {
+        com::CheckPointer(value);
+        CheckFinite({value->xref, value->yref, value->Scale});
+        // The view before is not saved: ZoomPrevious returns to the view before the last zoom.
+        map_->View.SetCenter(value->xref * kMicro, value->yref * kMicro);
+        map_->View.SetScale(value->Scale);
+        map_->RedrawMap();
+    });
+}
+
+HRESULT TVynMapX::ScreenToMap(std::int32_t x, std::int32_t y, double* xout, double* yout) {
+    return Boundary([&] {
+        com::CheckPointer(xout);
+        com::CheckPointer(yout);
+        map_->ScreenToMap(x, y, *xout, *yout);
+    });
+}
+HRESULT TVynMapX::MapToScreen(double x, double y, std::int32_t* xout, std::int32_t* yout) {
+    return Boundary([&] {
+        com::CheckPointer(xout);
+        com::CheckPointer(yout);
+        CheckFinite({x, y});
+        map_->MapToScreen(x, y, *xout, *yout);
+    });
+}
+
+HRESULT TVynMapX::get_MapLeft(double* v) {
+    return Boundary([&] { com::CheckPointer(v), *v = map_->MapLeft(); });
+}
+HRESULT TVynMapX::get_MapRight(double* v) {
+    return Boundary([&] { com::CheckPointer(v), *v = map_->MapRight(); });
+}
+HRESULT TVynMapX::get_MapTop(double* v) {
+    return Boundary([&] { com::CheckPointer(v), *v = map_->MapTop(); });
+}
+HRESULT TVynMapX::get_MapBottom(double* v) {
+    return Boundary([&] { com::CheckPointer(v), *v = map_->MapBottom(); });
+}
+HRESULT TVynMapX::get_MapCenterX(double* v) {
+    return Boundary([&] { com::CheckPointer(v), *v = map_->MapCenterX(); });
+}
+HRESULT TVynMapX::get_MapCenterY(double* v) {
+    return Boundary([&] { com::CheckPointer(v), *v = map_->MapCenterY(); });
+}
+HRESULT TVynMapX::get_Extents(ZLExtents* v) {
+    return Boundary([&] { com::CheckPointer(v), *v = ToDegrees(map_->GetFullExtents()); });
+}
+HRESULT TVynMapX::get_ViewExtents(ZLExtents* v) {
+    return Boundary([&] { com::CheckPointer(v), *v = ToDegrees(map_->GetViewExtents()); });
+}
+HRESULT TVynMapX::get_PixelSize(double* v) {
+    return Boundary([&] { com::CheckPointer(v), *v = map_->PixelSize(); });
+}
+
+HRESULT TVynMapX::GetCoords(double* x, double* y) {
+    return Boundary([&] {
+        com::CheckPointer(x);
+        com::CheckPointer(y);
+        *x = map_->PointerX;
+        *y = map_->PointerY;
+    });
+}
+
+HRESULT TVynMapX::XYString(BSTR formatstr, BSTR* result) {
+    return Boundary([&] {
+        com::CheckPointer(result);
+        *result = nullptr;
+        // The panel accepts only two real conversions and raises on any other format.
+        AnsiString text = map_->XYString(ShortText(formatstr));
+        if (text.size() > com::kShortTextLength) text.resize(com::kShortTextLength);
+        *result = com::AnsiToBstr(text);
+    });
+}
+
+HRESULT TVynMapX::FindObject(double x, double y) {
+    return Boundary([&] {
+        CheckFinite({x, y});
+        std::int32_t px = 0, py = 0;
+        map_->MapToScreen(x, y, px, py);
+        map_->FindObject(px, py);
+    });
+}
+
+HRESULT TVynMapX::GetDistance(double x1, double y1, double x2, double y2, double* result) {
+    return Boundary([&] {
+        com::CheckPointer(result);
+        CheckFinite({x1, y1, x2, y2});
+        *result = map_->GetDistance(x1, y1, x2, y2);
+    });
+}
+
+HRESULT TVynMapX::HeadsUp(double x1, double y1, double x2, double y2, double* result) {
+    return Boundary([&] {
+        com::CheckPointer(result);
+        CheckFinite({x1, y1, x2, y2});
+        *result = map_->HeadsUp(x1, y1, x2, y2);
+    });
+}
+
+// ---- Themes ----------------------------------------------------------------------------------
+
+HRESULT TVynMapX::get_Themes(const com::VARIANT& index, IZLTheme** result) {
+    return Boundary([&] {
+        com::CheckPointer(result);
+        *result = Wrap(*map_, map_->GetTheme(index)).detach();
+    });
+}
+HRESULT TVynMapX::get_ThemeCount(std::int32_t* v) {
+    return Boundary([&] { com::CheckPointer(v), *v = map_->Count(); });
+}
+
+HRESULT TVynMapX::ConnectTheme(BSTR filename, std::int32_t options, IZLTheme** result) {
+    return Boundary([&] {
+        com::CheckPointer(result);
+        *result = nullptr;
+        const AnsiString name = FullText(filename);
+        // The name is tested where the panel will open it (a ".\" name under the program's
+        // directory); a missing file is no error, only no theme.
+        if (!FileExists(map_->MakeAbsolutePath(name))) return;
+        Tdwg* theme = options == 1 ? map_->OpenTheme(name) : map_->ConnectThemeFile(name);
+        *result = Wrap(*map_, theme).detach();
+    });
+}
+
+HRESULT TVynMapX::NewTheme(IZLTheme** result) {
+    return Boundary([&] {
+        com::CheckPointer(result);
+        *result = Wrap(*map_, map_->NewTheme()).detach();
+    });
+}
+
+HRESULT TVynMapX::DeleteTheme(IZLTheme* theme) {
+    return Boundary([&] {
+        if (!theme) throw com::ComError(com::E_INVALIDARG, "No theme given");
+        com::ThrowIfFailed(theme->Delete());
+    });
+}
+
+HRESULT TVynMapX::ThemeUp(std::int32_t index, std::int32_t* result) {
+    return Boundary([&] { com::CheckPointer(result), *result = map_->ThemeUp(index); });
+}
+HRESULT TVynMapX::ThemeDown(std::int32_t index, std::int32_t* result) {
+    return Boundary([&] { com::CheckPointer(result), *result = map_->ThemeDown(index); });
+}
+HRESULT TVynMapX::ThemeToTop(std::int32_t index) {
+    return Boundary([&] { map_->ThemeToTop(index); });
+}
+HRESULT TVynMapX::ThemeToBottom(std::int32_t index) {
+    return Boundary([&] { map_->ThemeToBottom(index); });
+}
+HRESULT TVynMapX::ClearThemes() {
+    return Boundary([&] { map_->ClearThemes(); });
+}
+HRESULT TVynMapX::ClearMap() {
+    return Boundary([&] { map_->ClearMap(); });
+}
+
+// ---- Export and painting -------------------------------------------------------------------------
+
+HRESULT TVynMapX::SaveToBmp(BSTR filename, std::int32_t format) {
+    return Boundary([&] { map_->SaveToBmp(FullText(filename), format); });
+}
+HRESULT TVynMapX::SaveToJPG(BSTR filename, std::int32_t format, std::int32_t quality) {
+    return Boundary([&] { map_->SaveToJPG(FullText(filename), format, quality); });
+}
+HRESULT TVynMapX::PaintToDC(std::int32_t dc, std::int32_t x, std::int32_t y, std::int32_t width,
+                            std::int32_t height, std::int32_t options) {
+    return Boundary([&] {
+        // The handle goes through the device-context table: anything else draws nothing.
+        if (!map_->PaintToDC(HDC(std::uint32_t(dc)), x, y, width, height, options))
+            throw com::ComError(com::E_INVALIDARG, "Not a device context, or an empty rectangle");
+    });
+}
+
+// ---- Held objects --------------------------------------------------------------------------------
+
+HRESULT TVynMapX::get_BackGround(IBackGround** v) {
+    return Boundary([&] {
+        com::CheckPointer(v);
+        com::CopyOut<IBackGround>(map_->BackGround, v);
+    });
+}
+
+// ---- Members of later versions -------------------------------------------------------------------
+
+HRESULT TVynMapX::LoadProfile(BSTR) {
+    return Boundary([&] { ThrowNotAvailable("LoadProfile"); });
+}
+HRESULT TVynMapX::SaveProfile(BSTR) {
+    return Boundary([&] { ThrowNotAvailable("SaveProfile"); });
+}
+HRESULT TVynMapX::AboutBox() {
+    return Boundary([&] { ThrowNotAvailable("AboutBox"); });
+}
+HRESULT TVynMapX::ThemeManager() {
+    return Boundary([&] { ThrowNotAvailable("ThemeManager"); });
+}
+HRESULT TVynMapX::get_UserPaint(com::IDispatch** v) {
+    return Boundary([&] {
+        if (v) *v = nullptr;
+        ThrowNotAvailable("UserPaint");
+    });
+}
+HRESULT TVynMapX::get_UserDraw(com::IDispatch** v) {
+    return Boundary([&] {
+        if (v) *v = nullptr;
+        ThrowNotAvailable("UserDraw");
+    });
+}
+HRESULT TVynMapX::get_UserCad(com::IDispatch** v) {
+    return Boundary([&] {
+        if (v) *v = nullptr;
+        ThrowNotAvailable("UserCad");
+    });
+}
+HRESULT TVynMapX::get_ViewMgr(com::IDispatch** v) {
+    return Boundary([&] {
+        if (v) *v = nullptr;
+        ThrowNotAvailable("ViewMgr");
+    });
+}
+HRESULT TVynMapX::GetArea(const TxObject*, double*) {
+    return Boundary([&] { ThrowNotAvailable("GetArea"); });
+}
+HRESULT TVynMapX::GetPerimeter(const TxObject*, double*) {
+    return Boundary([&] { ThrowNotAvailable("GetPerimeter"); });
+}
+HRESULT TVynMapX::GetCentroid(const TxObject*, ZLPoint*) {
+    return Boundary([&] { ThrowNotAvailable("GetCentroid"); });
+}
+HRESULT TVynMapX::GetPoint(const TxObject*, double, ZLPoint*) {
+    return Boundary([&] { ThrowNotAvailable("GetPoint"); });
+}
+HRESULT TVynMapX::GetClosestPoint(const TxObject*, const ZLPoint*, double*, ZLPoint*) {
+    return Boundary([&] { ThrowNotAvailable("GetClosestPoint"); });
+}
+
+// ---- Properties ----------------------------------------------------------------------------------
+//
+// Setter: the panel's property setter, which may repaint. Store: the panel's field, no repaint.
+
+HRESULT TVynMapX::get_BorderStyle(std::int32_t* v) {
+    return Boundary([&] { com::CheckPointer(v), *v = std::int32_t(map_->BorderStyle()); });
+}
+HRESULT TVynMapX::put_BorderStyle(std::int32_t v) {
+    return Boundary([&] { map_->SetBorderStyle(TBorderStyle(v & 0xFF)); });
+}
+HRESULT TVynMapX::get_BevelInner(std::int32_t* v) {
+    return Boundary([&] { com::CheckPointer(v), *v = std::int32_t(map_->BevelInner()); });
+}
+HRESULT TVynMapX::put_BevelInner(std::int32_t v) {
+    return Boundary([&] { map_->SetBevelInner(TBevelCut(v & 0xFF)); });
+}
+HRESULT TVynMapX::get_BevelOuter(std::int32_t* v) {
+    return Boundary([&] { com::CheckPointer(v), *v = std::int32_t(map_->BevelOuter()); });
+}
+HRESULT TVynMapX::put_BevelOuter(std::int32_t v) {
+    return Boundary([&] { map_->SetBevelOuter(TBevelCut(v & 0xFF)); });
+}
+HRESULT TVynMapX::get_BevelWidth(std::int32_t* v) {
+    return Boundary([&] { com::CheckPointer(v), *v = map_->BevelWidth(); });
+}
+HRESULT TVynMapX::put_BevelWidth(std::int32_t v) {
+    return Boundary([&] { map_->SetBevelWidth(v); });
+}
+HRESULT TVynMapX::get_BorderWidth(std::int32_t* v) {
+    return Boundary([&] { com::CheckPointer(v), *v = map_->BorderWidth(); });
+}
+HRESULT TVynMapX::put_BorderWidth(std::int32_t v) {
+    return Boundary([&] { map_->SetBorderWidth(v); });
+}
+HRESULT TVynMapX::get_BorderColor(std::int32_t* v) {
+    return Boundary([&] { com::CheckPointer(v), *v = std::int32_t(map_->Color()); });
+}
+HRESULT TVynMapX::put_BorderColor(std::int32_t v) {
+    return Boundary([&] { map_->SetColor(TColor(std::uint32_t(v))); });
+}
+HRESULT TVynMapX::get_Visible(VARIANT_BOOL* v) {
+    return Boundary([&] { com::CheckPointer(v), *v = com::ToVariantBool(map_->Visible()); });
+}
+HRESULT TVynMapX::put_Visible(VARIANT_BOOL v) {
+    return Boundary([&] { map_->SetVisible(com::FromVariantBool(v)); });
+}
+HRESULT TVynMapX::get_Enabled(VARIANT_BOOL* v) {
+    return Boundary([&] { com::CheckPointer(v), *v = com::ToVariantBool(map_->Enabled()); });
+}
+HRESULT TVynMapX::put_Enabled(VARIANT_BOOL v) {
+    return Boundary([&] { map_->SetEnabled(com::FromVariantBool(v)); });
+}
+HRESULT TVynMapX::get_Cursor(std::int32_t* v) {
+    return Boundary([&] { com::CheckPointer(v), *v = map_->Cursor(); });
+}
+HRESULT TVynMapX::put_Cursor(std::int32_t v) {
+    return Boundary([&] {
+        // A cursor number is 16 bits; the map shows it while the pointer is over the map.
+        const TCursor c = TCursor(std::int16_t(v & 0xFFFF));
+        map_->SetCursor(c);
+        map_->SavedCursor = c;
+    });
+}
+HRESULT TVynMapX::get_ToolBarMode(std::int32_t* v) {
+    return Boundary([&] { com::CheckPointer(v), *v = std::int32_t(map_->ToolBarMode()); });
+}
+HRESULT TVynMapX::put_ToolBarMode(std::int32_t v) {
+    return Boundary([&] {
+        CheckRange(v, TbNone, TbFloat, "ToolBarMode");
+        map_->SetToolBarMode(TToolBarMode(v));
+    });
+}
+HRESULT TVynMapX::get_AlignBar(std::int32_t* v) {
+    return Boundary([&] { com::CheckPointer(v), *v = std::int32_t(map_->AlignBar()); });
+}
+HRESULT TVynMapX::put_AlignBar(std::int32_t v) {
+    return Boundary([&] {
+        CheckRange(v, AsNone, AsLowerRight, "AlignBar");
+        map_->SetAlignBar(TAlignBar(v));
+    });
+}
+HRESULT TVynMapX::get_MapMode(std::int32_t* v) {
+    return Boundary([&] { com::CheckPointer(v), *v = std::int32_t(map_->ActiveMode()); });
+}
+HRESULT TVynMapX::put_MapMode(std::int32_t v) {
+    return Boundary([&] {
+        // The interface's modes are none, zoom and distance; the panel's drawing mode is its own.
+        CheckRange(v, AmNone, AmDistance, "MapMode");
+        map_->SetActiveMode(v);
+    });
+}
+HRESULT TVynMapX::get_Grid(VARIANT_BOOL* v) {
+    return Boundary([&] { com::CheckPointer(v), *v = com::ToVariantBool(map_->GridLines()); });
+}
+HRESULT TVynMapX::put_Grid(VARIANT_BOOL v) {
+    return Boundary([&] { map_->SetGridLines(com::FromVariantBool(v)); });
+}
+HRESULT TVynMapX::get_ScaleDatum(double* v) {
+    return Boundary([&] { com::CheckPointer(v), *v = map_->ScaleDatum(); });
+}
+HRESULT TVynMapX::put_ScaleDatum(double v) {
+    return Boundary([&] {
+        CheckFinite({v});
+        map_->SetScaleDatum(v);
+    });
+}
+HRESULT TVynMapX::get_Scale(double* v) {
+    return Boundary([&] { com::CheckPointer(v), *v = map_->Miles(); });
+}
+HRESULT TVynMapX::put_Scale(double v) {
+    return Boundary([&] {
+        CheckFinite({v});
+        map_->SetMiles(v);  // values not above 0 leave the scale as it is
+    });
+}
+HRESULT TVynMapX::get_Angle(double* v) {
+    return Boundary([&] { com::CheckPointer(v), *v = map_->Angle(); });
+}
+HRESULT TVynMapX::put_Angle(double v) {
+    return Boundary([&] {
+        CheckFinite({v});
+        map_->SetAngle(v);
+    });
+}
+HRESULT TVynMapX::get_MinZoomScale(double* v) {
+    return Boundary([&] { com::CheckPointer(v), *v = map_->Minscale(); });
+}
+HRESULT TVynMapX::put_MinZoomScale(double v) {
+    return Boundary([&] {
+        if (!map_->SetMinscale(v)) throw com::ComError(com::E_INVALIDARG, "MinZoomScale must be 0 or more");
+    });
+}
+HRESULT TVynMapX::get_MaxZoomScale(double* v) {
+    return Boundary([&] { com::CheckPointer(v), *v = map_->Maxscale(); });
+}
+HRESULT TVynMapX::put_MaxZoomScale(double v) {
+    return Boundary([&] {
+        if (!map_->SetMaxscale(v)) throw com::ComError(com::E_INVALIDARG, "MaxZoomScale must be 0 or more");
+    });
+}
+HRESULT TVynMapX::get_AutoPaint(VARIANT_BOOL* v) {
+    return Boundary([&] { com::CheckPointer(v), *v = com::ToVariantBool(map_->AutoPaint()); });
+}
+HRESULT TVynMapX::put_AutoPaint(VARIANT_BOOL v) {
+    return Boundary([&] { map_->SetAutoPaint(com::FromVariantBool(v)); });
+}
+HRESULT TVynMapX::get_AutoQuery(VARIANT_BOOL* v) {
+    return Boundary([&] { com::CheckPointer(v), *v = com::ToVariantBool(map_->AutoQuery()); });
+}
+HRESULT TVynMapX::put_AutoQuery(VARIANT_BOOL v) {
+    return Boundary([&] { map_->SetAutoQuery(com::FromVariantBool(v)); });
+}
+HRESULT TVynMapX::get_RestoreView(VARIANT_BOOL* v) {
+    return Boundary([&] { com::CheckPointer(v), *v = com::ToVariantBool(map_->RestoreView()); });
+}
+HRESULT TVynMapX::put_RestoreView(VARIANT_BOOL v) {
+    return Boundary([&] { map_->SetRestoreView(com::FromVariantBool(v)); });
+}
+HRESULT TVynMapX::get_ShowProgress(VARIANT_BOOL* v) {
+    return Boundary([&] { com::CheckPointer(v), *v = com::ToVariantBool(map_->ShowProgress); });
+}
+HRESULT TVynMapX::put_ShowProgress(VARIANT_BOOL v) {
+    return Boundary([&] { map_->ShowProgress = com::FromVariantBool(v); });
+}
+HRESULT TVynMapX::get_Config(std::int32_t* v) {
+    return Boundary([&] { com::CheckPointer(v), *v = std::int32_t(map_->Config()); });
+}
+HRESULT TVynMapX::put_Config(std::int32_t v) {
+    return Boundary([&] { map_->SetConfig(TConfig(v & 0xFF)); });
+}
+HRESULT TVynMapX::get_Units(std::int32_t* v) {
+    return Boundary([&] { com::CheckPointer(v), *v = std::int32_t(map_->Units()); });
+}
+HRESULT TVynMapX::put_Units(std::int32_t v) {
+    return Boundary([&] { map_->SetUnits(TUnits(v & 0xFF)); });
+}
+HRESULT TVynMapX::get_PaintOrder(std::int32_t* v) {
+    return Boundary([&] { com::CheckPointer(v), *v = map_->PaintOrder(); });
+}
+HRESULT TVynMapX::put_PaintOrder(std::int32_t v) {
+    return Boundary([&] { map_->SetPaintOrder(v); });
+}
+HRESULT TVynMapX::get_Tolerance(std::int32_t* v) {
+    return Boundary([&] { com::CheckPointer(v), *v = map_->Tolerance(); });
+}
+HRESULT TVynMapX::put_Tolerance(std::int32_t v) {
+    return Boundary([&] { map_->SetTolerance(v); });
+}
+HRESULT TVynMapX::get_OverExtend(std::int32_t* v) {
+    return Boundary([&] { com::CheckPointer(v), *v = map_->OverExtend(); });
+}
+HRESULT TVynMapX::put_OverExtend(std::int32_t v) {
+    return Boundary([&] { map_->SetOverExtend(v); });
+}
+HRESULT TVynMapX::get_MapName(BSTR* v) {
+    return Boundary([&] { com::CheckPointer(v), *v = com::AnsiToBstr(map_->MapName()); });
+}
+HRESULT TVynMapX::put_MapName(BSTR v) {
+    return Boundary([&] { map_->SetMapName(FullText(v)); });
+}
+HRESULT TVynMapX::get_Filename(BSTR* v) {
+    return Boundary([&] { com::CheckPointer(v), *v = com::AnsiToBstr(map_->FileName()); });
+}
+HRESULT TVynMapX::put_Filename(BSTR v) {
+    return Boundary([&] { map_->SetFileName(FullText(v)); });
+}
+
+}  // namespace vyn

@@ -1,0 +1,162 @@
+#pragma once
+// Helpers of the control tests: a control made in process, late-bound calls by name and by
+// dispatch id, a recording event sink for IVynMapXEvents and a container site answering the
+// ambient UserMode.
+#include <gtest/gtest.h>
+
+#include <span>
+#include <string>
+#include <vector>
+
+#include "automation/TVynMapX.h"
+#include "map/VynMap.h"
+#include "platform/com/host.h"
+
+namespace vyn::test {
+
+using namespace vyn::com;
+
+inline std::u16string W(std::string_view s) { return std::u16string(s.begin(), s.end()); }
+
+// Late-bound calls; arguments in natural order, results as Variants.
+struct Disp {
+    IDispatch* d;
+    HRESULT last = S_OK;
+    EXCEPINFO excep{};
+
+    explicit Disp(IDispatch* disp) : d(disp) {}
+    Disp(const Disp&) = delete;
+    Disp& operator=(const Disp&) = delete;
+    ~Disp() { ClearExcepInfo(&excep); }
+    Variant call(std::string_view name, std::vector<Variant> args = {}, std::uint16_t flags = DISPATCH_METHOD) {
+        ClearExcepInfo(&excep);
+        Variant r;
+        std::vector<VARIANT> plain(args.begin(), args.end());
+        last = InvokeByName(d, W(name), flags, plain, &r, &excep);
+        return r;
+    }
+    Variant callId(DISPID id, std::vector<Variant> args = {}, std::uint16_t flags = DISPATCH_METHOD) {
+        ClearExcepInfo(&excep);
+        Variant r;
+        std::vector<VARIANT> plain(args.begin(), args.end());
+        last = InvokeDispatch(d, id, flags, plain, &r, &excep);
+        return r;
+    }
+    Variant get(std::string_view name) { return call(name, {}, DISPATCH_PROPERTYGET); }
+    HRESULT put(std::string_view name, Variant v) {
+        call(name, {std::move(v)}, DISPATCH_PROPERTYPUT);
+        return last;
+    }
+    // The failure's own code, as the member returned it.
+    HRESULT scode() const { return last == DISP_E_EXCEPTION ? excep.scode : last; }
+    std::string description() const { return WideToAnsi(BstrView(excep.bstrDescription)); }
+};
+
+// A control made in process (its class as the factory makes it), 400 x 300 pixels.
+struct Control {
+    ComPtr<IVynMapX> ctl;
+    Control() {
+        ComPtr<IVynMapX> c;
+        EXPECT_EQ(CreateObject<TVynMapX>(IVynMapX::iid, c.putVoid()), S_OK);
+        ctl = c;
+        ComPtr<IInPlaceObject> ip = ctl.as<IInPlaceObject>();
+        ip->SetObjectRects(0, 0, 400, 300);
+    }
+    TVynMapX& object() const { return *static_cast<TVynMapX*>(ctl.get()); }
+    TVynMap& map() const { return object().Map(); }
+    IDispatch* dispatch() const { return ctl.get(); }
+};
+
+// Logs every event as "Name(arg,...)"; the FindObject theme shows as its Name. Can be told to
+// run something inside an event, and to keep the themes it is given.
+struct EventLog {
+    std::vector<std::string> log;
+    std::vector<ComPtr<IDispatch>> kept;
+    bool keep = false;
+    HRESULT answer = S_OK;
+    std::function<void(const MemberDesc&, std::span<VARIANT>)> during;
+    ComPtr<EventSink> sink;
+    std::uint32_t cookie = 0;
+
+    EventLog() {
+        sink = ComPtr<EventSink>::Attach(new EventSink(IVynMapXEvents::Desc(), [this](const MemberDesc& m,
+                                                                                        std::span<VARIANT> args) {
+            std::string line = std::string(m.name) + "(";
+            for (std::size_t i = 0; i < args.size(); ++i) {
+                if (i) line += ",";
+                const VARIANT& a = args[i];
+                if (a.vt == (VT_BYREF | VT_DISPATCH)) {
+                    IDispatch* obj = *a.ppdispVal;
+                    Variant name;
+                    line += obj && SUCCEEDED(GetProperty(obj, u"Name", &name)) ? "theme:" + WideToAnsi(name.text())
+                                                                              : "object";
+                    if (keep && obj) kept.emplace_back(obj);
+                    continue;
+                }
+                Variant s;
+                line += SUCCEEDED(VariantChangeType(&s, &a, 0, VT_BSTR)) ? WideToAnsi(s.text()) : "?";
+            }
+            log.push_back(line + ")");
+            if (during) during(m, args);
+            return answer;
+        }));
+    }
+    HRESULT advise(IVynMapX* ctl) {
+        ComPtr<IConnectionPointContainer> cpc = ComPtr<IVynMapX>(ctl).as<IConnectionPointContainer>();
+        ComPtr<IConnectionPoint> cp;
+        if (HRESULT hr = cpc->FindConnectionPoint(IVynMapXEvents::iid, cp.put()); FAILED(hr)) return hr;
+        return cp->Advise(sink.get(), &cookie);
+    }
+    // The logged events whose name starts with `prefix`.
+    std::vector<std::string> only(std::string_view prefix) const {
+        std::vector<std::string> out;
+        for (const auto& l : log)
+            if (l.rfind(prefix, 0) == 0) out.push_back(l);
+        return out;
+    }
+};
+
+// A container site answering the ambient UserMode, or failing to.
+class Site final : public IOleClientSite, public IDispatch {
+public:
+    enum Mode { UserModeTrue, UserModeFalse, Fails };
+    explicit Site(Mode m) : mode(m) {}
+    virtual ~Site() = default;
+    Mode mode;
+
+    HRESULT QueryInterface(const IID& iid, void** out) override {
+        if (!out) return E_POINTER;
+        *out = nullptr;
+        if (iid == IUnknown::iid || iid == IOleClientSite::iid)
+            *out = static_cast<IOleClientSite*>(this);
+        else if (iid == IDispatch::iid)
+            *out = static_cast<IDispatch*>(this);
+        if (!*out) return E_NOINTERFACE;
+        AddRef();
+        return S_OK;
+    }
+    std::uint32_t AddRef() override { return ++refs_; }
+    std::uint32_t Release() override {
+        const std::uint32_t n = --refs_;
+        if (n == 0) delete this;
+        return n;
+    }
+    HRESULT GetTypeInfoCount(std::uint32_t* c) override { return *c = 0, S_OK; }
+    HRESULT GetTypeInfo(std::uint32_t, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+    HRESULT GetIDsOfNames(const IID&, const char16_t* const*, std::uint32_t, LCID, DISPID*) override {
+        return DISP_E_UNKNOWNNAME;
+    }
+    HRESULT Invoke(DISPID id, const IID&, LCID, std::uint16_t flags, DISPPARAMS*, VARIANT* result, EXCEPINFO*,
+                   std::uint32_t*) override {
+        if (id != DISPID_AMBIENT_USERMODE || !(flags & DISPATCH_PROPERTYGET)) return DISP_E_MEMBERNOTFOUND;
+        if (mode == Fails) return E_FAIL;
+        result->vt = VT_BOOL;
+        result->boolVal = ToVariantBool(mode == UserModeTrue);
+        return S_OK;
+    }
+
+private:
+    std::uint32_t refs_ = 1;
+};
+
+}  // namespace vyn::test
