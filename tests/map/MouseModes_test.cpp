@@ -601,6 +601,23 @@ TEST_F(Identify, HandlerFreeingThePanel) {
     EXPECT_FALSE(TVynMap::FindInProgress);
 }
 
+// A handler that shows a message box lets the queue run meanwhile: here a paint of the map.
+TEST_F(Identify, HandlerPumpingMessagesWithAPaint) {
+    map.Show();
+    ASSERT_TRUE(PumpUntilIdle());
+    std::vector<Tdwg*> senders;
+    int paints = 0;
+    map.OnPaintAfter = [&](std::int32_t, std::int32_t, std::int32_t) { ++paints; };
+    map.OnFind = [&](Tdwg* theme, std::int32_t, AnsiString&) {
+        senders.push_back(theme);
+        map.InvalidateMap();
+        PumpUntilIdle();
+    };
+    map.FindObject(px, py);
+    EXPECT_EQ(senders, (std::vector<Tdwg*>{first, second}));
+    EXPECT_GE(paints, 2);
+}
+
 TEST_F(Identify, NotReentrantAcrossPanels) {
     PaintMap other;
     Prepare(other);
