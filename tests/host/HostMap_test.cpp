@@ -1,0 +1,97 @@
+// The host on the real control library and the bundled sample map.
+#include "HostProcess.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace hosttest;
+
+const std::string kSamples = VYN_SAMPLES;
+
+class HostMap : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Outcome r = host.Register(VYNMAPX_LIBRARY);
+        ASSERT_EQ(r.status, 0) << r.err;
+        Outcome probe = Script("ThemeCount\n");
+        if (probe.status == 2 && probe.out.find("error 0x800401F3") != std::string::npos)
+            GTEST_SKIP() << "the control library does not offer VynMapCtl.VynMapX yet";
+        ASSERT_EQ(probe.status, 0) << probe.out << probe.err;
+    }
+    Outcome Script(const std::string& text, const char* name = "t.vms") {
+        return host.Script(text, "VynMapCtl.VynMapX", name);
+    }
+    bool IsBmp(const std::string& path) {
+        QFile f(QString::fromStdString(path));
+        return f.open(QIODevice::ReadOnly) && f.read(2) == "BM" && f.size() > 800 * 600;
+    }
+    HostProcess host;
+};
+
+TEST_F(HostMap, LoadsZoomsIdentifiesAndExports) {
+    const std::string bmp = host.Path("map");
+    Outcome r = Script("countries = ConnectTheme \"" + kSamples + "/ne_countries.shp\" 1\n"
+                       "cities = ConnectTheme \"" + kSamples + "/ne_cities.shp\" 1\n"
+                       "ThemeCount\n"
+                       "countries.Name\n"
+                       "ZoomExtents\n"
+                       "Extents\n"
+                       "ZoomMapRect -12 34 32 62\n"
+                       "FindObject 2.35 48.86\n"
+                       "SaveToBmp \"" + bmp + "\" 24\n");
+    EXPECT_EQ(r.status, 0) << r.err;
+    // Identify at Paris: France (record 43) and the city (record 235), each theme handed over.
+    EXPECT_NE(r.out.find("event FindObject(<IZLTheme>, 43, \"\")\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("event FindObject(<IZLTheme>, 235, \"\")\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("event ThemeList()\n"), std::string::npos);
+    EXPECT_EQ(Results(r.out),
+              "= <IZLTheme>\n"
+              "= <IZLTheme>\n"
+              "= 2\n"
+              "= \"ne_countries\"\n"
+              "= {Xmin: -180, Ymin: -90, Xmax: 180, Ymax: 83.64513}\n");
+    EXPECT_TRUE(IsBmp(bmp + ".BMP"));  // a name without extension gets one
+}
+
+TEST_F(HostMap, FailingMembersPrintTheirErrorAndHeldThemesFailCleanlyAfterClearThemes) {
+    Outcome r = Script("t = ConnectTheme \"" + kSamples + "/ne_countries.shp\" 1\n"
+                       "XYString \"%s\"\n"
+                       "XYString \"%8.3f;%8.3f\"\n"
+                       "SaveToBmp \"" + host.Path("no/such/folder/x.bmp") + "\" 24\n"
+                       "ClearThemes\n"
+                       "ThemeCount\n"
+                       "t.Name\n");
+    EXPECT_EQ(r.status, 0) << r.err;
+    const std::string res = Results(r.out);
+    std::istringstream lines(res);
+    std::string line;
+    std::vector<std::string> got;
+    while (std::getline(lines, line)) got.push_back(line);
+    ASSERT_EQ(got.size(), 6u) << res;
+    EXPECT_EQ(got[0], "= <IZLTheme>");
+    EXPECT_EQ(got[1].rfind("error 0x", 0), 0u) << got[1];  // a format the host may not pass
+    EXPECT_EQ(got[2].rfind("= \"", 0), 0u) << got[2];
+    EXPECT_EQ(got[3].rfind("error 0x", 0), 0u) << got[3];
+    EXPECT_EQ(got[4], "= 0");
+    EXPECT_EQ(got[5].rfind("error 0x", 0), 0u) << got[5];  // the theme is gone, the wrapper says so
+}
+
+TEST_F(HostMap, TheShippedSampleScriptWritesTheMap) {
+    // A copy of the sample folder next to an out/ folder, as in the repository.
+    QDir dir(QString::fromStdString(host.Path("")));
+    ASSERT_TRUE(dir.mkpath("samples") && dir.mkpath("out"));
+    for (const char* f : {"world.vms", "ne_countries.shp", "ne_countries.shx", "ne_countries.dbf",
+                          "ne_cities.shp", "ne_cities.shx", "ne_cities.dbf"})
+        ASSERT_TRUE(QFile::copy(QString::fromStdString(kSamples + "/" + f), dir.filePath(QString("samples/") + f)));
+    Outcome r = host.Exec(VYNHOST_EXE, {"--script", dir.filePath("samples/world.vms")});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.find("error"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("event FindObject(<IZLTheme>, 43, \"\")"), std::string::npos) << r.out;
+    EXPECT_TRUE(IsBmp(host.Path("out/world.bmp")));
+}
+
+}  // namespace
