@@ -1,0 +1,443 @@
+// The members of IVynMapX through IDispatch: a walk of every property, the members of later
+// versions, and the behaviour of the view, theme, export and identify members.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+#include <set>
+
+#include "automation/control_test_support.h"
+#include "platform/core/dib.h"
+#include "platform/gdi/gdi.h"
+#include "platform/win/messages.h"
+
+using namespace vyn;
+using namespace vyn::test;
+
+namespace {
+
+const std::string kMif = VYN_TEST_DATA "/mif/";
+constexpr double kNairobiX = 36.814711, kNairobiY = -1.2814009;
+
+const std::set<std::string> kNotAvailable = {"LoadProfile", "SaveProfile",  "AboutBox",    "ThemeManager",
+                                             "UserPaint",   "UserDraw",     "UserCad",     "ViewMgr",
+                                             "GetArea",     "GetPerimeter", "GetCentroid", "GetPoint",
+                                             "GetClosestPoint"};
+
+class Members : public ::testing::Test {
+protected:
+    Control c;
+    Disp d{c.dispatch()};
+    Variant Connect(const std::string& file, std::int32_t options = 1) {
+        return d.call("ConnectTheme", {Variant(W(file)), Variant(options)});
+    }
+    std::string Name(const Variant& theme) {
+        if (theme.vt != VT_DISPATCH || !theme.pdispVal) return "(none)";
+        Variant n;
+        return SUCCEEDED(GetProperty(theme.pdispVal, u"Name", &n)) ? WideToAnsi(n.text()) : "(failed)";
+    }
+};
+
+std::string Text(const Variant& v) {
+    Variant s;
+    return SUCCEEDED(VariantChangeType(&s, &v, 0, VT_BSTR)) ? WideToAnsi(s.text()) : "?";
+}
+
+}  // namespace
+
+// Every property with a get and a put: get, put the same value back, get again, by name and by
+// dispatch id; a value of the wrong type is refused.
+TEST_F(Members, EveryPropertyRoundTrips) {
+    int walked = 0;
+    for (const MemberDesc& m : IVynMapX::Desc().members) {
+        if (m.kind != InvokeKind::Put || kNotAvailable.count(m.name)) continue;
+        SCOPED_TRACE(m.name);
+        Variant v = d.get(m.name);
+        ASSERT_EQ(d.last, S_OK);
+        d.callId(m.dispid, {v}, DISPATCH_PROPERTYPUT);
+        EXPECT_EQ(d.last, S_OK);
+        Variant back = d.callId(m.dispid, {}, DISPATCH_PROPERTYGET);
+        ASSERT_EQ(d.last, S_OK);
+        EXPECT_EQ(back.vt, v.vt);
+        // The scale reads over the panel's full width but is set through the view's own
+        // measure, so it comes back within a few per cent rather than exactly.
+        const double tolerance = std::string_view(m.name) == "Scale" ? 0.02 : 1e-9;
+        if (v.vt == VT_R8)
+            EXPECT_NEAR(back.dblVal, v.dblVal, std::fabs(v.dblVal) * tolerance);
+        else
+            EXPECT_EQ(Text(back), Text(v));
+        if (m.params[0].vt != VT_BSTR) {
+            d.put(m.name, Variant(u"not a number"));
+            EXPECT_EQ(d.last, DISP_E_TYPEMISMATCH);
+        }
+        ++walked;
+    }
+    EXPECT_EQ(walked, 29);
+}
+
+TEST_F(Members, EveryGetOnlyPropertyAnswers) {
+    c.map().ZoomCenter(10, 20);
+    for (const char* name : {"MapLeft", "MapRight", "MapTop", "MapBottom", "Extents", "ThemeCount", "MapCenterX",
+                             "MapCenterY", "ViewExtents", "PixelSize", "BackGround"}) {
+        Variant v = d.get(name);
+        EXPECT_EQ(d.last, S_OK) << name;
+    }
+    EXPECT_NEAR(d.get("MapCenterX").dblVal, 10, 1e-6);
+    EXPECT_NEAR(d.get("MapCenterY").dblVal, 20, 1e-6);
+    Variant e = d.get("ViewExtents");
+    ASSERT_EQ(e.vt, VT_RECORD);
+    const auto* x = static_cast<const ZLExtents*>(e.record.pvRecord);
+    EXPECT_NEAR((x->Xmin + x->Xmax) / 2, 10, 1e-5);
+    EXPECT_NEAR(x->Xmin, d.get("MapLeft").dblVal, 1e-6);
+    // BackGround is the one object the panel holds.
+    Variant b1 = d.get("BackGround"), b2 = d.get("BackGround");
+    EXPECT_EQ(b1.pdispVal, b2.pdispVal);
+    EXPECT_NE(b1.pdispVal, nullptr);
+}
+
+TEST_F(Members, MembersOfLaterVersionsFailCleanly) {
+    TxObject obj{};
+    ZLPoint pt{};
+    double dist = 0;
+    struct Call {
+        const char* name;
+        std::vector<Variant> args;
+        std::uint16_t flags;
+    };
+    const Call calls[] = {
+        {"LoadProfile", {Variant(u"x.cfg")}, DISPATCH_METHOD},
+        {"SaveProfile", {Variant(u"x.cfg")}, DISPATCH_METHOD},
+        {"AboutBox", {}, DISPATCH_METHOD},
+        {"ThemeManager", {}, DISPATCH_METHOD},
+        {"UserPaint", {}, DISPATCH_PROPERTYGET},
+        {"UserDraw", {}, DISPATCH_PROPERTYGET},
+        {"UserCad", {}, DISPATCH_PROPERTYGET},
+        {"ViewMgr", {}, DISPATCH_PROPERTYGET},
+        {"GetArea", {Variant::Record(RecordTraits<TxObject>::info, &obj)}, DISPATCH_METHOD},
+        {"GetPerimeter", {Variant::Record(RecordTraits<TxObject>::info, &obj)}, DISPATCH_METHOD},
+        {"GetCentroid", {Variant::Record(RecordTraits<TxObject>::info, &obj)}, DISPATCH_METHOD},
+        {"GetPoint", {Variant::Record(RecordTraits<TxObject>::info, &obj), Variant(0.5)}, DISPATCH_METHOD},
+        {"GetClosestPoint",
+         {Variant::Record(RecordTraits<TxObject>::info, &obj), Variant::Record(RecordTraits<ZLPoint>::info, &pt),
+          Variant::ByRef(&dist)},
+         DISPATCH_METHOD},
+    };
+    ASSERT_EQ(std::size(calls), kNotAvailable.size());
+    for (const Call& k : calls) {
+        d.call(k.name, k.args, k.flags);
+        EXPECT_EQ(d.last, DISP_E_EXCEPTION) << k.name;
+        EXPECT_EQ(d.excep.scode, E_NOTIMPL) << k.name;
+        EXPECT_EQ(d.description(), std::string(k.name) + " is not available in this version");
+        EXPECT_EQ(WideToAnsi(BstrView(d.excep.bstrSource)), "VynMapCtl.VynMapX");
+    }
+    // The early-bound entry gives the code itself, with the thread's error information.
+    double area = 0;
+    EXPECT_EQ(c.ctl->GetArea(&obj, &area), E_NOTIMPL);
+    ComPtr<IErrorInfo> info;
+    ASSERT_EQ(GetErrorInfo(0, info.put()), S_OK);
+    GUID iid{};
+    info->GetGUID(&iid);
+    EXPECT_EQ(iid, IVynMapX::iid);
+}
+
+TEST_F(Members, EnumerationsOutsideTheirValuesAreRefused) {
+    struct Case {
+        const char* name;
+        std::int32_t value;
+        bool ok;
+    };
+    for (Case k : {Case{"MapMode", 0, true}, Case{"MapMode", 2, true}, Case{"MapMode", 3, false},
+                   Case{"MapMode", -1, false}, Case{"MapMode", 257, false}, Case{"ToolBarMode", 2, true},
+                   Case{"ToolBarMode", 3, false}, Case{"ToolBarMode", 256, false}, Case{"AlignBar", 4, true},
+                   Case{"AlignBar", 5, false}, Case{"AlignBar", -1, false}}) {
+        Variant before = d.get(k.name);
+        d.put(k.name, Variant(k.value));
+        EXPECT_EQ(d.scode(), k.ok ? S_OK : E_INVALIDARG) << k.name << " " << k.value;
+        EXPECT_EQ(d.get(k.name).lVal, k.ok ? k.value : before.lVal) << k.name << " " << k.value;
+    }
+    // Stores keep the low 8 bits.
+    d.put("Config", Variant(0x102));
+    EXPECT_EQ(d.get("Config").lVal, 2);
+}
+
+TEST_F(Members, StorePutsDoNotRepaintSetterPutsDo) {
+    d.call("RedrawMap");
+    c.map().Dirty = false;
+    for (const char* store : {"AutoPaint", "AutoQuery", "RestoreView", "ShowProgress"}) {
+        d.put(store, Variant::Bool(false));
+        EXPECT_FALSE(c.map().Dirty) << store;
+    }
+    d.put("Tolerance", Variant(7));
+    d.put("OverExtend", Variant(20));
+    d.put("MinZoomScale", Variant(0.25));
+    EXPECT_FALSE(c.map().Dirty);
+    EXPECT_EQ(d.get("Tolerance").lVal, 7);
+    d.put("Grid", Variant::Bool(true));
+    EXPECT_TRUE(c.map().Dirty);
+    c.map().Dirty = false;
+    d.put("AlignBar", Variant(3));
+    EXPECT_TRUE(c.map().Dirty);
+    c.map().Dirty = false;
+    d.put("ScaleDatum", Variant(30.0));
+    EXPECT_TRUE(c.map().Dirty);
+}
+
+TEST_F(Members, MinZoomScaleReadsBackExactly) {
+    for (double v : {0.0, 0.0123456789012345, 1.0 / 3.0, 4999.999999}) {
+        d.put("MinZoomScale", Variant(v));
+        EXPECT_EQ(d.get("MinZoomScale").dblVal, v);
+    }
+    d.put("MinZoomScale", Variant(-1.0));
+    EXPECT_EQ(d.scode(), E_INVALIDARG);
+    EXPECT_EQ(d.get("MinZoomScale").dblVal, 4999.999999);
+    // Booleans in: any non-zero value is true; out as -1.
+    d.put("Grid", Variant(1));
+    EXPECT_EQ(d.get("Grid").boolVal, VARIANT_TRUE);
+}
+
+TEST_F(Members, ThemesByNumberAndName) {
+    EXPECT_EQ(Name(d.get("Themes")), "(none)");  // no argument: refused
+    EXPECT_EQ(d.last, DISP_E_BADPARAMCOUNT);
+    EXPECT_EQ(Name(d.call("Themes", {Variant(0)}, DISPATCH_PROPERTYGET)), "(none)");  // empty map
+    EXPECT_EQ(d.last, S_OK);
+    for (const char* f : {"ne_cities.mif", "ne_borders.mif", "ne_countries.mif"}) Connect(kMif + f);
+    ASSERT_EQ(d.get("ThemeCount").lVal, 3);
+    const std::string third = Name(d.call("Themes", {Variant(2)}, DISPATCH_PROPERTYGET));
+    EXPECT_EQ(Name(d.call("Themes", {Variant(1.6)}, DISPATCH_PROPERTYGET)), third);
+    EXPECT_EQ(Name(d.call("Themes", {Variant(W(third))}, DISPATCH_PROPERTYGET)), third);
+    EXPECT_EQ(Name(d.call("Themes", {Variant(3)}, DISPATCH_PROPERTYGET)), "(none)");
+    EXPECT_EQ(Name(d.call("Themes", {Variant(-1)}, DISPATCH_PROPERTYGET)), "(none)");
+    EXPECT_EQ(Name(d.call("Themes", {Variant(u"no such theme")}, DISPATCH_PROPERTYGET)), "(none)");
+    // Each call makes a new wrapper over the same theme.
+    Variant a = d.call("Themes", {Variant(0)}, DISPATCH_PROPERTYGET);
+    Variant b = d.call("Themes", {Variant(0)}, DISPATCH_PROPERTYGET);
+    EXPECT_NE(a.pdispVal, b.pdispVal);
+
+    // Reordering: indexes that name no theme answer -1.
+    EXPECT_EQ(d.call("ThemeUp", {Variant(0)}).lVal, -1);
+    EXPECT_EQ(d.call("ThemeUp", {Variant(2)}).lVal, 1);
+    EXPECT_EQ(Name(d.call("Themes", {Variant(1)}, DISPATCH_PROPERTYGET)), third);
+    EXPECT_EQ(d.call("ThemeDown", {Variant(2)}).lVal, -1);
+    EXPECT_EQ(d.call("ThemeDown", {Variant(99)}).lVal, -1);
+    d.call("ThemeToBottom", {Variant(1)});
+    EXPECT_EQ(Name(d.call("Themes", {Variant(2)}, DISPATCH_PROPERTYGET)), third);
+    d.call("ThemeToTop", {Variant(2)});
+    EXPECT_EQ(Name(d.call("Themes", {Variant(0)}, DISPATCH_PROPERTYGET)), third);
+    d.call("ThemeToTop", {Variant(-5)});
+    EXPECT_EQ(d.last, S_OK);
+
+    // DeleteTheme takes the theme out; a null theme fails.
+    d.call("DeleteTheme", {a});
+    EXPECT_EQ(d.last, S_OK);
+    EXPECT_EQ(d.get("ThemeCount").lVal, 2);
+    d.call("DeleteTheme", {Variant(static_cast<IDispatch*>(nullptr))});
+    EXPECT_EQ(d.scode(), E_INVALIDARG);
+    Variant held = d.call("Themes", {Variant(0)}, DISPATCH_PROPERTYGET);
+    d.call("ClearThemes");
+    EXPECT_EQ(d.get("ThemeCount").lVal, 0);
+    // A wrapper held across ClearThemes fails cleanly; one of a deleted theme still works.
+    Variant n;
+    EXPECT_TRUE(FAILED(GetProperty(held.pdispVal, u"Name", &n)));
+    EXPECT_EQ(GetProperty(b.pdispVal, u"Name", &n), S_OK);
+}
+
+TEST_F(Members, ConnectTheme) {
+    // A missing file: no theme and no failure.
+    Variant none = Connect(kMif + "no_such_file.mif");
+    EXPECT_EQ(d.last, S_OK);
+    EXPECT_EQ(none.vt, VT_DISPATCH);
+    EXPECT_EQ(none.pdispVal, nullptr);
+    EXPECT_EQ(d.get("ThemeCount").lVal, 0);
+    // Options 1 loads at once, any other connects.
+    Connect(kMif + "ne_cities.mif", 1);
+    Connect(kMif + "ne_cities.mif", 0);
+    ASSERT_EQ(c.map().Count(), 2);
+    EXPECT_TRUE(c.map().Theme(0)->Loaded());
+    EXPECT_FALSE(c.map().Theme(1)->Loaded());
+
+    // A ".\" name is looked for under the program's directory, wherever the process stands.
+    namespace fs = std::filesystem;
+    const fs::path dir(c.map().ProgramDir);
+    fs::copy_file(kMif + "ne_cities.mif", dir / "ctl_dot_cities.mif", fs::copy_options::overwrite_existing);
+    fs::copy_file(kMif + "ne_cities.mid", dir / "ctl_dot_cities.mid", fs::copy_options::overwrite_existing);
+    const fs::path here = fs::current_path();
+    fs::current_path("/");
+    Variant t = Connect(".\\ctl_dot_cities.mif", 1);
+    fs::current_path(here);
+    fs::remove(dir / "ctl_dot_cities.mif");
+    fs::remove(dir / "ctl_dot_cities.mid");
+    EXPECT_NE(t.pdispVal, nullptr);
+    EXPECT_EQ(c.map().Count(), 3);
+}
+
+TEST_F(Members, DistancesByUnits) {
+    struct Case {
+        std::int32_t units;
+        double x1, y1, x2, y2, expected;
+    };
+    for (Case k : {Case{0, 0, 0, 1, 0, 69.1}, Case{1, 0, 0, 1, 0, 111.2}, Case{0, 0, 0, 0, 1, 69.1},
+                   Case{1, 10, 10, 10, 10, 0}}) {
+        d.put("Units", Variant(k.units));
+        Variant r = d.call("GetDistance", {Variant(k.x1), Variant(k.y1), Variant(k.x2), Variant(k.y2)});
+        ASSERT_EQ(d.last, S_OK);
+        EXPECT_NEAR(r.dblVal, k.expected, 0.1) << k.units;
+    }
+    d.call("GetDistance", {Variant(NAN), Variant(0.0), Variant(1.0), Variant(0.0)});
+    EXPECT_EQ(d.scode(), E_INVALIDARG);
+}
+
+TEST_F(Members, HeadsUpTurnsTheMap) {
+    struct Case {
+        double x2, y2, angle;
+    };
+    for (Case k : {Case{0, 1, 0}, Case{1, 0, -90}, Case{-1, 0, 90}, Case{1, 1, -45}, Case{0, -1, 180}}) {
+        Variant r = d.call("HeadsUp", {Variant(0.0), Variant(0.0), Variant(k.x2), Variant(k.y2)});
+        ASSERT_EQ(d.last, S_OK);
+        EXPECT_NEAR(r.dblVal, k.angle, 1e-9);
+        EXPECT_NEAR(d.get("Angle").dblVal, k.angle, 1e-9);
+    }
+}
+
+TEST_F(Members, GotoViewLeavesThePreviousView) {
+    c.map().ZoomCenter(5, 6);
+    const double x0 = d.get("MapCenterX").dblVal, y0 = d.get("MapCenterY").dblVal;
+    d.call("ZoomCenter", {Variant(10.0), Variant(10.0)});
+    TViewRec view{SysAllocString(u"unused"), 20, -20, 100};
+    d.call("GotoView", {Variant::Record(RecordTraits<TViewRec>::info, &view)});
+    SysFreeString(view.Name);
+    ASSERT_EQ(d.last, S_OK);
+    EXPECT_NEAR(d.get("MapCenterX").dblVal, 20, 1e-6);
+    EXPECT_NEAR(d.get("MapCenterY").dblVal, -20, 1e-6);
+    EXPECT_NEAR(d.get("Scale").dblVal, 100, 1.0);
+    d.call("ZoomPrevious");
+    EXPECT_NEAR(d.get("MapCenterX").dblVal, x0, 1e-6);
+    EXPECT_NEAR(d.get("MapCenterY").dblVal, y0, 1e-6);
+}
+
+TEST_F(Members, ScreenAndMapConversions) {
+    c.map().ZoomCenter(30, 40);
+    double X = 0, Y = 0;
+    Variant out = d.call("ScreenToMap", {Variant(199), Variant(149), Variant::ByRef(&X), Variant::ByRef(&Y)});
+    ASSERT_EQ(d.last, S_OK);
+    std::int32_t px = -1, py = -1;
+    d.call("MapToScreen", {Variant(X), Variant(Y), Variant::ByRef(&px), Variant::ByRef(&py)});
+    ASSERT_EQ(d.last, S_OK);
+    EXPECT_EQ(px, 199);
+    EXPECT_EQ(py, 149);
+    d.call("MapToScreen", {Variant(INFINITY), Variant(Y), Variant::ByRef(&px), Variant::ByRef(&py)});
+    EXPECT_EQ(d.scode(), E_INVALIDARG);
+    EXPECT_EQ(px, 199);
+    // A by-value out argument is refused by the dispatcher.
+    d.call("ScreenToMap", {Variant(1), Variant(1), Variant(0.0), Variant(0.0)});
+    EXPECT_EQ(d.last, DISP_E_TYPEMISMATCH);
+}
+
+TEST_F(Members, XYStringFormats) {
+    // The point under the last pointer pixel: the view's centre pixel here.
+    c.map().ZoomCenter(12.4, -3.7);
+    c.map().LastPixelX = 199;
+    c.map().LastPixelY = 149;
+    Variant r = d.call("XYString", {Variant(u"%8.3f;%8.3f")});
+    ASSERT_EQ(d.last, S_OK);
+    EXPECT_EQ(WideToAnsi(r.text()), "  12.400;  -3.700");
+    for (const char16_t* bad : {u"%s %s", u"%n%n", u"%d %d", u"%f%f%f", u"%f", u"plain"}) {
+        d.call("XYString", {Variant(std::u16string_view(bad))});
+        EXPECT_EQ(d.last, DISP_E_EXCEPTION) << WideToAnsi(bad);
+        EXPECT_FALSE(d.description().empty());
+    }
+    // The format is cut to 255 characters before it is used; the result has at most 255.
+    std::u16string longFormat = u"%.1f,%.1f" + std::u16string(300, u'.');
+    r = d.call("XYString", {Variant(longFormat)});
+    ASSERT_EQ(d.last, S_OK);
+    EXPECT_EQ(r.text().size(), 255u);
+    EXPECT_EQ(WideToAnsi(r.text().substr(0, 10)), "12.4,-3.7.");
+    d.call("XYString", {Variant(std::u16string(252, u'a') + u"%f %f")});
+    EXPECT_EQ(d.last, DISP_E_EXCEPTION);  // the second conversion was cut away
+}
+
+// A theme object whose Extents fails: ZoomTheme fails with that code and its description.
+class FailingTheme : public TZLTheme {
+public:
+    HRESULT get_Extents(ZLExtents*) override {
+        SetErrorInfoFor(IZLTheme::iid, u"VynMapCtl.ZLTheme", u"Extents broke");
+        return MakeHResult(0x80041234);
+    }
+};
+
+TEST_F(Members, ZoomThemePassesTheThemesFailureOn) {
+    ComPtr<FailingTheme> bad = MakeObject<FailingTheme>();
+    const double x0 = d.get("MapCenterX").dblVal;
+    d.call("ZoomTheme", {Variant(static_cast<IDispatch*>(static_cast<IZLTheme*>(bad.get())))});
+    EXPECT_EQ(d.last, DISP_E_EXCEPTION);
+    EXPECT_EQ(d.excep.scode, MakeHResult(0x80041234));
+    EXPECT_EQ(d.description(), "Extents broke");
+    EXPECT_EQ(WideToAnsi(BstrView(d.excep.bstrSource)), "VynMapCtl.VynMapX");
+    EXPECT_EQ(d.get("MapCenterX").dblVal, x0);
+    // A null theme does nothing.
+    d.call("ZoomTheme", {Variant(static_cast<IDispatch*>(nullptr))});
+    EXPECT_EQ(d.last, S_OK);
+    // A real one zooms to its extents.
+    Variant cities = Connect(kMif + "ne_cities.mif");
+    d.call("ZoomTheme", {cities});
+    ASSERT_EQ(d.last, S_OK);
+    Variant e;
+    ASSERT_EQ(GetProperty(cities.pdispVal, u"Extents", &e), S_OK);
+    const auto* x = static_cast<const ZLExtents*>(e.record.pvRecord);
+    EXPECT_NEAR(d.get("MapCenterX").dblVal, (x->Xmin + x->Xmax) / 2, 1e-3);
+}
+
+TEST_F(Members, ExportAndPaintToDC) {
+    Connect(kMif + "ne_countries.mif");
+    d.call("RedrawMap");
+    char tmpl[] = "/tmp/vynctl-export-XXXXXX";
+    const std::string dir = mkdtemp(tmpl);
+    d.call("SaveToBmp", {Variant(W(dir + "/map")), Variant(24)});
+    EXPECT_EQ(d.last, S_OK);
+    EXPECT_TRUE(std::filesystem::exists(dir + "/map.BMP"));
+    d.call("SaveToJPG", {Variant(W(dir + "/map.jpg")), Variant(24), Variant(80)});
+    EXPECT_EQ(d.last, S_OK);
+    EXPECT_TRUE(std::filesystem::exists(dir + "/map.jpg"));
+    d.call("SaveToBmp", {Variant(W(dir + "/no/such/dir/map.bmp")), Variant(24)});
+    EXPECT_EQ(d.last, DISP_E_EXCEPTION);
+    std::filesystem::remove_all(dir);
+
+    auto dib = std::make_shared<Dib>();
+    ASSERT_TRUE(dib->allocate(100, 80, 24));
+    HDC dc = CreateDibDC(dib);
+    d.call("PaintToDC", {Variant(std::int32_t(dc)), Variant(0), Variant(0), Variant(100), Variant(80), Variant(3)});
+    EXPECT_EQ(d.last, S_OK);
+    DeleteDC(dc);
+    // A handle that is not a device context (the one just deleted, or a made-up one) fails.
+    d.call("PaintToDC", {Variant(std::int32_t(dc)), Variant(0), Variant(0), Variant(100), Variant(80), Variant(3)});
+    EXPECT_EQ(d.scode(), E_INVALIDARG);
+    d.call("PaintToDC", {Variant(12345), Variant(0), Variant(0), Variant(100), Variant(80), Variant(0)});
+    EXPECT_EQ(d.scode(), E_INVALIDARG);
+}
+
+// An identify handler that clears the map while the search runs: the search ends, the wrapper
+// the handler kept fails cleanly, and nothing freed is touched (run under ASan).
+TEST_F(Members, IdentifyHandlerThatClearsTheMap) {
+    Connect(kMif + "ne_cities.mif");
+    Connect(kMif + "ne_cities.mif");
+    c.map().SetMiles(50);
+    c.map().ZoomCenter(kNairobiX, kNairobiY);
+    d.call("RedrawMap");
+    EventLog events;
+    events.keep = true;
+    events.during = [&](const MemberDesc& m, std::span<VARIANT>) {
+        if (m.dispid == DISPID_FindObject) d.call("ClearThemes");
+    };
+    ASSERT_EQ(events.advise(c.ctl.get()), S_OK);
+    d.call("FindObject", {Variant(kNairobiX), Variant(kNairobiY)});
+    EXPECT_EQ(d.last, S_OK);
+    const auto found = events.only("FindObject");
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_NE(found[0].find("theme:"), std::string::npos) << found[0];
+    EXPECT_EQ(c.map().Count(), 0);
+    ASSERT_EQ(events.kept.size(), 1u);
+    Variant n;
+    EXPECT_TRUE(FAILED(GetProperty(events.kept[0].get(), u"Name", &n)));
+    c.ctl.as<IOleObject>()->Close();
+}
