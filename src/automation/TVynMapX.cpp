@@ -3,6 +3,7 @@
 // TVynMapXMembers.cpp, the window embedding in TVynMapXWindow.cpp.
 #include "automation/TVynMapX.h"
 
+#include "dialogs/PropDlg1.h"
 #include "map/VynMap.h"
 #include "platform/com/bstr.h"
 #include "platform/win/gui.h"
@@ -45,6 +46,24 @@ const com::ClassInfo& TVynMapX::Class() {
     return info;
 }
 VYN_COM_REGISTER_CLASS(TVynMapX)
+
+namespace {
+// The control's one property page, by its class identifier (registered as "TPropDlg1 property
+// page"); the page itself is shown in process by verb 0.
+struct TPropDlg1Page {
+    static const com::ClassInfo& Class() {
+        static const com::ClassInfo info({.clsid = CLSID_PropDlg1,
+                                          .className = "TPropDlg1",
+                                          .help = "Options",
+                                          .lib = &kVynMapCtlLib,
+                                          .defaultInterface = nullptr,
+                                          .kind = com::ClassKind::PropertyPage,
+                                          .threading = com::ThreadingModel::None});
+        return info;
+    }
+};
+}  // namespace
+VYN_COM_REGISTER_CLASS(TPropDlg1Page)
 
 TVynMapX::TVynMapX() {
     EnsureGuiApplication();
@@ -154,7 +173,9 @@ void TVynMapX::FireFind(Tdwg* theme, std::int32_t index, const AnsiString& query
 com::HRESULT TVynMapX::PerformVerb(std::int32_t verb) {
     if (verb < 0) return com::S_OK;  // the framework's standard verbs need nothing more here
     if (verb == 100) ThrowNotAvailable("The about box");
-    ThrowNotAvailable("The property page");
+    // Verb 0, the primary verb: the property page, modal, working on this control by name.
+    ShowPropertyPage(static_cast<IVynMapX*>(this));
+    return com::S_OK;
 }
 
 com::HRESULT TVynMapX::SetParentWindowHook(com::WindowHandle parent) {

@@ -68,14 +68,17 @@ TEST(VynMapXRegistry, KeysOfTheControlAndTheLibrary) {
         "VynMapCtl.VynMapX @=VynMapX Control",
         "VynMapCtl.VynMapX\\Clsid @=" + GuidToString(CLSID_VynMapX),
     };
-    // The property page, once its class is part of the library.
+    // The property page.
+    int pages = 0;
     for (const ClassInfo* c : ComServer::Instance().Classes()) {
         if (c->kind != ClassKind::PropertyPage) continue;
         const std::string page = "CLSID\\" + GuidToString(c->clsid);
         EXPECT_EQ(c->clsid, CLSID_PropDlg1);
+        ++pages;
         expected.push_back(page + " @=TPropDlg1 property page");
         expected.push_back(page + "\\InprocServer32 @=" + kLib);
     }
+    EXPECT_EQ(pages, 1);
     const Registry written = reg.load();
     // Every value written (a line of a key alone names no value), and the two empty keys.
     std::vector<std::string> values;

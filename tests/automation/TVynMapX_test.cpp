@@ -6,6 +6,15 @@
 
 #include "automation/control_test_support.h"
 
+// After the automation headers: Qt's "slots" keyword macro would otherwise rewrite them.
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+
 using namespace vyn;
 using namespace vyn::test;
 
@@ -210,4 +219,56 @@ TEST(VynMapXEvents, ASinkThatThrowsIsKeptAway) {
     EXPECT_EQ(d.last, S_OK);
     EXPECT_GE(sink->calls, 3);
     cp->Unadvise(cookie);
+}
+
+// Verb 0 shows the property page over this control: filled from its properties, and OK writes
+// them back.
+TEST(VynMapXVerbs, PropertiesShowsThePageOverTheControl) {
+    Control c;
+    c.map().SetGridLines(true);
+    c.map().SetToolBarMode(TbNone);
+    bool sawGrid = false;
+    QTimer::singleShot(0, [&] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        ASSERT_NE(dialog, nullptr);
+        auto* grid = dialog->findChild<QCheckBox*>("Cb1");
+        auto* floating = dialog->findChild<QRadioButton*>("rz3");
+        ASSERT_TRUE(grid && floating);
+        sawGrid = grid->isChecked();
+        grid->setChecked(false);
+        floating->setChecked(true);
+        auto* buttons = dialog->findChild<QDialogButtonBox*>("Buttons");
+        ASSERT_NE(buttons, nullptr);
+        buttons->button(QDialogButtonBox::Ok)->click();
+    });
+    EXPECT_EQ(c.ctl.as<IOleObject>()->DoVerb(0), S_OK);
+    EXPECT_TRUE(sawGrid);
+    EXPECT_FALSE(c.map().GridLines());
+    EXPECT_EQ(c.map().ToolBarMode(), TbFloat);
+}
+
+// What a host stores with its form comes back into a new control.
+TEST(VynMapXPersistence, StoredPropertiesComeBack) {
+    Control a;
+    Disp d(a.dispatch());
+    d.put("MapName", Variant(u"Stored map"));
+    d.put("Tolerance", Variant(9));
+    d.put("Grid", Variant::Bool(true));
+    d.put("MapMode", Variant(2));
+    d.put("Units", Variant(1));
+    d.put("BevelOuter", Variant(0));
+    Bstr text;
+    ASSERT_EQ(a.ctl.as<IPersistText>()->Save(text.put()), S_OK);
+    const std::string saved = WideToAnsi(text.view());
+    EXPECT_NE(saved.find("MapName=Stored map\r\n"), std::string::npos) << saved;
+    EXPECT_EQ(saved.find("ShowProgress"), std::string::npos);
+
+    Control b;
+    ASSERT_EQ(b.ctl.as<IPersistText>()->Load(text.get()), S_OK);
+    EXPECT_EQ(b.map().MapName(), "Stored map");
+    EXPECT_EQ(b.map().Tolerance(), 9);
+    EXPECT_TRUE(b.map().GridLines());
+    EXPECT_EQ(b.map().ActiveMode(), AmDistance);
+    EXPECT_EQ(b.map().Units(), unKilometer);
+    EXPECT_EQ(b.map().BevelOuter(), bvNone);
 }
