@@ -1,0 +1,230 @@
+// Shapefile benchmark: reads a large polygon shapefile into a theme and renders it on a 1024 x 768
+// map to a BMP, and times the same work done by GDAL's command-line tools on the same file in the
+// same run (ogrinfo -al -q for reading, gdal_rasterize into a raster of the same size and window).
+//
+// Usage: shp_bench FILE.shp [RUNS] [OUTDIR]
+// Times are wall-clock milliseconds, the best of RUNS (at least 3) runs each, after one untimed
+// warm-up that brings the file into the page cache. GDAL's times are those of whole processes, so
+// its start-up is timed too (ogrinfo on a one-record file) and printed for reference.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "map/VynMap.h"
+#include "styles/TvynLayer.h"
+#include "themes/Tdwg.h"
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+using namespace vyn;
+
+namespace {
+
+constexpr std::int32_t kWidth = 1024, kHeight = 768;
+
+double NowMs() {
+    using namespace std::chrono;
+    return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
+}
+
+// The best wall time of `runs` calls, after one untimed call.
+double BestOf(int runs, const std::function<void()>& work) {
+    work();
+    double best = std::numeric_limits<double>::infinity();
+    for (int i = 0; i < runs; ++i) {
+        const double t0 = NowMs();
+        work();
+        best = std::min(best, NowMs() - t0);
+    }
+    return best;
+}
+
+// Runs a program with its output thrown away; the environment is this process's plus `extraEnv`. Exits on failure: a benchmark
+// that timed a failed command would compare nothing.
+void Run(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv = {}) {
+    std::vector<char*> argv;
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (char** e = environ; *e; ++e) envp.push_back(*e);
+    for (const auto& e : extraEnv) envp.push_back(const_cast<char*>(e.c_str()));
+    envp.push_back(nullptr);
+
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int rc = posix_spawnp(&pid, argv[0], &fa, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&fa);
+    int status = 0;
+    if (rc != 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::fprintf(stderr, "shp_bench: %s failed\n", args[0].c_str());
+        std::exit(2);
+    }
+}
+
+// A panel whose map rectangle is kWidth x kHeight, painted for real (not in design mode).
+class BenchMap : public TVynMap {
+public:
+    BenchMap() {
+        SetDesignMode(false);
+        SetAlignBar(AsNone);  // no scale bar: GDAL draws none either
+        SetAutoPaint(false);  // zooming only sets the view; the benchmark paints
+        SetBounds(0, 0, kWidth, kHeight);
+        const TRect r = GetMapRect();
+        SetBounds(0, 0, 2 * kWidth - (r.right - r.left), 2 * kHeight - (r.bottom - r.top));
+    }
+    void PaintNow() { Paint(); }
+};
+
+// Polygons filled in one colour without outlines, the same pixels gdal_rasterize burns.
+void StyleFilled(Tdwg& theme) {
+    TvynLayer& s = *theme.GetStyle(0);
+    s.Brush()->SetStyle(0);
+    s.Brush()->SetColor(RGB(0, 128, 0));
+    s.Pen()->SetStyle(5);
+}
+
+struct Counts {
+    std::int64_t records = 0, parts = 0, vertices = 0;
+};
+
+Counts CountOf(const Tdwg& theme) {
+    Counts c;
+    c.records = theme.Count;
+    for (std::int32_t i = 0; i < theme.Count; ++i)
+        if (const TDwgObject* o = theme.Object(i)) {
+            c.parts += std::int64_t(o->Lengths().size());
+            c.vertices += std::int64_t(o->Points().size());
+        }
+    return c;
+}
+
+void Row(const char* what, double ours, double gdal) {
+    std::printf("%-44s %10.1f %10.1f %8.2f\n", what, ours, gdal, gdal / ours);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: shp_bench FILE.shp [RUNS] [OUTDIR]\n");
+        return 1;
+    }
+    const std::string shp = fs::absolute(argv[1]).string();
+    const int runs = std::max(3, argc > 2 ? std::atoi(argv[2]) : 5);
+    const fs::path out = fs::absolute(argc > 3 ? argv[3] : ".");
+    if (!fs::is_regular_file(shp)) {
+        std::fprintf(stderr, "shp_bench: no file %s\n", shp.c_str());
+        return 1;
+    }
+    fs::create_directories(out);
+    const std::string layer = fs::path(shp).stem().string();
+    const std::string ourBmp = (out / "ours.bmp").string();
+    const std::string ourConnectedBmp = (out / "ours_connected.bmp").string();
+    const std::string gdalBmp = (out / "gdal.bmp").string();
+
+    // ---- Ours: read ----
+    Counts counts;
+    const double load = BestOf(runs, [&] {
+        BenchMap map;
+        Tdwg* t = map.OpenTheme(shp);
+        if (!t || !t->Loaded() || t->Count == 0) {
+            std::fprintf(stderr, "shp_bench: the theme did not load %s\n", shp.c_str());
+            std::exit(2);
+        }
+        counts = CountOf(*t);
+    });
+
+    // ---- Ours: render and save, loaded ----
+    BenchMap map;
+    StyleFilled(*map.OpenTheme(shp));
+    map.ZoomFull();
+    const double west = map.MapLeft(), east = map.MapRight(), south = map.MapBottom(), north = map.MapTop();
+    double renderOnly = std::numeric_limits<double>::infinity(), saveOnly = renderOnly;
+    const double render = BestOf(runs, [&] {
+        const double t0 = NowMs();
+        map.RedrawMap();
+        const double t1 = NowMs();
+        map.SaveToBmp(ourBmp, 24);
+        const double t2 = NowMs();
+        renderOnly = std::min(renderOnly, t1 - t0);
+        saveOnly = std::min(saveOnly, t2 - t1);
+    });
+
+    // ---- Ours: load, render and save as one job (what gdal_rasterize does) ----
+    const double loadRender = BestOf(runs, [&] {
+        BenchMap m;
+        StyleFilled(*m.OpenTheme(shp));
+        m.ZoomFull();
+        m.RedrawMap();
+        m.SaveToBmp(ourBmp, 24);
+    });
+
+    // ---- Ours: connected, drawn from disk at every paint ----
+    BenchMap cmap;
+    Tdwg* connected = cmap.ConnectThemeFile(shp);
+    if (!connected) {
+        std::fprintf(stderr, "shp_bench: could not connect %s\n", shp.c_str());
+        return 2;
+    }
+    StyleFilled(*connected);
+    cmap.ZoomFull();
+    const double connectedRender = BestOf(runs, [&] {
+        cmap.RedrawMap();
+        cmap.SaveToBmp(ourConnectedBmp, 24);
+    });
+
+    // ---- GDAL ----
+    // A one-record shapefile for GDAL's start-up time.
+    const std::string tiny = (out / "gdal_startup.shp").string();
+    Run({"ogr2ogr", "-f", "ESRI Shapefile", "-overwrite", "-limit", "1", tiny, shp});
+    const double startup = BestOf(runs, [&] { Run({"ogrinfo", "-al", "-q", tiny}); });
+
+    const double ogrinfo = BestOf(runs, [&] { Run({"ogrinfo", "-al", "-q", shp}); });
+
+    auto fmt = [](double v) {
+        char b[64];
+        std::snprintf(b, sizeof b, "%.9f", v);
+        return std::string(b);
+    };
+    const std::vector<std::string> rasterize = {
+        "gdal_rasterize", "-q", "-l", layer, "-burn", "255", "-ts", std::to_string(kWidth), std::to_string(kHeight),
+        "-te", fmt(west), fmt(south), fmt(east), fmt(north), "-ot", "Byte", "-of", "BMP", shp, gdalBmp};
+    const double raster = BestOf(runs, [&] {
+        fs::remove(gdalBmp);
+        Run(rasterize);
+    });
+
+    std::printf("file      %s\n", shp.c_str());
+    std::printf("data      %lld records, %lld parts, %lld vertices (as loaded)\n", (long long)counts.records,
+                (long long)counts.parts, (long long)counts.vertices);
+    std::printf("view      %d x %d pixels, lon %.4f..%.4f, lat %.4f..%.4f\n", kWidth, kHeight, west, east, south,
+                north);
+    std::printf("runs      best of %d, after one warm-up run each; machine: %ld cores\n", runs,
+                sysconf(_SC_NPROCESSORS_ONLN));
+    std::printf("images    %s, %s, %s\n\n", ourBmp.c_str(), ourConnectedBmp.c_str(), gdalBmp.c_str());
+    std::printf("%-44s %10s %10s %8s\n", "operation", "ours (ms)", "GDAL (ms)", "GDAL/ours");
+    Row("read the file (ogrinfo -al -q)", load, ogrinfo);
+    Row("render + BMP, loaded (gdal_rasterize)", render, raster);
+    Row("read + render + BMP (gdal_rasterize)", loadRender, raster);
+    Row("connected: from disk + BMP (gdal_rasterize)", connectedRender, raster);
+    std::printf("\nours: render %.1f ms + BMP %.1f ms (best of each); GDAL process start-up %.1f ms\n", renderOnly,
+                saveOnly, startup);
+    std::printf("GDAL's rasterize times include reading the file; a ratio above 1 means ours is faster\n");
+    return 0;
+}
