@@ -10,6 +10,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-liberation2 fonts-urw-base35 fontconfig
   python3-pil proj-bin
+  gdal-bin  # bench/: the shapefile benchmark's data preparation and its comparison
   python3-dbfread
   clang libclang-rt-14-dev
 )
