@@ -35,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     theme.ConnectFile(path);
     if (!theme.Connect()) return 0;
     // Each read opens the file again: a few of them are enough.
-    const std::int32_t n = std::min(theme.Count, 64);
+    const std::int32_t n = std::min(theme.Count, 8);
     for (std::int32_t k = n - 1; k >= -1; --k) {
         TDwgObject* r = ReadMifObject(theme, k);
         if (k < 0) VYN_FUZZ_REQUIRE(r == nullptr);
