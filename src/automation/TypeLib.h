@@ -10,7 +10,7 @@
 //
 // Records cross in-process by pointer with this machine's natural layout: on 64-bit Linux a
 // pointer or a BSTR takes 8 bytes, so TViewRec (32 bytes) and TxObject (32 bytes) are larger
-// than the packed 32-bit layout of the library's original platform. ZLExtents (32), ZLPoint (16)
+// than their packed 32-bit layout (28 and 24 bytes). ZLExtents (32), ZLPoint (16)
 // and ZLCadObject (16) keep their sizes and offsets.
 #include <cstdint>
 
