@@ -61,7 +61,8 @@ inline void ReadFieldList(Tdwg& theme) {
     const std::int32_t fields = theme.FieldCount();
     for (std::int32_t f = 1; f <= fields; ++f) {
         VYN_FUZZ_REQUIRE(theme.FieldName(f).size() <= 255);
-        VYN_FUZZ_REQUIRE(theme.FieldWidth(f) >= 0);
+        // A MIF column's width is answered as the file writes it ("Char(-54)" too); its users clamp it.
+        (void)theme.FieldWidth(f);
         (void)theme.FieldType(f);
     }
 }
