@@ -12,10 +12,5 @@ dpkg-deb -x python3-geopandas_*.deb pkg
 data=pkg/usr/lib/python3/dist-packages/geopandas/datasets
 for ext in shp shx dbf; do cp "$data/naturalearth_cities/naturalearth_cities.$ext" "$here/ne_cities.$ext"; done
 
-# The countries' box reaches 180.00000000000006 east, which makes it wider than 360 degrees, and a
-# shapefile that wide is read as projected. GDAL's ogr2ogr (gdal-bin) clips the shapes to the
-# world; the table is kept as shipped (the clip would narrow some numeric fields).
 countries=$data/naturalearth_lowres/naturalearth_lowres
-ogr2ogr -f "ESRI Shapefile" out "$countries.shp" -nln ne_countries -clipsrc -180 -90 180 90 2>/dev/null
-cp out/ne_countries.shp out/ne_countries.shx "$here/"
-cp "$countries.dbf" "$here/ne_countries.dbf"
+for ext in shp shx dbf; do cp "$countries.$ext" "$here/ne_countries.$ext"; done

@@ -38,7 +38,13 @@ double Wrap(double x) { return WrapLongitude(x); }
 
 }  // namespace
 
-bool IsProjectedBox(const TShpBox& box) { return box.Xmax - box.Xmin > 360 || box.Ymax - box.Ymin > 360; }
+// Degree files written by other software carry rounding in their boxes (a world file ending at
+// 180.00000000000006): so little beyond 360 is still degrees.
+constexpr double kDegreeSlack = 1e-6;
+
+bool IsProjectedBox(const TShpBox& box) {
+    return box.Xmax - box.Xmin > 360 + kDegreeSlack || box.Ymax - box.Ymin > 360 + kDegreeSlack;
+}
 
 TShpBox LaeaBoxInDegrees(const TShpBox& m) {
     TShpBox d;
@@ -74,6 +80,10 @@ TShpBox LaeaBoxInDegrees(const TShpBox& m) {
 }
 
 bool IsDatelineBox(const TShpBox& d) {
+    // A box reaching both -180 and 180 is a whole-world file, whose data is split at the 180th
+    // meridian as world data is: shifting its eastern half below -180 would tear every shape that
+    // crosses longitude 0.
+    if (d.Xmin <= -180 + kDegreeSlack && d.Xmax >= 180 - kDegreeSlack) return false;
     const double s = d.Xmax - d.Xmin;
     const double a = Wrap(d.Xmax);
     const double b = Wrap(d.Xmin);

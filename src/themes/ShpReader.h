@@ -47,7 +47,8 @@ struct TShpBox {
     double Ymax = 0;
 };
 
-// A box wider or taller than 360: the file holds projected metres.
+// A box wider or taller than 360 (by more than the rounding that degree files carry, 1e-6): the
+// file holds projected metres.
 bool IsProjectedBox(const TShpBox& box);
 
 // The box in degrees of a box in projected metres: the inverse projection of its corners and of
@@ -59,7 +60,9 @@ TShpBox LaeaBoxInDegrees(const TShpBox& metres);
 // The dateline decision of a box in degrees: with s its width and W(x) = x - 360 for x > 0,
 // a := W(Xmax), b := W(Xmin), the mode holds when a > b and a - b < s, or a <= b and b - a < s.
 // For a box that holds longitude 0 this means a box wider than 180°, whose data is taken to cross
-// the 180° meridian: drawn from disk, its positive longitudes are moved below -180.
+// the 180° meridian: drawn from disk, its positive longitudes are moved below -180. A box that
+// reaches both -180 and 180 (within 1e-6) is a whole-world file, split at the meridian as world
+// data is, and is never in the mode.
 bool IsDatelineBox(const TShpBox& degrees);
 
 // The box that holds every point of `degrees` once moved by the dateline shift: shifted whole

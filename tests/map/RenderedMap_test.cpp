@@ -259,4 +259,47 @@ TEST_P(RenderedMif, RealMifFilesOnAMap) {
 INSTANTIATE_TEST_SUITE_P(LoadedAndConnected, RenderedMif, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "Connected" : "Loaded"; });
 
+// The sample map's world countries exactly as Natural Earth ships them: the box runs from -180 to
+// 180.00000000000006, which is neither a projected file nor one crossing the 180th meridian, so
+// drawn from disk the countries keep their places (France stays east of 0, not torn below -180).
+class RenderedWorld : public ::testing::TestWithParam<bool> {};
+
+TEST_P(RenderedWorld, AWholeWorldShapefileKeepsItsPlaces) {
+    const bool connect = GetParam();
+    PaintMap map;
+    map.SetBounds(0, 0, 402, 202);
+    map.SetAlignBar(AsNone);
+    const std::string file = VYN_SOURCE_DIR "/samples/ne_countries.shp";
+    Tdwg* world = connect ? map.ConnectThemeFile(file) : map.OpenTheme(file);
+    ASSERT_NE(world, nullptr);
+    EXPECT_EQ(world->Count, 177);
+    EXPECT_EQ(world->Extents.Xmin, -180000000);
+    EXPECT_EQ(world->Extents.Xmax, 180000000);
+    TvynLayer& cs = *world->GetStyle(0);
+    cs.Brush()->SetStyle(0);
+    cs.Brush()->SetColor(kGreen);
+    cs.Pen()->SetStyle(5);
+
+    ASSERT_TRUE(map.ZoomMapRect(-10, 35, 20, 55));
+    map.RedrawMap();
+    const struct {
+        double x, y;
+        bool land;
+    } probes[] = {
+        {2.35, 46.5, true},    // France, on both sides of longitude 0
+        {-3.7, 40.4, true},    // Spain
+        {15.0, 52.0, true},    // Poland
+        {-8.0, 50.0, false},   // the Channel approaches
+        {-5.0, 45.0, false},   // the Bay of Biscay
+    };
+    for (const auto& p : probes) {
+        std::int32_t x, y;
+        ASSERT_TRUE(map.MapToScreen(p.x, p.y, x, y));
+        EXPECT_EQ(WindowPixel(map, x, y) == kGreen, p.land) << p.x << ", " << p.y;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(LoadedAndConnected, RenderedWorld, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "Connected" : "Loaded"; });
+
 }  // namespace

@@ -269,9 +269,12 @@ TEST(ShpBoxes, DatelineDecision) {
     };
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const std::vector<Case> cases{
-        {{-170, 0, 170, 10}, true},  {{-180, -90, 180, 90}, true}, {{-10, 0, 40, 10}, false},
+        {{-170, 0, 170, 10}, true},  {{-180, -90, 180, 90}, false}, {{-10, 0, 40, 10}, false},
         {{10, 0, 40, 10}, false},    {{-40, 0, -10, 10}, false},   {{-100, 0, 100, 1}, true},
         {{-90, 0, 90, 1}, false},    {{100, 0, 179, 1}, false},    {{nan, 0, nan, 1}, false},
+        // Whole-world files as other software writes them, rounding included.
+        {{-180, -90, 180.00000000000006, 84}, false}, {{-179.9999999999, -90, 179.99999999, 84}, false},
+        {{-179.5, -90, 180, 84}, true},
     };
     for (const Case& c : cases)
         EXPECT_EQ(IsDatelineBox(c.box), c.dateline) << c.box.Xmin << ".." << c.box.Xmax;
@@ -304,6 +307,8 @@ TEST(ShpBoxes, DatelineShiftHoldsEveryShiftedPoint) {
 TEST(ShpBoxes, ProjectedBoxHoldsItsWholeOutline) {
     EXPECT_FALSE(IsProjectedBox({-180, -90, 180, 90}));
     EXPECT_TRUE(IsProjectedBox({-181, 0, 180, 1}));
+    EXPECT_FALSE(IsProjectedBox({-180, -90, 180.00000000000006, 90}));  // a world file's rounding
+    EXPECT_TRUE(IsProjectedBox({-180, -90, 180.001, 90}));
     EXPECT_TRUE(IsProjectedBox({0, -200, 1, 161}));
 
     // A 4,500 km box: every point of its outline (and of its inside) falls in the degree box, and

@@ -19,7 +19,15 @@ namespace {
 
 std::string ErrnoText(int err) { return std::generic_category().message(err); }
 
-std::string Quoted(std::string_view name) { return "\"" + std::string(name) + "\""; }
+std::string Quoted(std::string_view name) {
+    // Built by appending: GCC 12 at -O2 warns falsely (-Wrestrict) on "\"" + std::string(...).
+    std::string q;
+    q.reserve(name.size() + 2);
+    q += '"';
+    q += name;
+    q += '"';
+    return q;
+}
 
 }  // namespace
 
