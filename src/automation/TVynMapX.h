@@ -157,7 +157,7 @@ struct HResultArg {
     X(Get, ShowProgress, 85, (RetVal<Bool>))                                                  \
     X(Put, ShowProgress, 85, (In<Bool>))
 
-VYN_TYPELIB_INTERFACE(IVynMapX, "{E89AB69F-DC00-4821-BCC4-6F15C0C3A8F0}", "Dispatch interface for VynMapX Control",
+VYN_COM_INTERFACE(IVynMapX, "{E89AB69F-DC00-4821-BCC4-6F15C0C3A8F0}", "Dispatch interface for VynMapX Control",
                       IVYNMAPX_MEMBERS)
 static_assert(IVynMapX::iid == IID_IVynMapX);
 

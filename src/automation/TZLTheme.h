@@ -53,7 +53,7 @@ class Tdwg;
     X(Get, Priority, 4, (RetVal<Long>))                                       \
     X(Put, Priority, 4, (In<Long>))                                           \
     X(Method, ConvertToBMP, 13, (In<Text>))
-VYN_TYPELIB_INTERFACE(IZLTheme, "{B7583A35-C169-457D-B6BA-0D7C21E24A23}", "Dispatch interface for ZLTheme Object",
+VYN_COM_INTERFACE(IZLTheme, "{B7583A35-C169-457D-B6BA-0D7C21E24A23}", "Dispatch interface for ZLTheme Object",
                   IZLTHEME_MEMBERS)
 static_assert(IZLTheme::iid == IID_IZLTheme);
 

@@ -20,44 +20,6 @@
 
 namespace vyn {
 
-// ---- Interface tables --------------------------------------------------------------------------
-//
-// VYN_TYPELIB_INTERFACE is VYN_COM_INTERFACE with one difference: a member without arguments is
-// reached through a thunk of its own here, because the general adaptor leaves its argument
-// loops unused for an empty list, which this build treats as an error. The tables are the same.
-
-namespace typelib_detail {
-
-template <class I, auto M>
-com::HRESULT CallWithoutArguments(void* self, com::Invocation& call) {
-    call.called = true;
-    return (static_cast<I*>(self)->*M)();
-}
-
-template <class I, auto M, com::InvokeKind K, class... P>
-constexpr com::MemberDesc Row(const char* name, com::DISPID id) {
-    if constexpr (sizeof...(P) == 0) {
-        static_assert(K == com::InvokeKind::Method, "a get ends with a RetVal, a put with an In");
-        return com::MemberDesc{name, id, K, {}, &CallWithoutArguments<I, M>};
-    } else {
-        return com::MakeMember<I, M, K, P...>(name, id);
-    }
-}
-
-}  // namespace typelib_detail
-
-#define VYN_TYPELIB_ROW_(kind, mname, id, params)                                                   \
-    ::vyn::typelib_detail::Row<Self, &Self::VYN_COM_NAME_##kind(mname), ::vyn::com::InvokeKind::kind \
-                               VYN_COM_COMMA_UNPAREN_ params>(#mname, id),
-#define VYN_TYPELIB_INTERFACE(Iface, iidText, helpText, MEMBERS)                                      \
-    VYN_COM_DECLARE_INTERFACE(Iface, iidText, MEMBERS)                                                \
-    inline const ::vyn::com::InterfaceDesc& Iface::Desc() {                                           \
-        using Self = Iface;                                                                           \
-        static const ::vyn::com::MemberDesc members[] = {MEMBERS(VYN_TYPELIB_ROW_)};                  \
-        static const ::vyn::com::InterfaceDesc desc{iid, interfaceName, helpText, true, members};     \
-        return desc;                                                                                  \
-    }
-
 // ---- Identifiers -------------------------------------------------------------------------------
 //
 // The braced texts are for VYN_COM_INTERFACE and friends, which take a literal.
@@ -191,7 +153,7 @@ enum txTalignment : std::int32_t {
     X(Get, Visible, 6, (RetVal<Bool>))     \
     X(Put, Visible, 6, (In<Bool>))         \
     X(Method, LoadImage, 7, (In<Text>))
-VYN_TYPELIB_INTERFACE(IZLBitmap, "{210D7F9E-22E4-49E0-8F56-A885EE1FA13A}", "Dispatch interface for ZLBitmap Object",
+VYN_COM_INTERFACE(IZLBitmap, "{210D7F9E-22E4-49E0-8F56-A885EE1FA13A}", "Dispatch interface for ZLBitmap Object",
                   IZLBITMAP_MEMBERS)
 
 #define IZLPEN_MEMBERS(X)                  \
@@ -207,7 +169,7 @@ VYN_TYPELIB_INTERFACE(IZLBitmap, "{210D7F9E-22E4-49E0-8F56-A885EE1FA13A}", "Disp
     X(Put, OuterWidth, 6, (In<Long>))      \
     X(Get, style, 7, (RetVal<Long>))       \
     X(Put, style, 7, (In<Long>))
-VYN_TYPELIB_INTERFACE(IZLPen, "{4292BA41-F9F3-4B2E-8EF4-87B8D62307D1}", "Dispatch interface for ZLPen Object",
+VYN_COM_INTERFACE(IZLPen, "{4292BA41-F9F3-4B2E-8EF4-87B8D62307D1}", "Dispatch interface for ZLPen Object",
                   IZLPEN_MEMBERS)
 
 #define IZLBRUSH_MEMBERS(X)                          \
@@ -222,7 +184,7 @@ VYN_TYPELIB_INTERFACE(IZLPen, "{4292BA41-F9F3-4B2E-8EF4-87B8D62307D1}", "Dispatc
     X(Get, Bitmap, 6, (RetVal<Object<IZLBitmap>>))   \
     X(Get, Transparent, 5, (RetVal<Bool>))           \
     X(Put, Transparent, 5, (In<Bool>))
-VYN_TYPELIB_INTERFACE(IZLBrush, "{E21C9D1C-B4F2-4399-8115-1E94DE294241}", "Dispatch interface for ZLBrush Object",
+VYN_COM_INTERFACE(IZLBrush, "{E21C9D1C-B4F2-4399-8115-1E94DE294241}", "Dispatch interface for ZLBrush Object",
                   IZLBRUSH_MEMBERS)
 
 #define IZLFONT_MEMBERS(X)                           \
@@ -258,7 +220,7 @@ VYN_TYPELIB_INTERFACE(IZLBrush, "{E21C9D1C-B4F2-4399-8115-1E94DE294241}", "Dispa
     X(Put, Frame, 14, (In<Bool>))                    \
     X(Get, UseOnce, 16, (RetVal<Bool>))              \
     X(Put, UseOnce, 16, (In<Bool>))
-VYN_TYPELIB_INTERFACE(IZLFont, "{713B72B3-3DAD-4231-A15F-5429559E6857}", "Dispatch interface for ZLFont Object",
+VYN_COM_INTERFACE(IZLFont, "{713B72B3-3DAD-4231-A15F-5429559E6857}", "Dispatch interface for ZLFont Object",
                   IZLFONT_MEMBERS)
 
 #define IZLMARK_MEMBERS(X)                           \
@@ -283,7 +245,7 @@ VYN_TYPELIB_INTERFACE(IZLFont, "{713B72B3-3DAD-4231-A15F-5429559E6857}", "Dispat
     X(Get, Visible, 11, (RetVal<Bool>))              \
     X(Put, Visible, 11, (In<Bool>))                  \
     X(Get, Bitmap, 4, (RetVal<Object<IZLBitmap>>))
-VYN_TYPELIB_INTERFACE(IZLMark, "{70770322-902C-43DA-9842-1E481C76125B}", "Dispatch interface for ZLMark Object",
+VYN_COM_INTERFACE(IZLMark, "{70770322-902C-43DA-9842-1E481C76125B}", "Dispatch interface for ZLMark Object",
                   IZLMARK_MEMBERS)
 
 #define IZLSTYLE_MEMBERS(X)                       \
@@ -310,7 +272,7 @@ VYN_TYPELIB_INTERFACE(IZLMark, "{70770322-902C-43DA-9842-1E481C76125B}", "Dispat
     X(Put, Lower, 14, (In<Double>))               \
     X(Get, RuleStr, 15, (RetVal<Text>))           \
     X(Put, RuleStr, 15, (In<Text>))
-VYN_TYPELIB_INTERFACE(IZLStyle, "{53D40DDE-7BE5-4776-AF12-6CCF68C76EB7}", "Dispatch interface for ZLStyle Object",
+VYN_COM_INTERFACE(IZLStyle, "{53D40DDE-7BE5-4776-AF12-6CCF68C76EB7}", "Dispatch interface for ZLStyle Object",
                   IZLSTYLE_MEMBERS)
 
 static_assert(IZLBitmap::iid == IID_IZLBitmap && IZLPen::iid == IID_IZLPen && IZLBrush::iid == IID_IZLBrush &&

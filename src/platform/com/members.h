@@ -429,24 +429,26 @@ struct Slot<arg::RetVal<T>> {
 
 template <class I, auto M, class... P, std::size_t... N>
 HRESULT CallMember(void* self, Invocation& call, std::index_sequence<N...>) {
-    std::tuple<Slot<P>...> slots;
+    // (Not named "slots": Qt defines that as a macro, and this header may follow Qt's.)
+    std::tuple<Slot<P>...> argSlots;
     HRESULT hr = S_OK;
-    auto load = [&](auto& slot, std::size_t i) {
+    // Both loops are empty for a member without arguments.
+    [[maybe_unused]] auto load = [&](auto& slot, std::size_t i) {
         if (FAILED(hr)) return;
         hr = slot.load(call, i);
         if (FAILED(hr)) call.failArg(i);
     };
-    (load(std::get<N>(slots), N), ...);
+    (load(std::get<N>(argSlots), N), ...);
     if (FAILED(hr)) return hr;
     call.called = true;
-    hr = (static_cast<I*>(self)->*M)(std::get<N>(slots).get()...);
+    hr = (static_cast<I*>(self)->*M)(std::get<N>(argSlots).get()...);
     if (FAILED(hr)) return hr;
     HRESULT store = S_OK;
-    auto finish = [&](auto& slot) {
+    [[maybe_unused]] auto finish = [&](auto& slot) {
         HRESULT r = slot.finish(call);
         if (FAILED(r) && SUCCEEDED(store)) store = r;
     };
-    (finish(std::get<N>(slots)), ...);
+    (finish(std::get<N>(argSlots)), ...);
     return FAILED(store) ? store : hr;
 }
 
