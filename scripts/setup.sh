@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the tests and the demo need.
+# Installs the Debian packages the build, the tests, the host and the benchmark need.
 # Quick and quiet when everything is there already.
 set -euo pipefail
 
