@@ -1,10 +1,33 @@
 #include "themes/TScratchTable.h"
 
+#include <algorithm>
+#include <new>
+
 namespace vyn {
 
-TScratchTable::TScratchTable()
-    : points_(std::make_unique<TIntPoint[]>(MaxPoints)),
-      lengths_(std::make_unique<std::int32_t[]>(MaxParts)) {}
+namespace {
+
+// The first allocation: enough for most objects of a map without regrowing.
+constexpr std::int32_t kFirstRoom = 4096;
+
+}  // namespace
+
+TScratchTable::TScratchTable(std::int32_t pointLimit, std::int32_t partLimit)
+    : pointLimit_(std::clamp(pointLimit, 0, MaxPoints)), partLimit_(std::clamp(partLimit, 0, MaxParts)) {}
+
+template <typename T>
+bool TScratchTable::Room(std::vector<T>& v, std::int32_t used, std::int32_t limit) {
+    if (used >= limit) return false;
+    if (std::size_t(used) < v.size()) return true;
+    // Doubled in 64 bits, so that no size near the limit can overflow.
+    const std::int64_t want = std::min<std::int64_t>(std::max<std::int64_t>(2 * std::int64_t(v.size()), kFirstRoom), limit);
+    try {
+        v.resize(std::size_t(want));
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return true;
+}
 
 void TScratchTable::Clear() {
     pointCount_ = 0;
@@ -14,7 +37,7 @@ void TScratchTable::Clear() {
 }
 
 bool TScratchTable::BeginPart() {
-    if (cut_ || partCount_ >= MaxParts) {
+    if (cut_ || !Room(lengths_, partCount_, partLimit_)) {
         cut_ = true;
         state_ = PartState::Refused;
         return false;
@@ -26,7 +49,7 @@ bool TScratchTable::BeginPart() {
 
 bool TScratchTable::AddPoint(TIntPoint p) {
     if (cut_ || state_ == PartState::Refused || state_ == PartState::Dropped ||
-        pointCount_ >= MaxPoints) {
+        !Room(points_, pointCount_, pointLimit_)) {
         // A point dropped behind a part already taken back loses nothing the object keeps.
         if (state_ != PartState::Dropped) cut_ = true;
         return false;

@@ -4,18 +4,21 @@
 // an object's points once converted to pixels. One operation uses it at a time, on the
 // user-interface thread; whoever starts an object calls Clear first.
 //
-// The table holds at most MaxPoints points and MaxParts part lengths. Whatever an object adds up
-// to, nothing is written past them: an object that needs more is cut. The table then keeps the
+// The table grows with what is put in it (its storage is kept for the next object) up to at most
+// PointLimit() points and PartLimit() part lengths: MaxPoints and MaxParts, far beyond any real
+// map object, so that memory follows what a file really holds. Whatever an object adds up to,
+// nothing is written past them: an object that needs more is cut. The table then keeps the
 // object's beginning — every part up to the one in which a limit was reached, that part with the
-// points that fitted — and refuses every later part and point until the next Clear. Cut() tells
-// that this happened. The kept parts always add up to the points kept, so Points() and Lengths()
-// can be handed on together as they are.
+// points that fitted — and refuses every later part and point until the next Clear. Room that
+// cannot be allocated cuts the object the same way. Cut() tells that this happened. The kept
+// parts always add up to the points kept, so Points() and Lengths() can be handed on together as
+// they are.
 //
 // Coordinates are whatever the user puts in: micro-degrees for the readers, pixels for the painter
 // and the hit test.
 #include <cstdint>
-#include <memory>
 #include <span>
+#include <vector>
 
 #include "styles/Coordinates.h"
 
@@ -23,14 +26,20 @@ namespace vyn {
 
 class TScratchTable {
 public:
-    static constexpr std::int32_t MaxPoints = 100000;
-    static constexpr std::int32_t MaxParts = 5000;
+    // 128 MiB of points, 4 MiB of part lengths when full.
+    static constexpr std::int32_t MaxPoints = 16777216;
+    static constexpr std::int32_t MaxParts = 1048576;
 
-    TScratchTable();
+    TScratchTable() = default;
+    // A table of lower limits (each taken within 0..its maximum), for tests of the cut.
+    TScratchTable(std::int32_t pointLimit, std::int32_t partLimit);
     TScratchTable(const TScratchTable&) = delete;
     TScratchTable& operator=(const TScratchTable&) = delete;
 
-    // Starts a new object: no parts, no points, not cut.
+    std::int32_t PointLimit() const { return pointLimit_; }
+    std::int32_t PartLimit() const { return partLimit_; }
+
+    // Starts a new object: no parts, no points, not cut. The storage stays.
     void Clear();
 
     // Starts a new part of no points; the points added from now on belong to it. Before the first
@@ -54,8 +63,8 @@ public:
     std::int32_t PartCount() const { return partCount_; }
     // The points kept, all parts one after the other; the lengths of the parts kept. The spans
     // stay valid until the table changes.
-    std::span<const TIntPoint> Points() const { return {points_.get(), std::size_t(pointCount_)}; }
-    std::span<const std::int32_t> Lengths() const { return {lengths_.get(), std::size_t(partCount_)}; }
+    std::span<const TIntPoint> Points() const { return {points_.data(), std::size_t(pointCount_)}; }
+    std::span<const std::int32_t> Lengths() const { return {lengths_.data(), std::size_t(partCount_)}; }
 
     // Something of the current object was dropped for want of room.
     bool Cut() const { return cut_; }
@@ -63,8 +72,16 @@ public:
 private:
     enum class PartState : std::uint8_t { None, Open, Refused, Dropped };
 
-    std::unique_ptr<TIntPoint[]> points_;
-    std::unique_ptr<std::int32_t[]> lengths_;
+    // Room for one more entry than `used` in `v` (doubling, within `limit`); false when the limit
+    // is reached or the memory cannot be had.
+    template <typename T>
+    static bool Room(std::vector<T>& v, std::int32_t used, std::int32_t limit);
+
+    // Sized by capacity, never by count: the entries up to the counts are the object's.
+    std::vector<TIntPoint> points_;
+    std::vector<std::int32_t> lengths_;
+    std::int32_t pointLimit_ = MaxPoints;
+    std::int32_t partLimit_ = MaxParts;
     std::int32_t pointCount_ = 0;
     std::int32_t partCount_ = 0;
     PartState state_ = PartState::None;

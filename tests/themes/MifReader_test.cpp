@@ -242,22 +242,34 @@ TEST(MifCounts, HugeCountsAtTheEndOfTheFileReturnAtOnce) {
     EXPECT_EQ(parsed.Header.Columns.size(), 1u);
 }
 
-TEST(MifCounts, ObjectsBeyondTheScratchTableAreCutAndTheFileReadsOn) {
+TEST(MifCounts, ObjectsBeyondTheTableAreCutAndTheFileReadsOn) {
     std::string text = std::string(kHeader250) + "PLINE 200000\n";
     for (int i = 0; i < 200000; ++i) text += std::to_string(i % 180) + " 1\n";
     text += "REGION 6000\n";
     for (int i = 0; i < 6000; ++i) text += "1\n2 3\n";
     text += "POINT 9 9\n";
-    const Parsed parsed = ParseMif(text);
+    // A table of lower limits shows the cut; the process-wide one holds both objects whole.
+    constexpr std::int32_t kPoints = 100000, kParts = 5000;
+    TScratchTable small(kPoints, kParts);
+    const Parsed parsed = ParseMif(text, small);
     ASSERT_EQ(parsed.Objects.size(), 3u);
     EXPECT_TRUE(parsed.Objects[0].Cut);
-    EXPECT_EQ(parsed.Objects[0].Points.size(), std::size_t(TScratchTable::MaxPoints));
-    EXPECT_EQ(parsed.Objects[0].Lengths, (std::vector<std::int32_t>{TScratchTable::MaxPoints}));
+    EXPECT_EQ(parsed.Objects[0].Points.size(), std::size_t(kPoints));
+    EXPECT_EQ(parsed.Objects[0].Lengths, (std::vector<std::int32_t>{kPoints}));
     EXPECT_TRUE(parsed.Objects[1].Cut);
-    EXPECT_EQ(parsed.Objects[1].Lengths.size(), std::size_t(TScratchTable::MaxParts));
-    EXPECT_EQ(parsed.Objects[1].Points.size(), std::size_t(TScratchTable::MaxParts));
+    EXPECT_EQ(parsed.Objects[1].Lengths.size(), std::size_t(kParts));
+    EXPECT_EQ(parsed.Objects[1].Points.size(), std::size_t(kParts));
     EXPECT_FALSE(parsed.Objects[2].Cut);
     EXPECT_EQ(parsed.Objects[2].Points, (std::vector<TIntPoint>{P(9000000, 9000000)}));
+
+    const Parsed whole = ParseMif(text);
+    ASSERT_EQ(whole.Objects.size(), 3u);
+    EXPECT_FALSE(whole.Objects[0].Cut);
+    EXPECT_EQ(whole.Objects[0].Lengths, (std::vector<std::int32_t>{200000}));
+    EXPECT_EQ(whole.Objects[0].Points.back(), P(199999 % 180 * 1000000, 1000000));
+    EXPECT_FALSE(whole.Objects[1].Cut);
+    EXPECT_EQ(whole.Objects[1].Lengths, std::vector<std::int32_t>(6000, 1));
+    EXPECT_EQ(whole.Objects[2].Points, (std::vector<TIntPoint>{P(9000000, 9000000)}));
 }
 
 TEST(MifCounts, NegativeCountsGiveEmptyParts) {

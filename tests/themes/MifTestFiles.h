@@ -75,12 +75,12 @@ struct Parsed {
     std::vector<ParsedObject> Objects;
 };
 
-inline Parsed ParseMif(std::string_view text) {
+// Parses with the given table (one of lower limits, to reach its cut cheaply).
+inline Parsed ParseMif(std::string_view text, TScratchTable& table) {
     Parsed parsed;
     TMemoryStream stream{std::string(text)};
     parsed.Header = ReadMifHeader(stream);
     if (!parsed.Header.HasData) return parsed;
-    static TScratchTable table;
     TMifObjectReader reader(stream, parsed.Header.Version, table);
     TMifObject object;
     while (reader.Next(object)) {
@@ -95,6 +95,11 @@ inline Parsed ParseMif(std::string_view text) {
         parsed.Objects.push_back(std::move(o));
     }
     return parsed;
+}
+
+inline Parsed ParseMif(std::string_view text) {
+    static TScratchTable table;
+    return ParseMif(text, table);
 }
 
 }  // namespace vyn::miftest

@@ -172,8 +172,10 @@ TEST(ShpReader, AFileWithoutAWholeHeaderHasNoRecords) {
 }
 
 // Objects larger than the scratch table keep their beginning; nothing is written past it, and the
-// points after the cut are not read.
+// points after the cut are not read. A table of lower limits reaches the cut cheaply; the
+// process-wide one holds the same objects whole.
 TEST(ShpReader, ObjectsBeyondTheTableAreCut) {
+    constexpr std::int32_t kPoints = 100000, kParts = 5000;
     std::vector<XY> many;
     for (int i = 0; i < 150000; ++i) many.push_back({i * 1e-4, 1});
     std::vector<std::int32_t> manyParts;
@@ -188,20 +190,32 @@ TEST(ShpReader, ObjectsBeyondTheTableAreCut) {
                                   .Add(PartsContent(kShpPolyLine, manyParts, pairs))
                                   .Add(PointContent(5, 5))
                                   .Bytes();
-    const auto file = ReadShpWithin(bytes);
+    TScratchTable small(kPoints, kParts);
+    TMemoryStream stream{bytes};
+    const auto file = shptest::ReadShp(stream, [](TShpReader&) {}, small);
     ASSERT_EQ(file.Records.size(), 3u);
     const auto& big = file.Records[0];
     EXPECT_TRUE(big.Cut);
-    EXPECT_EQ(big.Points.size(), std::size_t(TScratchTable::MaxPoints));
-    EXPECT_EQ(big.Lengths, std::vector<std::int32_t>{TScratchTable::MaxPoints});
-    EXPECT_EQ(big.Points.back(), Micro((TScratchTable::MaxPoints - 1) * 1e-4, 1));
+    EXPECT_EQ(big.Points.size(), std::size_t(kPoints));
+    EXPECT_EQ(big.Lengths, std::vector<std::int32_t>{kPoints});
+    EXPECT_EQ(big.Points.back(), Micro((kPoints - 1) * 1e-4, 1));
     const auto& parts = file.Records[1];
     EXPECT_TRUE(parts.Cut);
-    EXPECT_EQ(parts.Lengths.size(), std::size_t(TScratchTable::MaxParts));
-    EXPECT_EQ(parts.Points.size(), std::size_t(2 * TScratchTable::MaxParts));
+    EXPECT_EQ(parts.Lengths.size(), std::size_t(kParts));
+    EXPECT_EQ(parts.Points.size(), std::size_t(2 * kParts));
     EXPECT_FALSE(file.Records[2].Cut);
     EXPECT_EQ(file.Records[2].Points, std::vector<TIntPoint>{Micro(5, 5)});
     EXPECT_FALSE(file.Damaged);
+
+    const auto whole = ReadShpWithin(bytes);
+    ASSERT_EQ(whole.Records.size(), 3u);
+    EXPECT_FALSE(whole.Records[0].Cut);
+    EXPECT_EQ(whole.Records[0].Lengths, std::vector<std::int32_t>{150000});
+    EXPECT_EQ(whole.Records[0].Points.back(), Micro(149999 * 1e-4, 1));
+    EXPECT_FALSE(whole.Records[1].Cut);
+    EXPECT_EQ(whole.Records[1].Lengths, std::vector<std::int32_t>(30000, 2));
+    EXPECT_EQ(whole.Records[1].Points.back(), Micro(2, 29999 * 1e-3));
+    EXPECT_EQ(whole.Records[2].Points, std::vector<TIntPoint>{Micro(5, 5)});
 }
 
 // ---- Culling -------------------------------------------------------------------------------------

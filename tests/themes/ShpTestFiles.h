@@ -153,10 +153,10 @@ struct ReadFile {
     bool Damaged = false;
 };
 
-// Reads every record of the bytes. `setup` may set the reader's options after the header.
+// Reads every record of the bytes into `table`. `setup` may set the reader's options after the
+// header.
 template <typename Setup>
-ReadFile ReadShp(TStream& stream, Setup setup) {
-    static TScratchTable table;
+ReadFile ReadShp(TStream& stream, Setup setup, TScratchTable& table) {
     ReadFile out;
     TShpReader reader(stream, table);
     out.Header = reader.ReadHeader();
@@ -176,6 +176,12 @@ ReadFile ReadShp(TStream& stream, Setup setup) {
     }
     out.Damaged = reader.Damaged();
     return out;
+}
+
+template <typename Setup>
+ReadFile ReadShp(TStream& stream, Setup setup) {
+    static TScratchTable table;
+    return ReadShp(stream, setup, table);
 }
 
 inline ReadFile ReadShp(const std::string& bytes) {

@@ -11,8 +11,12 @@ using namespace vyn;
 
 namespace {
 
-constexpr std::int32_t kPoints = TScratchTable::MaxPoints;
-constexpr std::int32_t kParts = TScratchTable::MaxParts;
+// The cut is the same at any limits; these make its cases cheap. The real limits are tested once
+// below.
+constexpr std::int32_t kPoints = 100000;
+constexpr std::int32_t kParts = 5000;
+
+std::unique_ptr<TScratchTable> SmallTable() { return std::make_unique<TScratchTable>(kPoints, kParts); }
 
 // Point k of an object carries k in X, so that a kept point shows where it came from.
 TIntPoint Nth(std::int32_t k) { return {k, -k}; }
@@ -50,7 +54,7 @@ class ScratchTableShapes : public ::testing::TestWithParam<Shape> {};
 // points kept, and never more than its limits.
 TEST_P(ScratchTableShapes, KeepsAConsistentPrefix) {
     const Shape& s = GetParam();
-    auto t = std::make_unique<TScratchTable>();
+    auto t = SmallTable();
     const std::int64_t accepted = Feed(*t, s.parts);
     const std::int64_t total = Sum(s.parts);
 
@@ -112,7 +116,7 @@ TEST(ScratchTable, DropPartTakesBackTheLastPartAndItsPoints) {
 }
 
 TEST(ScratchTable, DropPartOfARefusedPartKeepsTheCompletePartsBeforeIt) {
-    auto t = std::make_unique<TScratchTable>();
+    auto t = SmallTable();
     Feed(*t, Repeat(kParts, 2));
     EXPECT_FALSE(t->BeginPart());
     EXPECT_FALSE(t->AddPoint(Nth(0)));
@@ -123,7 +127,7 @@ TEST(ScratchTable, DropPartOfARefusedPartKeepsTheCompletePartsBeforeIt) {
 }
 
 TEST(ScratchTable, DropPartOfTheCutPartLeavesTheTableConsistent) {
-    auto t = std::make_unique<TScratchTable>();
+    auto t = SmallTable();
     Feed(*t, {kPoints - 1, 5});  // the second part is cut to one point
     ASSERT_EQ(t->Lengths().back(), 1);
     t->DropPart();
@@ -134,7 +138,7 @@ TEST(ScratchTable, DropPartOfTheCutPartLeavesTheTableConsistent) {
 }
 
 TEST(ScratchTable, ClearStartsAFreshObject) {
-    auto t = std::make_unique<TScratchTable>();
+    auto t = SmallTable();
     Feed(*t, {kPoints + 5});
     ASSERT_TRUE(t->Cut());
     t->Clear();
@@ -146,8 +150,71 @@ TEST(ScratchTable, ClearStartsAFreshObject) {
     EXPECT_EQ(t->Points()[0], (TIntPoint{7, 8}));
 }
 
-TEST(ScratchTable, TheProcessHasOneTable) {
+TEST(ScratchTable, TheProcessHasOneTableWithTheFullLimits) {
     EXPECT_EQ(&ScratchTable(), &ScratchTable());
+    EXPECT_EQ(ScratchTable().PointLimit(), TScratchTable::MaxPoints);
+    EXPECT_EQ(ScratchTable().PartLimit(), TScratchTable::MaxParts);
+}
+
+TEST(ScratchTable, LimitsAreTakenWithinTheMaximums) {
+    struct Case {
+        std::int32_t points, parts, wantPoints, wantParts;
+    };
+    for (const Case c : {Case{-5, -1, 0, 0}, Case{0, 0, 0, 0}, Case{7, 3, 7, 3},
+                         Case{2147483647, 2147483647, TScratchTable::MaxPoints, TScratchTable::MaxParts}}) {
+        TScratchTable t(c.points, c.parts);
+        EXPECT_EQ(t.PointLimit(), c.wantPoints) << c.points;
+        EXPECT_EQ(t.PartLimit(), c.wantParts) << c.parts;
+    }
+    // A table of no room cuts at once.
+    TScratchTable none(0, 0);
+    EXPECT_FALSE(none.BeginPart());
+    EXPECT_FALSE(none.AddPoint(1, 1));
+    EXPECT_TRUE(none.Cut());
+    EXPECT_TRUE(none.Points().empty());
+    EXPECT_TRUE(none.Lengths().empty());
+}
+
+// An object beyond the old 100,000 points and 5,000 parts is whole; grown storage is reused by the
+// next object, whose contents are its own.
+TEST(ScratchTable, GrowsForBigObjectsAndStartsCleanAfterThem) {
+    TScratchTable t;
+    std::vector<std::int32_t> parts = Repeat(7000, 35);
+    parts.push_back(5);
+    EXPECT_EQ(Feed(t, parts), 245005);
+    EXPECT_FALSE(t.Cut());
+    EXPECT_EQ(t.PartCount(), 7001);
+    EXPECT_EQ(t.PointCount(), 245005);
+    EXPECT_EQ(t.Points()[244999], Nth(244999));
+    EXPECT_EQ(t.Lengths().back(), 5);
+    EXPECT_EQ(Feed(t, {2, 1}), 3);
+    EXPECT_EQ(std::vector<TIntPoint>(t.Points().begin(), t.Points().end()),
+              (std::vector<TIntPoint>{Nth(0), Nth(1), Nth(2)}));
+    EXPECT_EQ(std::vector<std::int32_t>(t.Lengths().begin(), t.Lengths().end()), (std::vector<std::int32_t>{2, 1}));
+}
+
+// The real limits cut as documented: the part in which the points ran out keeps what fitted, the
+// parts after it are refused; one part more than the part limit is refused alone.
+TEST(ScratchTable, TheFullLimitsCutAsDocumented) {
+    constexpr std::int32_t kMaxPoints = TScratchTable::MaxPoints;
+    constexpr std::int32_t kMaxParts = TScratchTable::MaxParts;
+    {
+        auto t = std::make_unique<TScratchTable>();
+        EXPECT_EQ(Feed(*t, {kMaxPoints - 3, 10, 4}), kMaxPoints);
+        EXPECT_TRUE(t->Cut());
+        EXPECT_EQ(std::vector<std::int32_t>(t->Lengths().begin(), t->Lengths().end()),
+                  (std::vector<std::int32_t>{kMaxPoints - 3, 3}));
+        EXPECT_EQ(t->Points().back(), Nth(kMaxPoints - 1));
+        EXPECT_FALSE(t->AddPoint(0, 0));
+    }
+    {
+        auto t = std::make_unique<TScratchTable>();
+        EXPECT_EQ(Feed(*t, Repeat(kMaxParts + 1, 1)), kMaxParts);
+        EXPECT_TRUE(t->Cut());
+        EXPECT_EQ(t->PartCount(), kMaxParts);
+        EXPECT_EQ(Sum(t->Lengths()), kMaxParts);
+        EXPECT_EQ(t->Points().back(), Nth(kMaxParts - 1));
+    }
 }
 
 }  // namespace

@@ -203,24 +203,29 @@ TEST(TdwgHitTest, AHandlerThatRepaintsLeavesTheRemainingHitsIntact) {
     EXPECT_EQ(seen, (std::vector<std::int32_t>{0, 2, 3}));
 }
 
-TEST(TdwgHitTest, ObjectsBeyondTheScratchTableAreTestedByTheirBeginning) {
+// Objects of more parts and points than the scratch table once held (5,000 and 100,000) are
+// tested whole: each is hit only in its last part.
+TEST(TdwgHitTest, BigObjectsAreTestedWhole) {
     HitFixture f;
     f.pv.view.Zoom = 1;
     f.pv.view.SetCenter(50, 50);
-    // Three parts of 50,000 points: the beginning (the first two parts) fits the table.
+    // Three parts of 50,000 points; only the third passes the probe.
     Points big;
-    for (int i = 0; i < 150000; ++i) big.push_back({i % 2 ? 100000 : -100000, 49 + (i / 2) % 3});
+    for (int i = 0; i < 150000; ++i)
+        big.push_back({i % 2 ? 100000 : -100000, i < 100000 ? 20000 + i % 7 : 49 + (i / 2) % 3});
     f.theme->AddPolyline(big, Lengths(3, 50000));
+    // 6,000 triangles; only the last holds the probe.
     Points many;
     for (int i = 0; i < 6000; ++i) {
-        many.push_back({-1000, -1000});
-        many.push_back({1000, -1000});
-        many.push_back({0, 1000});
+        const std::int32_t d = i < 5999 ? 20000 + i : 0;
+        many.push_back({-1000 + d, -1000 + d});
+        many.push_back({1000 + d, -1000 + d});
+        many.push_back({d, 1000 + d});
     }
     f.theme->AddRegion(many, Lengths(6000, 3));
-    f.theme->AddPoints(big);
+    f.theme->AddPoints(big);  // hit at its first point only, far away
     const std::vector<std::int32_t> hits = f.Hits(50, 50);
-    EXPECT_LE(ScratchTable().PointCount(), TScratchTable::MaxPoints);
-    EXPECT_LE(ScratchTable().PartCount(), TScratchTable::MaxParts);
-    EXPECT_EQ(hits, (std::vector<std::int32_t>{0}));
+    EXPECT_FALSE(ScratchTable().Cut());
+    EXPECT_EQ(ScratchTable().PartCount(), 6000);
+    EXPECT_EQ(hits, (std::vector<std::int32_t>{0, 1}));
 }

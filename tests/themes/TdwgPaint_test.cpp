@@ -513,27 +513,41 @@ TEST(TdwgPaint, RegionPatternFromTheBrushBitmap) {
 
 // ---- Objects larger than the scratch table -------------------------------------------------------
 
-TEST(TdwgPaint, ObjectsBeyondTheScratchTableAreCut) {
-    PaintFixture f;
-    UseSource(f.theme, [](std::int32_t, const AnsiString& code) { return Text(code); });
-    f.theme.GetStyle(0)->SetFormatStr("WW");
-    f.theme.GetStyle(0)->Mark()->SetVisFilter(7);
-    f.pv.view.Zoom = 1;  // no thinning: every point goes to the table
-    f.pv.view.SetCenter(50, 50);
+// Objects of more parts and points than the scratch table once held (5,000 and 100,000) reach the
+// drawing agent whole, with their marks and labels.
+TEST(TdwgPaint, BigObjectsAreDrawnWhole) {
     // 6,000 parts of 3 points, and three parts of 50,000 points.
     Points many;
     for (int i = 0; i < 6000; ++i)
         for (int j = 0; j < 3; ++j) many.push_back({i % 100, j * 10});
-    f.theme.AddRegion(many, Lengths(6000, 3));
-    f.theme.AddPolyline(many, Lengths(6000, 3));
     Points big;
     for (int i = 0; i < 150000; ++i) big.push_back({i % 97, i % 89});
-    f.theme.AddPolyline(big, Lengths(3, 50000));
-    f.theme.AddRegion(big, Lengths(3, 50000));
-    f.Draw();
-    EXPECT_TRUE(ScratchTable().Cut());
-    EXPECT_LE(ScratchTable().PointCount(), TScratchTable::MaxPoints);
-    EXPECT_LE(ScratchTable().PartCount(), TScratchTable::MaxParts);
+    struct Case {
+        std::uint8_t kind;
+        const Points& points;
+        Lengths lengths;
+    };
+    for (const Case& c : {Case{kDwgRegion, many, Lengths(6000, 3)}, Case{kDwgPolyline, many, Lengths(6000, 3)},
+                          Case{kDwgPolyline, big, Lengths(3, 50000)}, Case{kDwgRegion, big, Lengths(3, 50000)}}) {
+        SCOPED_TRACE(testing::Message() << int(c.kind) << " " << c.lengths.size());
+        PaintFixture f;
+        UseSource(f.theme, [](std::int32_t, const AnsiString& code) { return Text(code); });
+        f.theme.GetStyle(0)->SetFormatStr("WW");
+        f.theme.GetStyle(0)->Mark()->SetVisFilter(7);
+        f.pv.view.Zoom = 1;  // no thinning: every point goes to the table
+        f.pv.view.SetCenter(50, 50);
+        if (c.kind == kDwgRegion)
+            f.theme.AddRegion(c.points, c.lengths);
+        else
+            f.theme.AddPolyline(c.points, c.lengths);
+        f.Draw();
+        EXPECT_FALSE(ScratchTable().Cut());
+        EXPECT_EQ(Lengths(ScratchTable().Lengths().begin(), ScratchTable().Lengths().end()), c.lengths);
+        EXPECT_EQ(ScratchTable().PointCount(), std::int32_t(c.points.size()));
+        TIntPoint last;
+        f.pv.view.MapToScreenInt(c.points.back().X, c.points.back().Y, last.X, last.Y);
+        EXPECT_EQ(ScratchTable().Points().back(), last);
+    }
 }
 
 // A first part with no or one kept point gives no label, and reads nothing out of range.

@@ -491,14 +491,15 @@ TEST(TdwgStore, TryGetMemBounds) {
 
 TEST(TdwgStore, StoreReadsObjectsFromTheScratchTable) {
     Tdwg t(nullptr);
-    auto table = std::make_unique<TScratchTable>();
+    constexpr std::int32_t kLimit = 100000;
+    auto table = std::make_unique<TScratchTable>(kLimit, 10);
     table->BeginPart();
-    for (std::int32_t k = 0; k < TScratchTable::MaxPoints + 10; ++k) table->AddPoint(k, k);
+    for (std::int32_t k = 0; k < kLimit + 10; ++k) table->AddPoint(k, k);
     ASSERT_TRUE(table->Cut());
     const TDwgObject* r = t.AddRegion(table->Points(), table->Lengths());
     ASSERT_NE(r, nullptr);
-    EXPECT_EQ(r->Points().size(), std::size_t(TScratchTable::MaxPoints));
-    EXPECT_EQ(r->Bounds, (TMicroExtents{0, 0, TScratchTable::MaxPoints - 1, TScratchTable::MaxPoints - 1}));
+    EXPECT_EQ(r->Points().size(), std::size_t(kLimit));
+    EXPECT_EQ(r->Bounds, (TMicroExtents{0, 0, kLimit - 1, kLimit - 1}));
 }
 
 // ---- Geometry for automation ------------------------------------------------------------------
