@@ -7,6 +7,7 @@
 #include "map/VynMap.h"
 #include "platform/com/bstr.h"
 #include "platform/win/gui.h"
+#include "platform/win/messages.h"
 
 namespace vyn {
 
@@ -65,64 +66,91 @@ struct TPropDlg1Page {
 }  // namespace
 VYN_COM_REGISTER_CLASS(TPropDlg1Page)
 
-TVynMapX::TVynMapX() {
+// Shared by the control, each Fire on the stack, the panel's handlers and a panel waiting for
+// deletion; it lives as long as the longest of them.
+struct TVynMapX::Firing {
+    TVynMapX* owner = nullptr;        // null once the control has gone: the handlers do nothing
+    int depth = 0;                    // Fire calls on the stack
+    std::unique_ptr<TVynMap> orphan;  // the panel of a control that went during a Fire
+};
+
+TVynMapX::TVynMapX() : firing_(std::make_shared<Firing>()) {
+    firing_->owner = this;
     EnsureGuiApplication();
     map_ = std::make_unique<TVynMap>();
     InitializeControl();
 }
 
 TVynMapX::~TVynMapX() {
-    // The panel's handlers call back into this object: none may run once it is going.
-    TVynMap& m = *map_;
-    m.OnClick = nullptr;
-    m.OnDblClick = nullptr;
-    m.OnMessage = nullptr;
-    m.OnPaintAfter = nullptr;
-    m.OnPaintBefore = nullptr;
-    m.OnThemeChange = nullptr;
-    m.OnDistance = nullptr;
-    m.OnResize = nullptr;
-    m.OnDesignModeQuery = nullptr;
-    m.OnMouseMove = nullptr;
-    m.OnMouseDown = nullptr;
-    m.OnMouseUp = nullptr;
-    m.OnFind = nullptr;
-    m.OnFindUserObject = nullptr;
+    // The panel's handlers call back into this object: none may once it is going.
+    firing_->owner = nullptr;
     EmbedPanel(0);
-    map_.reset();
+    if (firing_->depth > 0) {
+        // Released from inside one of our events: the panel's handler that fired it runs on
+        // after this returns. The outermost Fire passes the panel on for deletion.
+        HidePanel();
+        firing_->orphan = std::move(map_);
+    } else if (IsHandlingMessage(map_->Handle())) {
+        // Released while the panel handles a message (say, from a box it shows).
+        HidePanel();
+        try {
+            RetirePanel(firing_, std::move(map_));
+        } catch (...) {
+            // Out of memory for the deletion task: the panel stays behind, unused.
+        }
+    } else {
+        map_.reset();
+    }
+}
+
+void TVynMapX::RetirePanel(std::shared_ptr<Firing> firing, std::unique_ptr<TVynMap> panel) {
+    const HWND wnd = panel->Handle();
+    // Should the loop never run again, the panel is left behind rather than freed under a handler.
+    TVynMap* const p = panel.release();
+    PostWhenIdle(wnd, [firing = std::move(firing), p] { delete p; });
 }
 
 void TVynMapX::InitializeControl() {
     TVynMap& m = *map_;
-    m.OnClick = [this](TWinControl*) { Fire(DISPID_Click, {}); };
-    m.OnDblClick = [this](TWinControl*) { Fire(DISPID_DblClick, {}); };
-    m.OnMessage = [this](std::int32_t code, const AnsiString& msg) {
-        if (!EventSink()) return;
+    // Every handler reaches the control through the shared record, so a handler that runs after
+    // the control has gone does nothing.
+    Firing* const f = firing_.get();
+    const auto to = [f](auto body) {
+        return [f, body](auto&&... a) {
+            if (TVynMapX* c = f->owner) body(*c, a...);
+        };
+    };
+    m.OnClick = to([](TVynMapX& c, TWinControl*) { c.Fire(DISPID_Click, {}); });
+    m.OnDblClick = to([](TVynMapX& c, TWinControl*) { c.Fire(DISPID_DblClick, {}); });
+    m.OnMessage = to([](TVynMapX& c, std::int32_t code, const AnsiString& msg) {
+        if (!c.EventSink()) return;
         com::Variant text;
         text.vt = com::VT_BSTR;
         text.bstrVal = com::AnsiToBstr(msg);
-        Fire(DISPID_Message, {com::Variant(code), text});
-    };
-    m.OnPaintAfter = [this](std::int32_t dc, std::int32_t w, std::int32_t h) {
-        Fire(DISPID_PaintAfter, {com::Variant(dc), com::Variant(w), com::Variant(h)});
-    };
-    m.OnPaintBefore = [this](std::int32_t dc, std::int32_t w, std::int32_t h) {
-        Fire(DISPID_PaintBefore, {com::Variant(dc), com::Variant(w), com::Variant(h)});
-    };
-    m.OnThemeChange = [this](TWinControl*) { Fire(DISPID_ThemeList, {}); };
-    m.OnDistance = [this](double seg, double sum) { Fire(DISPID_distance, {com::Variant(seg), com::Variant(sum)}); };
-    m.OnResize = [this](TWinControl*) { Fire(DISPID_Resize, {}); };
-    m.OnDesignModeQuery = [this](TWinControl*) { OnDesignModeQuery(); };
-    m.OnMouseMove = [this](TWinControl*, TShiftState shift, std::int32_t x, std::int32_t y) {
-        FireMouse(DISPID_MouseMove, 0, shift, x, y);
-    };
-    m.OnMouseDown = [this](TWinControl*, TMouseButton b, TShiftState shift, std::int32_t x, std::int32_t y) {
-        FireMouse(DISPID_MouseDown, b, shift, x, y);
-    };
-    m.OnMouseUp = [this](TWinControl*, TMouseButton b, TShiftState shift, std::int32_t x, std::int32_t y) {
-        FireMouse(DISPID_MouseUp, b, shift, x, y);
-    };
-    m.OnFind = [this](Tdwg* theme, std::int32_t index, AnsiString& query) { FireFind(theme, index, query); };
+        c.Fire(DISPID_Message, {com::Variant(code), text});
+    });
+    m.OnPaintAfter = to([](TVynMapX& c, std::int32_t dc, std::int32_t w, std::int32_t h) {
+        c.Fire(DISPID_PaintAfter, {com::Variant(dc), com::Variant(w), com::Variant(h)});
+    });
+    m.OnPaintBefore = to([](TVynMapX& c, std::int32_t dc, std::int32_t w, std::int32_t h) {
+        c.Fire(DISPID_PaintBefore, {com::Variant(dc), com::Variant(w), com::Variant(h)});
+    });
+    m.OnThemeChange = to([](TVynMapX& c, TWinControl*) { c.Fire(DISPID_ThemeList, {}); });
+    m.OnDistance = to([](TVynMapX& c, double seg, double sum) {
+        c.Fire(DISPID_distance, {com::Variant(seg), com::Variant(sum)});
+    });
+    m.OnResize = to([](TVynMapX& c, TWinControl*) { c.Fire(DISPID_Resize, {}); });
+    m.OnDesignModeQuery = to([](TVynMapX& c, TWinControl*) { c.OnDesignModeQuery(); });
+    m.OnMouseMove = to([](TVynMapX& c, TWinControl*, TShiftState shift, std::int32_t x, std::int32_t y) {
+        c.FireMouse(DISPID_MouseMove, 0, shift, x, y);
+    });
+    m.OnMouseDown = to([](TVynMapX& c, TWinControl*, TMouseButton b, TShiftState shift, std::int32_t x,
+                          std::int32_t y) { c.FireMouse(DISPID_MouseDown, b, shift, x, y); });
+    m.OnMouseUp = to([](TVynMapX& c, TWinControl*, TMouseButton b, TShiftState shift, std::int32_t x,
+                        std::int32_t y) { c.FireMouse(DISPID_MouseUp, b, shift, x, y); });
+    m.OnFind = to([](TVynMapX& c, Tdwg* theme, std::int32_t index, AnsiString& query) {
+        c.FireFind(theme, index, query);
+    });
     // The user drawing and its object wrapper come with a later version: no user object can be
     // hit yet, so there is nothing to pass on.
     m.OnFindUserObject = [](TWinControl*, TUserObj*) {};
@@ -135,10 +163,23 @@ void TVynMapX::EventSinkChanged(com::IDispatch*) {
 }
 
 void TVynMapX::Fire(com::DISPID id, std::initializer_list<com::Variant> args) noexcept {
+    if (!EventSink()) return;
+    const std::shared_ptr<Firing> firing = firing_;
+    ++firing->depth;
+    IVynMapX* const self = this;
+    self->AddRef();  // the sink may release the host's last reference: the call outlives it
     try {
-        if (EventSink()) FireEvent(id, args);
+        FireEvent(id, args);
     } catch (...) {
         // A sink's failure stays with the sink.
+    }
+    self->Release();  // may end this object, which then leaves its panel in `firing`
+    if (--firing->depth == 0 && firing->orphan) {
+        try {
+            RetirePanel(firing, std::move(firing->orphan));
+        } catch (...) {
+            // Out of memory for the deletion task: the panel stays behind, unused.
+        }
     }
 }
 

@@ -339,7 +339,16 @@ private:
     // Puts or takes the panel's window into or out of the host's window (see TVynMapXWindow.cpp).
     void EmbedPanel(com::WindowHandle parent);
     void PlacePanel(std::int32_t left, std::int32_t top, std::int32_t width, std::int32_t height);
+    void HidePanel();
 
+    // A host may release its last reference inside an event: the control then goes while the
+    // panel's handler that fired is still running. What must outlive the control for that lives
+    // here, shared with every Fire on the stack and with the panel's handlers (see TVynMapX.cpp).
+    struct Firing;
+    // Deletes the panel from the message loop once its window handles no message.
+    static void RetirePanel(std::shared_ptr<Firing> firing, std::unique_ptr<TVynMap> panel);
+
+    std::shared_ptr<Firing> firing_;  // before map_: the panel's handlers point into it
     std::unique_ptr<TVynMap> map_;
 };
 

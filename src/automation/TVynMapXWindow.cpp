@@ -23,6 +23,10 @@ void TVynMapX::EmbedPanel(com::WindowHandle parent) {
     }
 }
 
+void TVynMapX::HidePanel() {
+    if (QWidget* panel = map_ ? map_->Widget() : nullptr) panel->hide();
+}
+
 void TVynMapX::PlacePanel(std::int32_t left, std::int32_t top, std::int32_t width, std::int32_t height) {
     map_->SetBounds(left, top, width, height);
 }

@@ -20,6 +20,7 @@ struct Posted {
     std::uint32_t msg;
     WPARAM wParam;
     LPARAM lParam;
+    std::function<void()> task;  // set for PostWhenIdle; msg unused then
 };
 
 std::map<HWND, TWinControl*>& Windows() {
@@ -31,6 +32,8 @@ std::vector<HWND> g_paints;  // windows waiting for WM_PAINT, in the order they 
 HWND g_nextHandle = 0x10000;
 bool g_dispatchScheduled = false;
 int g_depth = 0;  // nesting of ProcessMessages
+std::map<HWND, int> g_handling;  // windows inside SendMessage, with their nesting depth
+std::map<HWND, std::vector<std::function<void()>>> g_whenIdle;  // tasks waiting for such a window
 
 constexpr int kMaxSteps = 100000;
 constexpr int kMaxNesting = 100;
@@ -40,10 +43,21 @@ int Drain(int maxSteps) {
     int steps = 0;
     while (steps < maxSteps) {
         if (!g_queue.empty()) {
-            const Posted m = g_queue.front();
+            Posted m = std::move(g_queue.front());
             g_queue.pop_front();
             ++steps;
-            if (Windows().count(m.wnd)) SendMessage(m.wnd, m.msg, m.wParam, m.lParam);
+            if (m.task) {
+                if (g_handling.count(m.wnd)) {
+                    g_whenIdle[m.wnd].push_back(std::move(m.task));  // requeued when it returns
+                    continue;
+                }
+                try {
+                    m.task();
+                } catch (...) {
+                }
+            } else if (Windows().count(m.wnd)) {
+                SendMessage(m.wnd, m.msg, m.wParam, m.lParam);
+            }
             continue;
         }
         if (!g_paints.empty()) {
@@ -60,6 +74,29 @@ int Drain(int maxSteps) {
 }
 
 bool HasQtApplication() { return QCoreApplication::instance() != nullptr; }
+
+// Counts a SendMessage to the window for its lifetime; the last one out queues the window's
+// waiting tasks.
+class HandlingScope {
+public:
+    explicit HandlingScope(HWND wnd) : wnd_(wnd) { ++g_handling[wnd]; }
+    HandlingScope(const HandlingScope&) = delete;
+    HandlingScope& operator=(const HandlingScope&) = delete;
+    ~HandlingScope() {
+        const auto it = g_handling.find(wnd_);
+        if (it == g_handling.end() || --it->second > 0) return;
+        g_handling.erase(it);
+        const auto waiting = g_whenIdle.find(wnd_);
+        if (waiting == g_whenIdle.end()) return;
+        std::vector<std::function<void()>> tasks = std::move(waiting->second);
+        g_whenIdle.erase(waiting);
+        for (auto& t : tasks) g_queue.push_back({wnd_, WM_NULL, 0, 0, std::move(t)});
+        win::ScheduleDispatch();
+    }
+
+private:
+    HWND wnd_;
+};
 
 }  // namespace
 
@@ -116,6 +153,7 @@ LRESULT SendMessage(HWND wnd, std::uint32_t msg, WPARAM wParam, LPARAM lParam) {
     TWinControl* c = FindControl(wnd);
     if (!c) return 0;
     TMessage m{msg, wParam, lParam, 0};
+    const HandlingScope handling(wnd);
     // As the VCL's main window procedure: an exception ends the message, not the loop.
     try {
         c->WndProc(m);
@@ -129,9 +167,21 @@ LRESULT SendMessage(HWND wnd, std::uint32_t msg, WPARAM wParam, LPARAM lParam) {
 
 bool PostMessage(HWND wnd, std::uint32_t msg, WPARAM wParam, LPARAM lParam) {
     if (!FindControl(wnd)) return false;
-    g_queue.push_back({wnd, msg, wParam, lParam});
+    g_queue.push_back({wnd, msg, wParam, lParam, {}});
     win::ScheduleDispatch();
     return true;
+}
+
+bool IsHandlingMessage(HWND wnd) { return g_handling.count(wnd) != 0; }
+
+void PostWhenIdle(HWND wnd, std::function<void()> task) {
+    if (!task) return;
+    if (IsHandlingMessage(wnd)) {
+        g_whenIdle[wnd].push_back(std::move(task));
+        return;
+    }
+    g_queue.push_back({wnd, WM_NULL, 0, 0, std::move(task)});
+    win::ScheduleDispatch();
 }
 
 void ProcessMessages() {

@@ -9,6 +9,7 @@
 // just runs its loop gets its messages.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 
 namespace vyn {
 
@@ -46,6 +47,14 @@ constexpr std::int32_t GET_Y_LPARAM(LPARAM l) { return std::int16_t(std::uint16_
 LRESULT SendMessage(HWND wnd, std::uint32_t msg, WPARAM wParam = 0, LPARAM lParam = 0);
 // Queues the message; false (nothing queued) for an unknown window.
 bool PostMessage(HWND wnd, std::uint32_t msg, WPARAM wParam = 0, LPARAM lParam = 0);
+
+// True while a message to the window is being handled (a SendMessage to it is on the stack).
+bool IsHandlingMessage(HWND wnd);
+// Runs the task from the message queue, in order with posted messages, at a time when no message
+// to `wnd` is being handled: a task that comes up while one is waits until the outermost
+// SendMessage to `wnd` has returned. For ending an object whose own handler is still running.
+// `wnd` need not be a live window; a task that throws ends quietly.
+void PostWhenIdle(HWND wnd, std::function<void()> task);
 
 // Application.ProcessMessages: lets Qt deliver its pending events (input, timers), then delivers
 // the queued messages in order and, once the queue is empty, the pending paints, until nothing is
