@@ -1,10 +1,7 @@
 // What registration of the library writes, key by key, and what it takes away again.
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
-
 #include <algorithm>
-#include <filesystem>
 
 #include "automation/control_test_support.h"
 #include "platform/com/registry.h"
@@ -15,28 +12,7 @@ using namespace vyn::test;
 
 namespace {
 
-// A registry file of its own in a fresh directory (with a blank in its path).
-class TempRegistry {
-public:
-    TempRegistry() {
-        char tmpl[] = "/tmp/vynctl-XXXXXX";
-        dir_ = mkdtemp(tmpl);
-        path_ = dir_ + "/sub dir/registry";
-    }
-    ~TempRegistry() {
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
-    }
-    const std::string& path() const { return path_; }
-    Registry load() const {
-        Registry r;
-        r.Load(path_);
-        return r;
-    }
-
-private:
-    std::string dir_, path_;
-};
+using vyntest::TempRegistry;  // a registry file of its own, with a blank in its path
 
 const std::string kLib = "/opt/vyn map/libVynMapX.so";  // a blank stays as it is
 

@@ -11,12 +11,13 @@
 #include "automation/TVynMapX.h"
 #include "map/VynMap.h"
 #include "platform/com/host.h"
+#include "platform/com/test_support.h"
 
 namespace vyn::test {
 
 using namespace vyn::com;
 
-inline std::u16string W(std::string_view s) { return std::u16string(s.begin(), s.end()); }
+using vyntest::W;
 
 // Late-bound calls; arguments in natural order, results as Variants.
 struct Disp {
@@ -117,46 +118,6 @@ struct EventLog {
 };
 
 // A container site answering the ambient UserMode, or failing to.
-class Site final : public IOleClientSite, public IDispatch {
-public:
-    enum Mode { UserModeTrue, UserModeFalse, Fails };
-    explicit Site(Mode m) : mode(m) {}
-    virtual ~Site() = default;
-    Mode mode;
-
-    HRESULT QueryInterface(const IID& iid, void** out) override {
-        if (!out) return E_POINTER;
-        *out = nullptr;
-        if (iid == IUnknown::iid || iid == IOleClientSite::iid)
-            *out = static_cast<IOleClientSite*>(this);
-        else if (iid == IDispatch::iid)
-            *out = static_cast<IDispatch*>(this);
-        if (!*out) return E_NOINTERFACE;
-        AddRef();
-        return S_OK;
-    }
-    std::uint32_t AddRef() override { return ++refs_; }
-    std::uint32_t Release() override {
-        const std::uint32_t n = --refs_;
-        if (n == 0) delete this;
-        return n;
-    }
-    HRESULT GetTypeInfoCount(std::uint32_t* c) override { return *c = 0, S_OK; }
-    HRESULT GetTypeInfo(std::uint32_t, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-    HRESULT GetIDsOfNames(const IID&, const char16_t* const*, std::uint32_t, LCID, DISPID*) override {
-        return DISP_E_UNKNOWNNAME;
-    }
-    HRESULT Invoke(DISPID id, const IID&, LCID, std::uint16_t flags, DISPPARAMS*, VARIANT* result, EXCEPINFO*,
-                   std::uint32_t*) override {
-        if (id != DISPID_AMBIENT_USERMODE || !(flags & DISPATCH_PROPERTYGET)) return DISP_E_MEMBERNOTFOUND;
-        if (mode == Fails) return E_FAIL;
-        result->vt = VT_BOOL;
-        result->boolVal = ToVariantBool(mode == UserModeTrue);
-        return S_OK;
-    }
-
-private:
-    std::uint32_t refs_ = 1;
-};
+using Site = vyntest::TestSite;
 
 }  // namespace vyn::test
