@@ -10,7 +10,9 @@ function(vyn_component name)
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${C_DIR}/*.cpp)
   if(NOT srcs)  # a component not written yet still links
     set(srcs ${CMAKE_CURRENT_BINARY_DIR}/${name}_empty.cpp)
-    file(WRITE ${srcs} "// no sources yet\n")
+    # Written only when missing or different: rewriting it at every configure would rebuild it
+    # and relink everything made of it.
+    file(CONFIGURE OUTPUT ${srcs} CONTENT "// no sources yet\n")
   endif()
   add_library(${name} OBJECT ${srcs})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)

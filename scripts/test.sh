@@ -15,6 +15,15 @@ fi
 
 cmake -S . -B "$dir" -G Ninja "${flags[@]}" >/dev/null
 cmake --build "$dir" -j "$(nproc)"
+# With nothing changed, configuring and building again must do nothing: a file rewritten at
+# configure time, or a step without proper outputs, would rebuild and relink at every build.
+cmake -S . -B "$dir" >/dev/null
+again=$(cmake --build "$dir")
+if grep -qE 'Building|Linking|Generating|Re-running CMake' <<<"$again"; then
+  echo "scripts/test.sh: a build with nothing changed did work:" >&2
+  echo "$again" >&2
+  exit 1
+fi
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
