@@ -47,17 +47,35 @@ std::array<char, 4> Group(std::uint32_t v) {
 
 }  // namespace
 
-void WriteTextLine(TStream& stream, std::string_view text) {
-    AnsiString line(text.substr(0, kMaxWrittenLine));
+namespace {
+
+// The text with its CR and LF as blanks, then CR LF.
+void WriteLine(TStream& stream, std::string_view text) {
+    AnsiString line(text);
     std::replace_if(line.begin(), line.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
     line += "\r\n";
     stream.WriteString(line);
 }
 
+}  // namespace
+
+void WriteTextLine(TStream& stream, std::string_view text) { WriteLine(stream, text.substr(0, kMaxWrittenLine)); }
+
 void WriteKeyValueLine(TStream& stream, std::string_view key, std::string_view value) {
     AnsiString line(key);
     line += value;
     WriteTextLine(stream, line);
+}
+
+void WriteLongLine(TStream& stream, std::string_view text) {
+    if (text.size() > kMaxLongLine) throw EWriteError("Line too long to be read back");
+    WriteLine(stream, text);
+}
+
+void WriteKeyLongValueLine(TStream& stream, std::string_view key, std::string_view value) {
+    AnsiString line(key);
+    line += value;
+    WriteLongLine(stream, line);
 }
 
 AnsiString FloatField(double value) {
@@ -70,7 +88,10 @@ void WriteKeyFloatLine(TStream& stream, std::string_view key, double value) {
     WriteKeyValueLine(stream, key, FloatField(value));
 }
 
-AnsiString ReadCleanLine(TStream& stream) {
+AnsiString ReadCleanLine(TStream& stream) { return ReadCleanLine(stream, nullptr); }
+
+AnsiString ReadCleanLine(TStream& stream, TKeepWholeTest keepWhole) {
+    const std::size_t keep = keepWhole ? kMaxLongLine : kMaxLineText;
     AnsiString text;
     bool atEnd = false;
     for (;;) {
@@ -82,10 +103,13 @@ AnsiString ReadCleanLine(TStream& stream) {
                 break;
             }
             if (c == '\r' || c == '\n') break;
-            if (length++ < kMaxLineText) text += char(c);
+            if (length++ < keep) text += char(c);
         }
-        const std::size_t comment = text.find("//");
-        if (comment != AnsiString::npos) text.resize(comment);
+        if (!keepWhole || !keepWhole(text)) {
+            if (text.size() > kMaxLineText) text.resize(kMaxLineText);
+            const std::size_t comment = text.find("//");
+            if (comment != AnsiString::npos) text.resize(comment);
+        }
         // An empty line (such as the LF of a CR LF) is passed over.
         if (atEnd || !text.empty()) break;
     }

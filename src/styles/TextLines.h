@@ -34,6 +34,17 @@ void WriteKeyValueLine(TStream& stream, std::string_view key, std::string_view v
 // The key, then the value as "%8.6f" without the padding blanks; always a decimal point.
 void WriteKeyFloatLine(TStream& stream, std::string_view key, double value);
 
+// Lines of free-text values (a data file's path, a name, an expression) are written whole and
+// read whole, so that the value comes back as it was written: such a line may be up to
+// kMaxLongLine characters long and "//" in it is part of the value. Only lines of these values
+// (a reader's own choice, through ReadCleanLine's keep-whole test) are read that way.
+constexpr std::size_t kMaxLongLine = 4096;
+// The text whole (CR or LF inside written as blanks), then CR LF. EWriteError, and nothing
+// written, for a text longer than kMaxLongLine.
+void WriteLongLine(TStream& stream, std::string_view text);
+// key and value joined, written by WriteLongLine.
+void WriteKeyLongValueLine(TStream& stream, std::string_view key, std::string_view value);
+
 // The value as written in text lines: "%8.6f", trimmed ("5000.000000", "-0.500000").
 AnsiString FloatField(double value);
 
@@ -44,6 +55,11 @@ AnsiString FloatField(double value);
 // gives an empty text. At the end of the stream the result is whatever was read, possibly empty.
 // Bytes beyond the 255th of a line are read and dropped.
 AnsiString ReadCleanLine(TStream& stream);
+// The same, except that a line for which keepWhole answers true (asked with the line as read,
+// untrimmed, at most kMaxLongLine bytes) keeps its "//" and up to kMaxLongLine bytes: the reader
+// of lines written by WriteLongLine. A null test reads as ReadCleanLine.
+using TKeepWholeTest = bool (*)(std::string_view line);
+AnsiString ReadCleanLine(TStream& stream, TKeepWholeTest keepWhole);
 
 // The next line with every byte below 32 (TAB included) and the blanks before the first kept
 // character dropped; trailing blanks stay and "//" means nothing. At most 255 characters are kept,

@@ -22,6 +22,13 @@ std::string_view Trimmed(std::string_view s) {
 
 bool AtEnd(TStream& stream) { return stream.Position() >= stream.Size(); }
 
+// The lines of free-text values, written and read whole (TextLines.h): "//" or a length past 253
+// are part of the value.
+bool IsTextValueLine(std::string_view line) {
+    const std::string_view key = Trimmed(line.substr(0, line.find('=')));
+    return key == "NM" || key == "FORMAT" || key == "QUERY" || key == "RULE";
+}
+
 }  // namespace
 
 TvynLayer::TvynLayer(std::int32_t id)
@@ -80,7 +87,7 @@ void TvynLayer::SetRuleStr(std::string_view text) { RuleExpr.Text = Cut(text, kM
 
 void TvynLayer::SaveToStream(TStream& stream) const {
     WriteKeyValueLine(stream, "STYLE=", IntToStr(id_));
-    WriteKeyValueLine(stream, "  NM=", name_);
+    WriteKeyLongValueLine(stream, "  NM=", name_);
     WriteKeyValueLine(stream, "  VS=", visible_ ? "255" : "0");
     WriteKeyValueLine(stream, "  EN=", enabled_ ? "255" : "0");
     WriteKeyFloatLine(stream, "  UPPER=", upper_);
@@ -89,16 +96,16 @@ void TvynLayer::SaveToStream(TStream& stream) const {
     brush_->SaveToStream(stream);
     font_->SaveToStream(stream);
     mark_->SaveToStream(stream);
-    WriteKeyValueLine(stream, "  FORMAT=", FormatExpr.Text);
-    WriteKeyValueLine(stream, "  QUERY=", QueryExpr.Text);
-    WriteKeyValueLine(stream, "  RULE=", RuleExpr.Text);
+    WriteKeyLongValueLine(stream, "  FORMAT=", FormatExpr.Text);
+    WriteKeyLongValueLine(stream, "  QUERY=", QueryExpr.Text);
+    WriteKeyLongValueLine(stream, "  RULE=", RuleExpr.Text);
     WriteTextLine(stream, "END");
 }
 
 void TvynLayer::LoadFromStream(TStream& stream) {
     for (;;) {
         const std::int64_t lineStart = stream.Position();
-        const AnsiString line = ReadCleanLine(stream);
+        const AnsiString line = ReadCleanLine(stream, IsTextValueLine);
         if (!line.empty()) {
             const std::size_t eq = line.find('=');
             const std::string_view key = Trimmed(std::string_view(line).substr(0, eq));

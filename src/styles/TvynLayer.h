@@ -12,6 +12,9 @@
 //       FORMAT=<text>          QUERY=<text>    RULE=<text>
 //     END
 //
+// The name and expression lines are written and read whole (TextLines.h, WriteLongLine): a value
+// holding "//" or longer than a short line comes back as it was written.
+//
 // Scales are miles per 100 pixels; a style applies while Lower <= scale < Upper.
 #include <cstdint>
 #include <memory>

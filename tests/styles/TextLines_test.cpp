@@ -378,3 +378,34 @@ TEST(TextLines, Base64WriterRefusesWhatTheLengthGroupCannotHold) {
     DecodeBase64Block(block, back);
     EXPECT_TRUE(back.View() == bytes);
 }
+
+// Lines of free-text values: written whole, read whole by a reader that asks for them.
+TEST(TextLines, LongLinesOfTextValues) {
+    const auto isValue = [](std::string_view line) { return line.find("  V=") == 0; };
+    const std::string value = "http://x/" + std::string(600, 'v') + " // not a comment";
+    TMemoryStream s;
+    WriteKeyLongValueLine(s, "  V=", value);
+    WriteKeyLongValueLine(s, "  V=", "a\r\nb");
+    WriteTextLine(s, "  N=1 // a comment");
+    WriteLongLine(s, "  W=" + std::string(300, 'w'));
+    ASSERT_EQ(std::string(s.View()).find("\r\n"), 4 + value.size());
+    s.SetPosition(0);
+    EXPECT_EQ(ReadCleanLine(s, isValue), "V=" + value);
+    EXPECT_EQ(ReadCleanLine(s, isValue), "V=a  b");  // a line end inside is a blank
+    EXPECT_EQ(ReadCleanLine(s, isValue), "N=1");     // other lines keep the comment rule
+    EXPECT_EQ(ReadCleanLine(s, isValue), "W=" + std::string(251, 'w'));  // and the length
+    EXPECT_TRUE(ReadCleanLine(s, isValue).empty());
+
+    // Without the test, a value line reads as ever; a line past kMaxLongLine keeps its start.
+    TMemoryStream again(std::string(s.View()));
+    EXPECT_EQ(ReadCleanLine(again, nullptr), "V=http:");
+    TMemoryStream huge("  V=" + std::string(2 * kMaxLongLine, 'h') + "\r\nNEXT\r\n");
+    EXPECT_EQ(ReadCleanLine(huge, isValue).size(), kMaxLongLine - 2);
+    EXPECT_EQ(ReadCleanLine(huge, isValue), "NEXT");
+
+    TMemoryStream refused;
+    EXPECT_THROW(WriteLongLine(refused, std::string(kMaxLongLine + 1, 'x')), EWriteError);
+    EXPECT_EQ(refused.Size(), 0);
+    WriteLongLine(refused, std::string(kMaxLongLine, 'x'));
+    EXPECT_EQ(refused.Size(), std::int64_t(kMaxLongLine + 2));
+}

@@ -220,8 +220,9 @@ TEST(TvynLayer, ReaderTable) {
         {"EN not a number", "  EN=yes\r\nEND\r\n", [](const TvynLayer& s) { return s.Enabled() == 0; }},
         {"value keeps its leading blank", "  FORMAT= [NAME]\r\nEND\r\n",
          [](const TvynLayer& s) { return s.FormatStr() == " [NAME]"; }},
-        {"'//' cuts the value", "  FORMAT=[A] // [B]\r\nEND\r\n",
-         [](const TvynLayer& s) { return s.FormatStr() == "[A]"; }},
+        {"'//' is part of an expression", "  FORMAT=[A] // [B]\r\n  QUERY=\"http://x\"\r\nEND\r\n",
+         [](const TvynLayer& s) { return s.FormatStr() == "[A] // [B]" && s.QueryStr() == "\"http://x\""; }},
+        {"'//' is part of a name", "  NM=A//B\r\nEND\r\n", [](const TvynLayer& s) { return s.Name() == "A//B"; }},
         {"keys in any order, unknown keys ignored",
          "  RULE=[X] > 1\r\n  PRIORITY=2\r\n  NM=Rivers\r\n  LOWER=1.5\r\n  UPPER=1e3\r\nEND\r\n",
          [](const TvynLayer& s) {
@@ -246,8 +247,8 @@ TEST(TvynLayer, ReaderTable) {
          }},
         {"a line without '='", "  JUNK\r\n  NM=After junk\r\nEND\r\n",
          [](const TvynLayer& s) { return s.Name() == "After junk"; }},
-        {"comments and empty lines", "// note\r\n\r\n  NM=N // x\r\n   \r\nEND\r\n",
-         [](const TvynLayer& s) { return s.Name() == "N"; }},
+        {"comments and empty lines", "// note\r\n\r\n  VS=0 // hidden\r\n  NM=N\r\n   \r\n// END\r\nEND\r\n",
+         [](const TvynLayer& s) { return s.Name() == "N" && s.Visible() == 0; }},
         {"name cut to 20", "  NM=" + std::string(30, 'n') + "\r\nEND\r\n",
          [](const TvynLayer& s) { return s.Name() == std::string(20, 'n'); }},
         {"nothing after END", "END\r\n  NM=Later\r\n", [](const TvynLayer& s) { return s.Name() == "Style 0"; }},
@@ -270,7 +271,7 @@ TEST(TvynLayer, EndLeavesTheNextLineUnread) {
     EXPECT_EQ(ReadCleanLine(s), "NM=B");
 }
 
-TEST(TvynLayer, ExpressionsAreStoredUpToTheLineLength) {
+TEST(TvynLayer, ExpressionsAreStoredWhole) {
     TvynLayer style(0);
     style.SetFormatStr(std::string(250, 'f'));
     style.SetQueryStr(std::string(250, 'q'));
@@ -280,9 +281,9 @@ TEST(TvynLayer, ExpressionsAreStoredUpToTheLineLength) {
     TMemoryStream s(Block(style));
     ReadCleanLine(s);
     back.LoadFromStream(s);
-    EXPECT_EQ(back.FormatStr(), std::string(244, 'f'));
-    EXPECT_EQ(back.QueryStr(), std::string(245, 'q'));
-    EXPECT_EQ(back.RuleStr(), std::string(246, 'r'));
+    EXPECT_EQ(back.FormatStr(), std::string(250, 'f'));
+    EXPECT_EQ(back.QueryStr(), std::string(250, 'q'));
+    EXPECT_EQ(back.RuleStr(), std::string(255, 'r'));
 }
 
 TEST(TvynLayer, LineEndsInValuesCannotInjectLines) {
