@@ -26,6 +26,7 @@
 
 #include "drawing/TArtist.h"
 #include "platform/core/ansi.h"
+#include "platform/core/stream.h"
 #include "styles/Coordinates.h"
 #include "styles/TvynStyles.h"
 #include "themes/IAttributeSource.h"
@@ -216,6 +217,44 @@ public:
     bool MapToScreen(std::int32_t X, std::int32_t Y, std::int32_t& x, std::int32_t& y) const;
     std::weak_ptr<const bool> AliveToken() const { return alive_; }  // expires with the theme
 
+    // ---- Theme blocks and theme files (ThemeFile.cpp) -----------------------------------------
+    //
+    // A theme block is the theme's settings and styles as CR LF text lines: "THEME:" and the name,
+    // then, indented by two blanks, FILE: (made relative by the owner), NAME:, EXTENTS: (degrees),
+    // CONNECT:, VISIBLE:, ENABLED:, PRIORITY:, UPPER:, LOWER:, FLAGS=, the style blocks, and "END".
+    // It stands alone in a theme file (".ZLT") and once per theme in the profile.
+
+    // Writes the block at the stream's position and leaves the position after it. EWriteError when
+    // the stream refuses, or for a file name too long for a line (kMaxLongLine).
+    void WriteTheme(TStream& stream) const;
+    // Reads block lines from the stream's position up to and including "END" (or to the end of the
+    // stream) and applies them; the position is left after the "END" line, so that a caller
+    // reading several blocks goes on from there. Unknown keys are ignored; at most kMaxThemeStyles
+    // styles are kept (further style blocks are read and dropped); a FILE line goes through the
+    // owner's ResolvePath. A damaged bitmap block raises the bitmap reader's exception: the
+    // theme then keeps what was read before it (its visibility as it was).
+    void ReadTheme(TStream& stream);
+    // The block as a theme file: ".ZLT" appended when the name has no extension. The file is
+    // replaced only once it is written whole; a failure (EFCreateError, EWriteError) leaves any
+    // earlier file as it was and the theme unchanged.
+    void SaveThemeFile(std::string_view name) const;
+    // Reads a theme file (opened for reading, shared). EFOpenError when it cannot be opened.
+    void LoadThemeFile(std::string_view name);
+
+    // Progress in percent (0 to 100) of a long operation; fired only when assigned.
+    using TPercentProc = std::function<void(std::int32_t percent)>;
+    // The enumeration options (stored in Flags): pen, brush and mark colours, names.
+    enum : std::int32_t { kEnumPen = 1, kEnumBrush = 2, kEnumMark = 4, kEnumName = 8 };
+    // Makes one style per distinct value of field `column` (from 0), sorted byte-wise, at most 255,
+    // after an empty style 0; answers their number. With `confirm` the user is asked first
+    // ("Enumerating will Replace Current Styles"; anything but OK answers 0 and changes nothing).
+    // A negative column answers 0 and changes nothing. 255 values show "Maximum Styles Exceeded".
+    // Style k gets ID k, per `options` its name, pen, brush and mark colour from the palette, and
+    // a RULE that selects exactly the objects holding its value; a value no RULE can hold (too
+    // long for the expression language) gives the style an empty RULE, which selects nothing.
+    std::int32_t EnumerateStyles(std::int32_t column, std::int32_t options, const TPercentProc& progress,
+                                 bool confirm);
+
     // ---- Store (called by the readers) ---------------------------------------------------------
     //
     // Each Add answers the record it filled — a new entry of the store, or in connected mode the
@@ -352,6 +391,11 @@ private:
     // handler freed the theme.
     std::shared_ptr<const bool> alive_ = std::make_shared<const bool>(true);
 };
+
+// The RULE of an enumerated style: F<column>="<value>", with every double quote of the value
+// written as #34 outside the quotes ("a"+#34+"b"), so that the rule compares the whole value.
+// Empty when the value cannot be compared whole (the rule would not fit the expression language).
+AnsiString EnumerationRule(std::int32_t column, std::string_view value);
 
 // The four bytes of v in reverse order (big-endian values of shapefiles).
 std::int32_t SwapInt32(std::int32_t v);
