@@ -183,12 +183,12 @@ com::HRESULT TZLTheme::AddStyle(IZLStyle** v) {
     });
 }
 
-com::HRESULT TZLTheme::EnumerateStyles(std::int32_t, std::int32_t, std::int32_t* v) {
+com::HRESULT TZLTheme::EnumerateStyles(std::int32_t index, std::int32_t options, std::int32_t* v) {
+    // No progress display and no question: the host asked for it.
     return Boundary([&] {
         com::CheckPointer(v);
         *v = 0;
-        Alive();
-        NotAvailable();
+        *v = Alive().EnumerateStyles(index, options, nullptr, false);
     });
 }
 
@@ -215,18 +215,16 @@ com::HRESULT TZLTheme::InsertStyle(std::int32_t, IZLStyle** v) {
     });
 }
 
-com::HRESULT TZLTheme::SaveToFile(com::BSTR) {
-    return Boundary([&] {
-        Alive();
-        NotAvailable();
-    });
+com::HRESULT TZLTheme::SaveToFile(com::BSTR Filename) {
+    // File names are not cut. A file that cannot be written leaves as a failure result, and any
+    // earlier file of that name as it was.
+    return Boundary([&] { Alive().SaveThemeFile(com::BstrToAnsi(Filename)); });
 }
 
-com::HRESULT TZLTheme::LoadFromFile(com::BSTR) {
-    return Boundary([&] {
-        Alive();
-        NotAvailable();
-    });
+com::HRESULT TZLTheme::LoadFromFile(com::BSTR Filename) {
+    // A file that cannot be opened leaves as a failure result with the theme unchanged; one
+    // damaged part-way leaves what was read before the damage.
+    return Boundary([&] { Alive().LoadThemeFile(com::BstrToAnsi(Filename)); });
 }
 
 com::HRESULT TZLTheme::ConvertToZXF(com::BSTR value) {

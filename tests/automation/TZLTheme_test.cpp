@@ -7,6 +7,8 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <memory>
 #include <string>
@@ -17,6 +19,7 @@
 #include "platform/com/bstr.h"
 #include "platform/com/dispatch.h"
 #include "platform/com/errorinfo.h"
+#include "platform/core/msgbox.h"
 
 using namespace vyn;
 using namespace vyn::com;
@@ -226,10 +229,7 @@ TEST_F(ZLThemeTest, MembersWithoutStyleWrappersFailAsNotAvailable) {
         {"ClearStyles", [&] { return z->ClearStyles(); }},
         {"DeleteStyle", [&] { return z->DeleteStyle(0); }},
         {"AddStyle", [&] { return z->AddStyle(&style); }},
-        {"EnumerateStyles", [&] { return z->EnumerateStyles(1, 0, &n); }},
         {"InsertStyle", [&] { return z->InsertStyle(0, &style); }},
-        {"SaveToFile", [&] { return z->SaveToFile(file.get()); }},
-        {"LoadFromFile", [&] { return z->LoadFromFile(file.get()); }},
         {"ConvertToBMP", [&] { return z->ConvertToBMP(file.get()); }},
     };
     for (const auto& [name, call] : calls) {
@@ -289,6 +289,58 @@ TEST_F(ZLThemeTest, ConvertToZXFWritesTheNativeFiles) {
     const HRESULT hr = z->ConvertToZXF(Bstr(AnsiToWide((dir / "no such dir" / "x").string())).get());
     EXPECT_TRUE(FAILED(hr));
     EXPECT_FALSE(TakeErrorText().empty());
+    std::filesystem::remove_all(dir);
+}
+
+// Theme files and style enumeration through the wrapper: no question and no progress for the host,
+// ".ZLT" added to a name without extension, a file written, read into a fresh theme and written
+// again is the same bytes, and file errors come back as failures.
+TEST_F(ZLThemeTest, ThemeFilesAndEnumeration) {
+    const std::string countries = std::string(VYN_TEST_DATA) + "/../../samples/ne_countries.shp";
+    Tdwg* theme = map->ConnectThemeFile(countries);
+    ASSERT_NE(theme, nullptr);
+    ComPtr<IZLTheme> z = NewZLTheme(map.get(), theme);
+    TScopedMessageRecorder boxes;
+    std::int32_t n = 0;
+    ASSERT_EQ(z->EnumerateStyles(1, 15, &n), S_OK);  // the continent column
+    EXPECT_EQ(n, 8);
+    EXPECT_EQ(boxes.boxCount, 0u);
+    EXPECT_EQ(theme->StyleCount(), 9);
+    EXPECT_EQ(theme->GetStyle(1)->RuleStr(), "F1=\"Africa\"");
+    EXPECT_EQ(theme->Flags, 15);
+
+    char tmpl[] = "/tmp/zltheme-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    const std::filesystem::path dir = tmpl;
+    ASSERT_EQ(z->SaveToFile(Bstr(AnsiToWide((dir / "countries").string())).get()), S_OK);
+    ASSERT_TRUE(std::filesystem::exists(dir / "countries.ZLT"));
+
+    Tdwg* fresh = map->AddTheme(std::make_unique<Tdwg>(map.get()));
+    ComPtr<IZLTheme> f = NewZLTheme(map.get(), fresh);
+    Variant file(AnsiToWide((dir / "countries.ZLT").string()));
+    Variant none;
+    ASSERT_EQ(InvokeByName(f.get(), u"loadfromfile", DISPATCH_METHOD, std::span<VARIANT>(static_cast<VARIANT*>(&file), 1), &none),
+              S_OK);
+    EXPECT_EQ(fresh->FileName(), theme->FileName());
+    EXPECT_EQ(fresh->StyleCount(), 9);
+    EXPECT_TRUE(fresh->Connect());
+    EXPECT_EQ(fresh->GetCount(), 177);
+    ASSERT_EQ(f->SaveToFile(Bstr(AnsiToWide((dir / "again.zlt").string())).get()), S_OK);
+    const auto bytes = [](const std::filesystem::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    EXPECT_EQ(bytes(dir / "countries.ZLT"), bytes(dir / "again.zlt"));
+
+    EXPECT_TRUE(FAILED(f->LoadFromFile(Bstr(AnsiToWide((dir / "none.zlt").string())).get())));
+    EXPECT_FALSE(TakeErrorText().empty());
+    EXPECT_EQ(fresh->StyleCount(), 9);
+    EXPECT_TRUE(FAILED(f->SaveToFile(Bstr(AnsiToWide((dir / "no such dir" / "x").string())).get())));
+    EXPECT_FALSE(TakeErrorText().empty());
+    // A negative column makes nothing and changes nothing.
+    ASSERT_EQ(z->EnumerateStyles(-1, 0, &n), S_OK);
+    EXPECT_EQ(n, 0);
+    EXPECT_EQ(theme->StyleCount(), 9);
     std::filesystem::remove_all(dir);
 }
 

@@ -95,3 +95,33 @@ TEST_F(HostMap, TheShippedSampleScriptWritesTheMap) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string FileBytes(const std::string& path) {
+    QFile f(QString::fromStdString(path));
+    return f.open(QIODevice::ReadOnly) ? f.readAll().toStdString() : std::string();
+}
+
+}  // namespace
+
+TEST_F(HostMap, EnumeratesStylesAndSavesAndLoadsThemeFiles) {
+    const std::string first = host.Path("countries"), again = host.Path("again.zlt");
+    Outcome r = Script("t = ConnectTheme \"" + kSamples + "/ne_countries.shp\" 1\n"
+                       "t.EnumerateStyles 1 15\n"
+                       "t.SaveToFile \"" + first + "\"\n"
+                       "ClearThemes\n"
+                       "u = ConnectTheme \"" + kSamples + "/ne_countries.shp\" 1\n"
+                       "u.LoadFromFile \"" + first + ".ZLT\"\n"
+                       "u.SaveToFile \"" + again + "\"\n"
+                       "u.LoadFromFile \"" + host.Path("none.zlt") + "\"\n");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.find("msgbox"), std::string::npos) << r.out;  // no question for the host
+    const std::string res = Results(r.out);
+    EXPECT_EQ(res.substr(0, res.rfind("error")),
+              "= <IZLTheme>\n= 8\n= <IZLTheme>\n") << res;
+    EXPECT_NE(res.find("error 0x"), std::string::npos) << res;  // a missing file fails
+    const std::string bytes = FileBytes(first + ".ZLT");
+    EXPECT_NE(bytes.find("\r\n  RULE=F1=\"Africa\"\r\n"), std::string::npos);
+    EXPECT_EQ(bytes, FileBytes(again));
+}
