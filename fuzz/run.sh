@@ -10,7 +10,7 @@
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
-all=(bmp gif jpeg style_block style_lines base64_block expr xstream mif shp dbf zxf)
+all=(bmp gif jpeg style_block style_lines base64_block expr xstream mif shp dbf zxf theme_block)
 seconds=${1:-}
 if ! [[ "$seconds" =~ ^[0-9]+$ ]] || [ "$seconds" -lt 1 ]; then
   echo "usage: fuzz/run.sh <seconds> [target...]" >&2
@@ -45,7 +45,7 @@ max_len() {
   case "$1" in
     expr) echo 512 ;;
     style_lines) echo 4096 ;;
-    style_block|base64_block) echo 16384 ;;
+    style_block|base64_block|theme_block) echo 16384 ;;
     xstream) echo 20480 ;;
     *) echo 65536 ;;
   esac

@@ -666,3 +666,38 @@ TEST(ThemeFile, SampleThemeFileRoundTripIsByteForByte) {
         EXPECT_EQ(std::count(a.begin(), a.end(), '\n'), std::count(b.begin(), b.end(), '\n'));
     }
 }
+
+// CONNECT:1 connects the file at the end of the block: a bitmap is opened for streaming and stays
+// connected (the next paint does not load it); a vector file is scanned, not loaded.
+TEST(ThemeFile, ConnectedBlocksConnectTheirFile) {
+    struct Raster : IThemeRaster {
+        std::vector<bool>* modes;
+        void SetInMemory(bool m) override { modes->push_back(m); }
+        void LoadExtents() override {}
+        TMicroExtents GetExtents() const override { return {1, 2, 3, 4}; }
+        void SaveImage(std::string_view) override {}
+    };
+    std::vector<bool> opened, switched;
+    const TRasterOpener previous = RegisterRasterOpener([&](std::string_view, bool inMemory) {
+        opened.push_back(inMemory);
+        auto r = std::make_unique<Raster>();
+        r->modes = &switched;
+        return std::unique_ptr<IThemeRaster>(std::move(r));
+    });
+    Tdwg bitmap(nullptr);
+    Read(bitmap, "FILE:photo.bmp\r\nCONNECT:1\r\nEXTENTS:0,0,10,10\r\nEND\r\n");
+    RegisterRasterOpener(previous);
+    EXPECT_TRUE(bitmap.Connect());
+    EXPECT_FALSE(bitmap.Loaded());
+    ASSERT_NE(bitmap.Raster(), nullptr);
+    EXPECT_EQ(opened, std::vector<bool>{false});  // streamed from disk
+    EXPECT_TRUE(switched.empty());
+    EXPECT_EQ(bitmap.Extents, (TMicroExtents{0, 0, 10000000, 10000000}));  // the block's extents win
+
+    Tdwg countries(nullptr);
+    Read(countries, "FILE:" + kSampleCountries + "\r\nCONNECT:1\r\nEND\r\n");
+    EXPECT_TRUE(countries.Connect());
+    EXPECT_FALSE(countries.Loaded());
+    EXPECT_EQ(countries.GetCount(), 177);
+    EXPECT_EQ(countries.Object(0), nullptr);  // nothing held
+}
