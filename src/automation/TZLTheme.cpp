@@ -243,11 +243,10 @@ com::HRESULT TZLTheme::put_Priority(std::int32_t v) {
     return Boundary([&] { Alive().Priority = v; });
 }
 
-com::HRESULT TZLTheme::ConvertToBMP(com::BSTR) {
-    return Boundary([&] {
-        Alive();
-        NotAvailable();
-    });
+com::HRESULT TZLTheme::ConvertToBMP(com::BSTR filename) {
+    // File names are not cut. An unloaded theme shows its own message; the image and its extents
+    // file are written where the host says.
+    return Boundary([&] { Alive().ConvertRaster(com::BstrToAnsi(filename)); });
 }
 
 }  // namespace vyn

@@ -213,6 +213,12 @@ void Tdwg::ConnectFile(std::string_view nameIn) {
         }
         return;
     }
+    if (ext == ".GIF" || ext == ".JPG" || ext == ".DEM") {
+        // These images are only ever decoded into memory: the theme takes the name, and the
+        // next paint loads it like any theme that is neither loaded nor connected.
+        SetFileName(name);
+        return;
+    }
     const TThemeReader* reader = FindThemeReader(ext);
     if (!reader || !reader->Connect) return;
     const TThemeFileOperation connect = reader->Connect;

@@ -191,9 +191,10 @@ public:
     // Shows the hourglass through the owner while it runs.
     void LoadFile(std::string_view name);
     // Connects the file through the reader of the first four characters of its upper-cased
-    // extension; ".BMP" opens the image for streaming without setting connected mode. Nothing for
-    // any other extension, nor (after SetFileName) for a missing file. A failing reader marks
-    // LoadFailed and leaves the theme unconnected.
+    // extension; ".BMP" opens the image for streaming without setting connected mode; ".GIF",
+    // ".JPG" and ".DEM" only take the name (they cannot be connected: the next paint loads them).
+    // Nothing for any other extension, nor (after SetFileName) for a missing file. A failing
+    // reader marks LoadFailed and leaves the theme unconnected.
     void ConnectFile(std::string_view name);
     // Nothing when connected or loaded; otherwise Clear (styles reset) and LoadFile(FileName).
     void Reload();

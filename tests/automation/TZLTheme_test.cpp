@@ -230,7 +230,6 @@ TEST_F(ZLThemeTest, MembersWithoutStyleWrappersFailAsNotAvailable) {
         {"DeleteStyle", [&] { return z->DeleteStyle(0); }},
         {"AddStyle", [&] { return z->AddStyle(&style); }},
         {"InsertStyle", [&] { return z->InsertStyle(0, &style); }},
-        {"ConvertToBMP", [&] { return z->ConvertToBMP(file.get()); }},
     };
     for (const auto& [name, call] : calls) {
         EXPECT_EQ(call(), E_NOTIMPL) << name;

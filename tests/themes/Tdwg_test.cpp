@@ -642,6 +642,11 @@ TEST_F(ThemeFiles, MissingFileLoadsAnEmptyThemeWithoutError) {
 }
 
 TEST_F(ThemeFiles, ExtensionsWithoutAReaderLoadNothing) {
+    // Without a raster opener an image file has no reader either.
+    struct Restore {
+        TRasterOpener old;
+        ~Restore() { RegisterRasterOpener(std::move(old)); }
+    } restore{RegisterRasterOpener({})};
     Write("roads.xyz", "1 2\n");
     Write("picture.gif", "GIF89a");
     for (const char* name : {"roads.xyz", "picture.gif", "noextension"}) {

@@ -1,0 +1,356 @@
+#include "raster/TSatObj.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "platform/core/files.h"
+#include "platform/core/format.h"
+#include "platform/core/msgbox.h"
+#include "platform/image/bmp.h"
+#include "platform/image/gif.h"
+#include "platform/image/image.h"
+#include "platform/image/jpeg.h"
+#include "platform/vcl/bitmap.h"
+#include "raster/DemReader.h"
+#include "raster/Relief.h"
+#include "styles/TXstream.h"
+#include "styles/TextLines.h"
+
+namespace vyn {
+
+namespace {
+
+AnsiString Upper(std::string_view s) {
+    AnsiString out(s);
+    for (char& c : out)
+        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+    return out;
+}
+
+std::string_view TrimBlanks(std::string_view s) {
+    while (!s.empty() && static_cast<unsigned char>(s.front()) <= ' ') s.remove_prefix(1);
+    while (!s.empty() && static_cast<unsigned char>(s.back()) <= ' ') s.remove_suffix(1);
+    return s;
+}
+
+// Nearest, halves to even, kept within a range where pixel arithmetic stays exact; screen
+// rectangles of a deeply zoomed view can leave the 32-bit range.
+std::int64_t RoundPixel(double v) {
+    constexpr double kLimit = 1e15;
+    if (!(v > -kLimit)) return -std::int64_t(kLimit);
+    if (!(v < kLimit)) return std::int64_t(kLimit);
+    return std::int64_t(std::nearbyint(v));
+}
+
+// How many whole pixels of size `step` fit into `distance` (both positive micro-degrees), as
+// the outward snap of a view edge to the image's pixel edges; kept within 0..limit.
+std::int64_t WholePixels(double distance, double step, std::int64_t limit) {
+    const double n = std::floor(distance / step);
+    if (!(n > 0)) return 0;
+    return n >= double(limit) ? limit : std::int64_t(n);
+}
+
+void StoreBmp(const Dib& dib, TMemoryStream& image) {
+    std::vector<std::uint8_t> bytes;
+    if (dib.empty() || !EncodeBmp(dib, bytes)) return;
+    image.Clear();
+    image.WriteBuffer(bytes.data(), std::int64_t(bytes.size()));
+}
+
+}  // namespace
+
+TSatObj::TSatObj(std::string_view fileName, bool inMemory)
+    : ImageName(Upper(fileName)), ExtentsName(ChangeFileExt(fileName, ".ZIX")) {
+    OpenFile = [](const AnsiString& name) -> std::unique_ptr<TStream> {
+        return std::make_unique<TFileStream>(name, fmOpenRead | fmShareDenyNone);
+    };
+    InMemory = inMemory || DecodedFormat() ? 1 : 0;
+    if (InMemory) DecodeToMemory();
+    ReadImageSize();
+}
+
+TSatObj::~TSatObj() = default;
+
+bool TSatObj::DecodedFormat() const {
+    const AnsiString ext = Upper(ExtractFileExt(ImageName));
+    return ext == ".DEM" || ext == ".GIF" || ext == ".JPG";
+}
+
+void TSatObj::SetExtents(const TMicroExtents& e) {
+    Left = e.Xmin;
+    Bottom = e.Ymin;
+    Right = e.Xmax;
+    Top = e.Ymax;
+}
+
+void TSatObj::SetInMemory(bool inMemory) {
+    const std::int32_t flag = inMemory || DecodedFormat() ? 1 : 0;
+    if (flag == InMemory) return;
+    InMemory = flag;
+    Image.reset();
+    if (InMemory) DecodeToMemory();
+    ReadImageSize();
+}
+
+void TSatObj::DecodeToMemory() {
+    Image = std::make_unique<TMemoryStream>();
+    try {
+        const AnsiString ext = Upper(ExtractFileExt(ImageName));
+        if (ext == ".DEM") {
+            TMicroExtents bounds{};
+            std::unique_ptr<Dib> elevations = LoadDemBitmap(ImageName, bounds);
+            SetExtents(bounds);
+            if (elevations) {
+                SetTerrainRamp();
+                Dib shaded;
+                RenderShadedRelief(*elevations, shaded, kRasterShadeParams);
+                StoreBmp(shaded, *Image);
+            }
+        } else if (ext == ".GIF" || ext == ".JPG") {
+            if (!FileExists(ImageName)) return;
+            const std::vector<std::uint8_t> bytes = ReadFileBytes(ImageName, kMaxImageFileBytes);
+            Dib dib;
+            const bool ok = ext == ".GIF" ? DecodeGif(bytes, dib) : DecodeJpeg(bytes, dib);
+            if (ok) StoreBmp(dib, *Image);
+        } else if (FileExists(ImageName)) {
+            Image->LoadFromFile(ImageName, kMaxImageFileBytes);
+        }
+    } catch (...) {
+        Image->Clear();  // an empty picture: nothing is drawn
+    }
+}
+
+void TSatObj::ReadImageSize() {
+    Width = 1;
+    Height = 1;
+    if (!FileExists(ImageName)) return;
+    Width = 0;
+    Height = 0;
+    try {
+        TStream* rows = nullptr;
+        const std::unique_ptr<TStream> owned = OpenRows(rows);
+        TBmpLayout layout;
+        if (rows && ReadBmpLayout(*rows, layout)) {
+            Width = layout.Width;
+            Height = layout.Height;
+        }
+    } catch (...) {
+    }
+}
+
+std::unique_ptr<TStream> TSatObj::OpenRows(TStream*& rows) {
+    rows = nullptr;
+    if (InMemory) {
+        rows = Image && Image->Size() > 0 ? Image.get() : nullptr;
+        return nullptr;
+    }
+    if (!FileExists(ImageName) || !OpenFile) return nullptr;
+    std::unique_ptr<TStream> file = OpenFile(ImageName);
+    rows = file.get();
+    return file;
+}
+
+std::int32_t TSatObj::ParseExtentField(AnsiString& text) {
+    const std::size_t comma = text.find(',');
+    const std::string_view field =
+        comma == AnsiString::npos ? std::string_view() : std::string_view(text).substr(0, comma);
+    const std::int32_t value = SafeRound(StrToFloatVal(TrimBlanks(field)) * 1e6);
+    if (comma != AnsiString::npos) text.erase(0, comma + 1);
+    return value;
+}
+
+TMicroExtents ParseExtentsLine(std::string_view line) {
+    AnsiString text = AnsiString(line) + ",";
+    TMicroExtents e;
+    e.Xmin = TSatObj::ParseExtentField(text);
+    e.Ymin = TSatObj::ParseExtentField(text);
+    e.Xmax = TSatObj::ParseExtentField(text);
+    e.Ymax = TSatObj::ParseExtentField(text);
+    if (e.Xmax < e.Xmin) std::swap(e.Xmin, e.Xmax);
+    if (e.Ymax < e.Ymin) std::swap(e.Ymin, e.Ymax);
+    return e;
+}
+
+AnsiString TSatObj::FormatExtentsLine(const TMicroExtents& e) {
+    return Format("%8.6f,%8.6f,%8.6f,%8.6f", e.Xmin / 1e6, e.Ymin / 1e6, e.Xmax / 1e6, e.Ymax / 1e6);
+}
+
+void TSatObj::LoadExtents() {
+    if (!FileExists(ExtentsName)) return;
+    try {
+        TXstream file(ExtentsName, fmOpenRead | fmShareDenyNone);
+        SetExtents(ParseExtentsLine(file.ReadLine()));
+    } catch (...) {
+        // An extents file that cannot be read leaves the rectangle as it was.
+    }
+}
+
+void TSatObj::Draw(TCanvas& canvas, const RECT& V, std::int32_t flag, const RECT& R) {
+    try {
+        if (V.right < Left || Right < V.left || V.top < Bottom || Top < V.bottom) return;
+        // A size or rectangle without extent has no pixel to snap to.
+        if (Width <= 0 || Height <= 0 || Right <= Left || Top <= Bottom) return;
+        const double spanX = double(Right) - Left, spanY = double(Top) - Bottom;
+        const double px = spanX / Width, py = spanY / Height;
+
+        // The visible part widened to whole image pixels, counted arithmetically (a step below
+        // the coordinates' precision cannot stall a walk that does not exist).
+        std::int64_t left = 0, right = Width, top = 0, bottom = Height;
+        if (Left < V.left) left = WholePixels(double(V.left) - Left, px, Width);
+        if (V.right < Right) right = Width - WholePixels(double(Right) - V.right, px, Width);
+        if (Bottom < V.bottom) bottom = Height - WholePixels(double(V.bottom) - Bottom, py, Height);
+        if (V.top < Top) top = WholePixels(double(Top) - V.top, py, Height);
+        const double fl = double(left) / Width, fr = double(right) / Width;
+        const double ft = double(Height - top) / Height, fb = double(Height - bottom) / Height;
+
+        const double w = double(R.right) - R.left, h = double(R.bottom) - R.top;
+        const RECT S{std::int32_t(left), std::int32_t(top), std::int32_t(right), std::int32_t(bottom)};
+        const auto clamp32 = [](std::int64_t v) {
+            return std::int32_t(std::clamp<std::int64_t>(v, -(std::int64_t(1) << 30), std::int64_t(1) << 30));
+        };
+        const RECT D{clamp32(R.left + RoundPixel(w * fl)), clamp32(R.bottom - RoundPixel(h * ft)),
+                     clamp32(R.left + RoundPixel(w * fr)), clamp32(R.bottom - RoundPixel(h * fb))};
+        RenderRows(canvas, S, flag, D);
+    } catch (...) {
+        // A damaged or vanished image must not end the map's pass over its themes.
+    }
+}
+
+void TSatObj::RenderRows(TCanvas& canvas, const RECT& S, std::int32_t, const RECT& D) {
+    if (S.right - S.left < 0 || S.bottom - S.top < 0) return;
+    TStream* rows = nullptr;
+    const std::unique_ptr<TStream> owned = OpenRows(rows);
+    if (!rows) return;
+    TBmpLayout L;
+    if (!ReadBmpLayout(*rows, L) || !L.Drawable) return;
+
+    const double a = double(S.right) - S.left - 1, c = double(S.bottom) - S.top - 1;
+    const double Dw = double(D.right) - D.left, Dh = double(D.bottom) - D.top;
+    if (Dw <= 0 || Dh <= 0 || a <= 0 || c <= 0) return;
+    const double sx = a / Dw, sy = c / Dh;  // source pixels per canvas pixel
+
+    const std::int64_t sl = std::max<std::int64_t>(S.left, 0), sr = std::min<std::int64_t>(S.right, L.Width - 1);
+    const std::int64_t st = std::max<std::int64_t>(S.top, 0), sb = std::min<std::int64_t>(S.bottom, L.Height - 1);
+    if (sr < sl || sb < st) return;
+    const double tx = Dw / a, ty = Dh / c;
+    const std::int64_t dl = RoundPixel(double(sl - S.left) * tx) + D.left;
+    const std::int64_t dr = RoundPixel(double(sr - S.left) * tx) + D.left;
+    const std::int64_t dt = RoundPixel(double(st - S.top) * ty) + D.top;
+    const std::int64_t db = RoundPixel(double(sb - S.top) * ty) + D.top;
+    if (dr == dl || db == dt) {
+        MessageBeep(0);
+        return;
+    }
+    if (dr < dl || db < dt) return;
+
+    // Only what the canvas shows is read and drawn. 8-bit rows reach one pixel further right.
+    const HDC dc = canvas.Handle();
+    if (!dc) return;
+    RECT clip{};
+    if (GetClipBox(dc, &clip) == 0 || clip.right <= clip.left || clip.bottom <= clip.top) return;
+    const std::int64_t xEnd = L.BitCount == 8 ? dr : dr - 1;
+    const std::int64_t x0 = std::max<std::int64_t>(dl, clip.left), x1 = std::min<std::int64_t>(xEnd, clip.right - 1);
+    const std::int64_t y0 = std::max<std::int64_t>(dt, clip.top), y1 = std::min<std::int64_t>(db, clip.bottom - 1);
+    if (x0 > x1 || y0 > y1) return;
+
+    // Source column (from sl) of each drawn canvas column: nearest neighbour by truncation. The
+    // row holds sr - sl + 1 pixels, its last column included.
+    const std::int64_t available = sr - sl + 1;
+    const std::int32_t outW = std::int32_t(x1 - x0 + 1);
+    std::vector<std::int32_t> column(static_cast<std::size_t>(outW));
+    for (std::int32_t i = 0; i < outW; ++i) {
+        const double u = std::floor(double(x0 + i - dl) * sx);
+        column[std::size_t(i)] = std::int32_t(std::clamp<double>(u, 0, double(available - 1)));
+    }
+    const std::int64_t lo = column.front(), hi = column.back();
+    for (std::int32_t& k : column) k -= std::int32_t(lo);
+    const std::int64_t bpp = L.BytesPerPixel;
+    std::vector<std::uint8_t> input(static_cast<std::size_t>((hi - lo + 1) * bpp));
+
+    TBitmap out;
+    out.SetPixelFormat(pf24bit);
+    out.SetSize(outW, 1);
+    std::uint8_t* dst = out.ScanLine(0);
+    const HDC outDc = out.Canvas().Handle();
+
+    std::int64_t shown = -1;  // the source row the output row holds
+    for (std::int64_t y = y1; y >= y0; --y) {
+        const double v = std::floor(double(y - dt) * sy + double(st));
+        if (!(v >= 0) || v >= double(L.Height)) continue;
+        const std::int32_t r = std::int32_t(v);
+        if (r != shown) {
+            shown = -1;
+            const std::int64_t at = L.RowOffset(r) + (sl + lo) * bpp;
+            const std::int64_t n = std::int64_t(input.size());
+            // A row beyond the end of a short file, or a short read, is not drawn.
+            if (at + n > L.FileSize) continue;
+            if (rows->Seek(at, soFromBeginning) != at || rows->Read(input.data(), n) != n) continue;
+            const std::uint8_t* in = input.data();
+            switch (L.BitCount) {
+            case 8:
+                for (std::int32_t i = 0; i < outW; ++i) {
+                    const std::uint8_t index = in[column[std::size_t(i)]];
+                    const COLORREF cr = index < L.Palette.size() ? L.Palette[index] : 0;
+                    dst[3 * i] = GetBValue(cr);
+                    dst[3 * i + 1] = GetGValue(cr);
+                    dst[3 * i + 2] = GetRValue(cr);
+                }
+                break;
+            case 16:
+                for (std::int32_t i = 0; i < outW; ++i) {
+                    const std::uint8_t* p = in + 2 * std::int64_t(column[std::size_t(i)]);
+                    const std::uint32_t word = std::uint32_t(p[0] | p[1] << 8);
+                    std::uint32_t r5, g, b5;
+                    if (L.Rgb565) {
+                        r5 = word >> 11 & 31;
+                        g = word >> 5 & 63;
+                        g = g << 2 | g >> 4;
+                    } else {
+                        r5 = word >> 10 & 31;
+                        g = word >> 5 & 31;
+                        g = g << 3 | g >> 2;
+                    }
+                    b5 = word & 31;
+                    dst[3 * i] = std::uint8_t(b5 << 3 | b5 >> 2);
+                    dst[3 * i + 1] = std::uint8_t(g);
+                    dst[3 * i + 2] = std::uint8_t(r5 << 3 | r5 >> 2);
+                }
+                break;
+            default:
+                for (std::int32_t i = 0; i < outW; ++i) {
+                    const std::uint8_t* p = in + 3 * std::int64_t(column[std::size_t(i)]);
+                    dst[3 * i] = p[0];
+                    dst[3 * i + 1] = p[1];
+                    dst[3 * i + 2] = p[2];
+                }
+                break;
+            }
+            shown = r;
+        }
+        BitBlt(dc, std::int32_t(x0), std::int32_t(y), outW, 1, outDc, 0, 0, SRCCOPY);
+    }
+}
+
+void TSatObj::SaveSatImage(TSatObj& raster, std::string_view name) {
+    try {
+        if (raster.Image && raster.Image->Size() > 0) {
+            TBitmap bitmap;
+            raster.Image->SetPosition(0);
+            bitmap.LoadFromStream(*raster.Image);
+            // 5-5-5 words without masks, so that the rows start where the file header says and
+            // every reader, ours included, finds them there.
+            if (bitmap.PixelFormat() == pf24bit) bitmap.SetPixelFormat(pf15bit);
+            TMemoryStream bytes;
+            bitmap.SaveToStream(bytes);
+            SaveFileAtomic(ChangeFileExt(name, ".BMP"), bytes.View());
+        }
+    } catch (...) {
+    }
+    try {
+        SaveFileAtomic(ChangeFileExt(name, ".ZIX"), FormatExtentsLine(raster.GetExtents()) + "\r\n");
+    } catch (...) {
+    }
+}
+
+}  // namespace vyn

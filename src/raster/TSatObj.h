@@ -1,0 +1,100 @@
+#pragma once
+// TSatObj: the image of one raster theme — a BMP, GIF, JPEG or USGS DEM file placed on the map by
+// its world rectangle — drawn row by row with nearest-neighbour scaling straight from an
+// uncompressed BMP: streamed from the BMP file on disk, or from a BMP held in memory (every GIF,
+// JPEG and DEM, decoded when the object is made, and every loaded theme).
+//
+// The extents file beside the image (same name, extension ".ZIX") holds one line
+// "west,south,east,north" in degrees.
+//
+// Units: the world rectangle is micro-degrees; image sizes and source rectangles are image pixels
+// (row 0 at the top); screen rectangles are pixels of the canvas.
+//
+// Every file is outside data: a missing, damaged, truncated or oversized image draws nothing and
+// never raises out of Draw; a GIF, JPEG or DEM that cannot be decoded leaves an empty image.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
+#include <string_view>
+
+#include "platform/core/ansi.h"
+#include "platform/core/stream.h"
+#include "platform/gdi/gdi.h"
+#include "platform/vcl/canvas.h"
+#include "raster/BmpRows.h"
+#include "styles/Coordinates.h"
+
+namespace vyn {
+
+class TSatObj {
+public:
+    // ImageName := the upper-cased name (file access goes through the platform's case-insensitive
+    // lookup); ExtentsName := the name with ".ZIX". ".DEM", ".GIF" and ".JPG" (any case) are
+    // always held in memory; the others are decoded into memory when `inMemory`. Then the size
+    // is read. The world rectangle stays zero until SetExtents or LoadExtents (a DEM sets its
+    // own bounds while decoding).
+    TSatObj(std::string_view fileName, bool inMemory);
+    virtual ~TSatObj();
+    TSatObj(const TSatObj&) = delete;
+    TSatObj& operator=(const TSatObj&) = delete;
+
+    AnsiString ImageName;
+    AnsiString ExtentsName;
+    std::int32_t Left = 0, Bottom = 0, Right = 0, Top = 0;  // micro-degrees
+    // The image size in pixels: 1 x 1 for a missing file, 0 x 0 for one that is not a BMP the
+    // object can read (or an image that failed to decode).
+    std::int32_t Width = 1, Height = 1;
+    // The decoded image as a complete BMP file; none when streaming or after a failed decode.
+    std::unique_ptr<TMemoryStream> Image;
+    std::int32_t InMemory = 0;  // 1 = draw from Image, 0 = stream ImageName from disk
+
+    // The file holds a format that is only ever drawn from memory (".DEM", ".GIF", ".JPG").
+    bool DecodedFormat() const;
+
+    void SetExtents(const TMicroExtents& e);
+    TMicroExtents GetExtents() const { return {Left, Bottom, Right, Top}; }
+    // The world rectangle from the first line of ExtentsName; nothing when there is no such file.
+    void LoadExtents();
+    // Switches between memory and streaming. A GIF, JPEG or DEM stays in memory whatever is
+    // asked (there is no BMP on disk to stream). Switching a BMP to memory decodes it again.
+    void SetInMemory(bool inMemory);
+
+    // Draws the part of the image that the visible world rectangle V shows (left = Xmin,
+    // top = Ymax, right = Xmax, bottom = Ymin, micro-degrees), the whole image landing on the
+    // screen rectangle R of the canvas. The visible part is widened to whole image pixels, and
+    // each drawn canvas row reads one source row (one seek and one read, only the columns it
+    // needs; a row already read for the row above is not read again). Rows and columns outside
+    // the canvas's clip box are neither read nor drawn. The flag has no effect. Never raises.
+    void Draw(TCanvas& canvas, const RECT& V, std::int32_t flag, const RECT& R);
+
+    // Writes the raster's memory image as a BMP named after `name` with the extension ".BMP"
+    // (24-bit images become 16-bit 5-5-5), and the ".ZIX" line of its world rectangle beside it.
+    // Each file replaces an old one only once it is complete. Failures are swallowed: a raster
+    // without a memory image writes no BMP.
+    static void SaveSatImage(TSatObj& raster, std::string_view name);
+
+    // Opens ImageName for streaming; tests replace it to count the reads and seeks.
+    std::function<std::unique_ptr<TStream>(const AnsiString& name)> OpenFile;
+
+    // ---- Internal steps, open for tests ----
+    void DecodeToMemory();
+    void ReadImageSize();
+    // S: source rectangle in image pixels; D: its destination on the canvas.
+    void RenderRows(TCanvas& canvas, const RECT& S, std::int32_t flag, const RECT& D);
+    // The next comma-separated field of `text` in degrees as micro-degrees; `text` keeps what
+    // follows the comma (all of it when there is none).
+    static std::int32_t ParseExtentField(AnsiString& text);
+    // The ".ZIX" line of a world rectangle, without its line end.
+    static AnsiString FormatExtentsLine(const TMicroExtents& e);
+
+private:
+    // The stream the rows come from: Image, or the file opened anew; none when there is neither.
+    std::unique_ptr<TStream> OpenRows(TStream*& rows);
+};
+
+// Parses a ".ZIX" line into Left, Bottom, Right, Top (sorted so that Left <= Right and
+// Bottom <= Top); missing fields read 0.
+TMicroExtents ParseExtentsLine(std::string_view line);
+
+}  // namespace vyn

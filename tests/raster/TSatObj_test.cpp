@@ -1,0 +1,499 @@
+// The raster object: its extents file, the pixel snapping, the row reads of streamed and memory
+// images of every depth against Pillow's decoding, GIF and JPEG decoding, the saved BMP, and
+// hostile files.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <memory>
+
+#include "platform/core/msgbox.h"
+#include "platform/image/bmp.h"
+#include "platform/image/image_test_util.h"
+#include "raster/TSatObj.h"
+#include "raster/raster_test_support.h"
+
+namespace vyn {
+namespace {
+
+using namespace rastertest;
+using imagetest::PillowImage;
+
+constexpr COLORREF kWhite = RGB(255, 255, 255);
+
+std::string ImageFixture(const std::string& name) { return DataPath("image/" + name); }
+
+// ---- Extents file ------------------------------------------------------------------------------
+
+TEST(TSatObjExtents, LineTable) {
+    struct Case {
+        const char* line;
+        TMicroExtents want;  // Xmin, Ymin, Xmax, Ymax
+    } cases[] = {
+        {"10,50,0,40", {0, 40 * kDegree, 10 * kDegree, 50 * kDegree}},
+        {"-1.5,2,10,50", {-1500000, 2 * kDegree, 10 * kDegree, 50 * kDegree}},
+        {"   5.25 ,  1 , 6.5,  3", {5250000, 1 * kDegree, 6500000, 3 * kDegree}},
+        {"1,2", {0, 0, 1 * kDegree, 2 * kDegree}},  // missing fields read 0, then sorted
+        {"", {0, 0, 0, 0}},
+        {"abc,1,x,3", {0, 1 * kDegree, 0, 3 * kDegree}},
+        {"0.0000005,0,0.0000015,0", {0, 0, 2, 0}},  // halves to even
+        {"1e300,0,0,0", {0, 0, 1, 0}},              // out of range reads as SafeRound's 1
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(ParseExtentsLine(c.line), c.want);
+    }
+    EXPECT_EQ(TSatObj::FormatExtentsLine({-1500000, 2 * kDegree, 10 * kDegree, 50 * kDegree}),
+              "-1.500000,2.000000,10.000000,50.000000");
+}
+
+TEST(TSatObjExtents, FirstLineOfTheFileOrNothing) {
+    ScratchDir dir("zix");
+    const std::string image = dir.Write("pic.bmp", ReadBytes(ImageFixture("pillow_24.bmp")));
+    TSatObj sat(image, false);
+    sat.SetExtents({1, 2, 3, 4});
+    sat.LoadExtents();  // no extents file: unchanged
+    EXPECT_EQ(sat.GetExtents(), (TMicroExtents{1, 2, 3, 4}));
+    EXPECT_EQ(sat.ExtentsName, dir.Path("pic.ZIX"));
+    dir.Write("pic.ZIX", std::string("10,50,0,40\r\n20,30,40,50\r\n"));
+    sat.LoadExtents();
+    EXPECT_EQ(sat.GetExtents(), (TMicroExtents{0, 40 * kDegree, 10 * kDegree, 50 * kDegree}));
+    dir.Write("pic.ZIX", std::string());
+    sat.LoadExtents();
+    EXPECT_EQ(sat.GetExtents(), (TMicroExtents{0, 0, 0, 0}));
+}
+
+// ---- Drawing against Pillow ----------------------------------------------------------------------
+
+// What the canvas must show when the whole image lands on `r`: the Part's resampling of the
+// oracle's pixels. Canvas column x (from r.left) shows source column floor(x (W - 1) / w), row y
+// (from r.top, through r.bottom itself) source row floor(y (H - 1) / h); 16- and 24-bit rows
+// reach r.right - 1, 8-bit rows r.right.
+void ExpectDrawnLike(const Canvas& canvas, const PillowImage& pil, const RECT& r, bool eightBit, int tolerance) {
+    const double sx = double(pil.width - 1) / (r.right - r.left), sy = double(pil.height - 1) / (r.bottom - r.top);
+    const std::int32_t xEnd = eightBit ? r.right : r.right - 1;
+    int bad = 0;
+    for (std::int32_t y = 0; y < canvas.bitmap.Height(); ++y)
+        for (std::int32_t x = 0; x < canvas.bitmap.Width(); ++x) {
+            COLORREF want = kWhite;
+            if (x >= r.left && x <= xEnd && y >= r.top && y <= r.bottom)
+                want = pil.at(int(std::floor((x - r.left) * sx)), int(std::floor((y - r.top) * sy)));
+            if (imagetest::channelDiff(canvas.At(x, y), want) > tolerance && bad++ < 5)
+                ADD_FAILURE() << "pixel (" << x << ", " << y << "): 0x" << std::hex << canvas.At(x, y)
+                              << " instead of 0x" << want;
+        }
+    EXPECT_EQ(bad, 0);
+}
+
+struct DepthCase {
+    const char* name;
+    std::function<std::vector<std::uint8_t>()> bytes;
+    bool eightBit;
+    int tolerance;  // Pillow widens 5-bit channels its own way
+};
+
+std::vector<std::uint8_t> Encoded(const Dib& dib) {
+    std::vector<std::uint8_t> out;
+    EXPECT_TRUE(EncodeBmp(dib, out));
+    return out;
+}
+
+TEST(TSatObjDraw, DepthTableAgainstPillow) {
+    if (!imagetest::pillowAvailable()) GTEST_SKIP() << "Pillow is not installed";
+    const DepthCase cases[] = {
+        {"pillow_8.bmp", [] { return ReadBytes(ImageFixture("pillow_8.bmp")); }, true, 0},
+        {"palette16_8.bmp", [] { return Encoded(imagetest::patternDib(9, 6, 8)); }, true, 0},
+        {"pillow_24.bmp", [] { return ReadBytes(ImageFixture("pillow_24.bmp")); }, false, 0},
+        {"topdown_24.bmp", [] { return ReadBytes(ImageFixture("topdown_24.bmp")); }, false, 0},
+        {"rgb555_16.bmp", [] { return Encoded(imagetest::patternDib(9, 5, 16)); }, false, 4},
+        {"rgb565.bmp", [] { return ReadBytes(ImageFixture("rgb565.bmp")); }, false, 4},
+    };
+    ScratchDir dir("depth");
+    for (const DepthCase& c : cases) {
+        // The 16-entry palette file: fewer colours than 256, counted in biClrUsed.
+        std::vector<std::uint8_t> bytes = c.bytes();
+        if (std::string(c.name) == "palette16_8.bmp") {
+            Dib d = imagetest::patternDib(9, 6, 8);
+            d.palette.resize(16);
+            for (std::int32_t y = 0; y < d.height; ++y)
+                for (std::int32_t x = 0; x < d.width; ++x) d.setRawPixel(x, y, std::uint32_t((x + 3 * y) % 16));
+            bytes = Encoded(d);
+        }
+        const std::string path = dir.Write(c.name, bytes);
+        PillowImage pil;
+        ASSERT_TRUE(imagetest::pillowDecode(path, pil)) << c.name;
+        for (const bool inMemory : {false, true}) {
+            TSatObj sat(path, inMemory);
+            ASSERT_EQ(sat.Width, pil.width) << c.name;
+            ASSERT_EQ(sat.Height, pil.height) << c.name;
+            PlaceOneDegreePerPixel(sat);
+            for (const RECT r : {RECT{3, 2, 3 + pil.width, 2 + pil.height}, RECT{1, 1, 1 + 3 * pil.width, 1 + 2 * pil.height},
+                                 RECT{2, 4, 2 + pil.width / 2 + 2, 4 + pil.height / 2 + 2}}) {
+                SCOPED_TRACE(std::string(c.name) + (inMemory ? " in memory" : " streamed") + " at " +
+                             std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) +
+                             "," + std::to_string(r.bottom));
+                Canvas canvas(3 * pil.width + 6, 2 * pil.height + 6);
+                sat.Draw(canvas.canvas(), kWholeWorld, 1, r);
+                ExpectDrawnLike(canvas, pil, r, c.eightBit, c.tolerance);
+            }
+        }
+    }
+}
+
+TEST(TSatObjDraw, OtherDepthsHaveASizeButDrawNothingAndDoNotBeep) {
+    ScratchDir dir("other");
+    for (const char* name : {"four_bit.bmp", "bitfields32_v5.bmp", "pillow_1.bmp"}) {
+        SCOPED_TRACE(name);
+        const std::string path = dir.Write(name, ReadBytes(ImageFixture(name)));
+        TScopedMessageRecorder recorder;
+        for (const bool inMemory : {false, true}) {
+            TSatObj sat(path, inMemory);
+            EXPECT_GT(sat.Width, 1);
+            PlaceOneDegreePerPixel(sat);
+            Canvas canvas(40, 40);
+            sat.Draw(canvas.canvas(), kWholeWorld, 1, RECT{0, 0, 30, 30});
+            EXPECT_EQ(canvas.NotWhite(), 0);
+        }
+        EXPECT_EQ(recorder.beepCount, 0u);
+    }
+}
+
+TEST(TSatObjDraw, GifAndJpegDecodedIntoMemoryLikePillow) {
+    if (!imagetest::pillowAvailable()) GTEST_SKIP() << "Pillow is not installed";
+    struct Case {
+        const char* fixture;
+        const char* as;  // lower-case names in a lower-case folder
+        bool eightBit;
+        int tolerance;
+    } cases[] = {
+        {"interlaced_transparent.gif", "sub dir/picture.gif", true, 0},
+        {"colour.jpg", "sub dir/photo.jpg", false, 3},
+        {"grey.jpg", "sub dir/grey.jpg", true, 1},  // grey-scale: 8 bits with a grey palette
+    };
+    ScratchDir dir("decoded");
+    std::filesystem::create_directories(dir.Path("sub dir"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fixture);
+        const std::string path = dir.Write(c.as, ReadBytes(ImageFixture(c.fixture)));
+        PillowImage pil;
+        ASSERT_TRUE(imagetest::pillowDecode(path, pil));
+        TSatObj sat(path, false);  // asked to stream: these formats are decoded all the same
+        EXPECT_EQ(sat.InMemory, 1);
+        ASSERT_TRUE(sat.Image);
+        EXPECT_GT(sat.Image->Size(), 54);
+        ASSERT_EQ(sat.Width, pil.width);
+        ASSERT_EQ(sat.Height, pil.height);
+        PlaceOneDegreePerPixel(sat);
+        const RECT r{2, 3, 2 + pil.width, 3 + pil.height};
+        Canvas canvas(pil.width + 6, pil.height + 6);
+        sat.Draw(canvas.canvas(), kWholeWorld, 1, r);
+        ExpectDrawnLike(canvas, pil, r, c.eightBit, c.tolerance);
+
+        // Connecting the theme asks for streaming: the image stays in memory and still draws.
+        sat.SetInMemory(false);
+        EXPECT_EQ(sat.InMemory, 1);
+        ASSERT_TRUE(sat.Image);
+        Canvas again(pil.width + 6, pil.height + 6);
+        sat.Draw(again.canvas(), kWholeWorld, 1, r);
+        ExpectDrawnLike(again, pil, r, c.eightBit, c.tolerance);
+    }
+}
+
+// ---- Snapping and the reads of a streamed file -------------------------------------------------
+
+// A file stream whose reads and seeks are counted, for TSatObj::OpenFile.
+struct CountedFile : TStream {
+    struct Counts {
+        std::int64_t opens = 0, reads = 0, seeks = 0, bytes = 0;
+    };
+    TFileStream file;
+    Counts& counts;
+    CountedFile(const AnsiString& name, Counts& c) : file(name, fmOpenRead | fmShareDenyNone), counts(c) { ++c.opens; }
+    std::int64_t Read(void* b, std::int64_t n) override {
+        ++counts.reads;
+        const std::int64_t got = file.Read(b, n);
+        counts.bytes += got;
+        return got;
+    }
+    std::int64_t Write(const void*, std::int64_t) override { return 0; }
+    std::int64_t Seek(std::int64_t o, int origin) override {
+        ++counts.seeks;
+        return file.Seek(o, origin);
+    }
+    std::int64_t Size() override { return file.Size(); }
+};
+
+void Count(TSatObj& sat, CountedFile::Counts& counts) {
+    sat.OpenFile = [&counts](const AnsiString& name) { return std::make_unique<CountedFile>(name, counts); };
+}
+
+TEST(TSatObjDraw, ViewEdgeInsideAPixelDrawsThatWholePixelWithOneReadPerRow) {
+    ScratchDir dir("snap");
+    const Dib picture = imagetest::patternDib(10, 10, 24);
+    const std::string path = dir.Write("ten.bmp", Encoded(picture));
+    TSatObj sat(path, false);
+    sat.SetExtents({0, 0, 10 * kDegree, 10 * kDegree});
+    CountedFile::Counts counts;
+    Count(sat, counts);
+    Canvas canvas(110, 110);
+    // The view's left edge at 2.5 degrees: source column 2 is drawn whole, from x = 20.
+    const RECT view{2500000, 100 * kDegree, 100 * kDegree, -100 * kDegree};
+    sat.Draw(canvas.canvas(), view, 1, RECT{0, 0, 100, 100});
+    EXPECT_EQ(canvas.At(19, 50), kWhite);
+    EXPECT_EQ(canvas.At(20, 0), picture.pixel(2, 0));
+    EXPECT_NE(canvas.At(20, 50), kWhite);
+    // One open; the header is one seek and one read; then one seek and one read per source row.
+    EXPECT_EQ(counts.opens, 1);
+    EXPECT_EQ(counts.reads, 1 + 10);
+    EXPECT_EQ(counts.seeks, 1 + 10);
+    // Each row read holds the columns drawn and no more: source columns 2 to 8 (the resampling
+    // over S.width - 1 reaches column 9 only in an 8-bit image's extra canvas column).
+    EXPECT_EQ(counts.bytes, 54 + 10 * 7 * 3);
+
+    // An image outside the view opens nothing.
+    counts = {};
+    sat.Draw(canvas.canvas(), RECT{20 * kDegree, 30 * kDegree, 30 * kDegree, 20 * kDegree}, 1, RECT{0, 0, 100, 100});
+    EXPECT_EQ(counts.opens, 0);
+    EXPECT_EQ(counts.reads, 0);
+}
+
+TEST(TSatObjDraw, ZoomedIntoALargeFileReadsOnlyTheRowsItDraws) {
+    ScratchDir dir("large");
+    Dib picture;
+    ASSERT_TRUE(picture.allocate(1000, 1000, 24));
+    for (std::int32_t y = 0; y < 1000; ++y)
+        for (std::int32_t x = 0; x < 1000; ++x) picture.setPixel(x, y, RGB(x & 255, y & 255, (x ^ y) & 255));
+    const std::string path = dir.Write("large.bmp", Encoded(picture));
+    TSatObj sat(path, false);
+    PlaceOneDegreePerPixel(sat);
+    CountedFile::Counts counts;
+    Count(sat, counts);
+    // Columns 500..509 and rows 490..499 from the top (y from 500 to 510 degrees north).
+    const RECT view{500 * kDegree, 510 * kDegree, 510 * kDegree, 500 * kDegree};
+    // The whole image lands on 10 canvas pixels per image pixel.
+    const RECT screen{-5000, -4900, 5000, 5100};
+    Canvas canvas(100, 100);
+    sat.Draw(canvas.canvas(), view, 1, screen);
+    EXPECT_LE(counts.reads, 1 + 11);
+    EXPECT_LE(counts.bytes, 54 + 11 * 12 * 3);
+    // Canvas pixel 50 shows source pixel 500 + floor(50 x 9 / 100) across, 490 + the same down.
+    EXPECT_EQ(canvas.At(50, 50), picture.pixel(504, 494));
+}
+
+// ---- Memory and streaming ----------------------------------------------------------------------
+
+TEST(TSatObjMemory, BmpSwitchesBetweenStreamingAndMemory) {
+    ScratchDir dir("switch");
+    const std::string path = dir.Write("pic.bmp", ReadBytes(ImageFixture("pillow_24.bmp")));
+    TSatObj sat(path, false);
+    EXPECT_EQ(sat.InMemory, 0);
+    EXPECT_FALSE(sat.Image);
+    sat.SetInMemory(true);  // decoded again: never a released image
+    ASSERT_TRUE(sat.Image);
+    EXPECT_EQ(sat.Image->Size(), std::int64_t(ReadBytes(path).size()));
+    PlaceOneDegreePerPixel(sat);
+    std::filesystem::remove(path);  // drawn from memory now
+    Canvas canvas(20, 12);
+    sat.Draw(canvas.canvas(), kWholeWorld, 1, RECT{0, 0, 13, 7});
+    EXPECT_GT(canvas.NotWhite(), 80);
+    sat.SetInMemory(false);
+    EXPECT_FALSE(sat.Image);
+    Canvas none(20, 12);
+    sat.Draw(none.canvas(), kWholeWorld, 1, RECT{0, 0, 13, 7});
+    EXPECT_EQ(none.NotWhite(), 0);
+}
+
+TEST(TSatObjMemory, MissingFileIsOneByOneAndDrawsNothing) {
+    TSatObj sat("/nonexistent/folder/none.bmp", true);
+    EXPECT_EQ(sat.Width, 1);
+    EXPECT_EQ(sat.Height, 1);
+    sat.SetExtents({0, 0, kDegree, kDegree});
+    Canvas canvas(10, 10);
+    sat.Draw(canvas.canvas(), kWholeWorld, 1, RECT{0, 0, 10, 10});
+    EXPECT_EQ(canvas.NotWhite(), 0);
+}
+
+// ---- The saved image ---------------------------------------------------------------------------
+
+std::uint32_t U32At(const std::vector<std::uint8_t>& b, std::size_t at) {
+    return std::uint32_t(b[at]) | std::uint32_t(b[at + 1]) << 8 | std::uint32_t(b[at + 2]) << 16 |
+           std::uint32_t(b[at + 3]) << 24;
+}
+
+TEST(TSatObjSave, TwentyFourBitsSavedAsFiveFiveFiveThatPillowAndOurRowReaderAgreeOn) {
+    if (!imagetest::pillowAvailable()) GTEST_SKIP() << "Pillow is not installed";
+    ScratchDir dir("save");
+    const std::string source = dir.Write("photo.jpg", ReadBytes(ImageFixture("colour.jpg")));
+    TSatObj sat(source, true);
+    sat.SetExtents({-1500000, 2 * kDegree, 10 * kDegree, 50 * kDegree});
+    Dib original;
+    ASSERT_TRUE(DecodeBmp(std::span<const std::uint8_t>(sat.Image->Memory(), std::size_t(sat.Image->Size())), original));
+    ASSERT_EQ(original.bitsPerPixel, 24);
+
+    TSatObj::SaveSatImage(sat, dir.Path("out.img"));
+    const std::vector<std::uint8_t> saved = ReadBytes(dir.Path("out.BMP"));
+    ASSERT_GE(saved.size(), 54u);
+    EXPECT_EQ(saved[28], 16);                   // biBitCount
+    EXPECT_EQ(U32At(saved, 30), 0u);            // BI_RGB: 5-5-5
+    EXPECT_EQ(U32At(saved, 10), 54u);           // the rows start where the header says
+    const std::vector<std::uint8_t> zix = ReadBytes(dir.Path("out.ZIX"));
+    EXPECT_EQ(std::string(zix.begin(), zix.end()), "-1.500000,2.000000,10.000000,50.000000\r\n");
+
+    // Pillow reads the 5-5-5 quantised picture.
+    PillowImage pil;
+    ASSERT_TRUE(imagetest::pillowDecode(dir.Path("out.BMP"), pil));
+    ASSERT_EQ(pil.width, original.width);
+    ASSERT_EQ(pil.height, original.height);
+    int bad = 0;
+    for (std::int32_t y = 0; y < pil.height; ++y)
+        for (std::int32_t x = 0; x < pil.width; ++x) {
+            const COLORREF a = pil.at(x, y), b = original.pixel(x, y);
+            bad += (GetRValue(a) >> 3) != (GetRValue(b) >> 3) || (GetGValue(a) >> 3) != (GetGValue(b) >> 3) ||
+                   (GetBValue(a) >> 3) != (GetBValue(b) >> 3);
+        }
+    EXPECT_EQ(bad, 0);
+
+    // Streamed back, our 16-bit row reader shows the same picture as Pillow.
+    TSatObj back(dir.Path("out.BMP"), false);
+    ASSERT_EQ(back.Width, pil.width);
+    PlaceOneDegreePerPixel(back);
+    const RECT r{1, 1, 1 + pil.width, 1 + pil.height};
+    Canvas canvas(pil.width + 4, pil.height + 4);
+    back.Draw(canvas.canvas(), kWholeWorld, 1, r);
+    ExpectDrawnLike(canvas, pil, r, false, 4);
+}
+
+TEST(TSatObjSave, WithoutAMemoryImageOnlyTheExtentsAreWritten) {
+    ScratchDir dir("save_none");
+    const std::string source = dir.Write("pic.bmp", ReadBytes(ImageFixture("pillow_24.bmp")));
+    TSatObj sat(source, false);
+    sat.SetExtents({0, 0, kDegree, kDegree});
+    TSatObj::SaveSatImage(sat, dir.Path("copy"));
+    EXPECT_FALSE(std::filesystem::exists(dir.Path("copy.BMP")));
+    EXPECT_TRUE(std::filesystem::exists(dir.Path("copy.ZIX")));
+}
+
+// ---- Hostile files -----------------------------------------------------------------------------
+
+std::vector<std::uint8_t> Bmp24(std::int32_t w, std::int32_t h) { return Encoded(imagetest::patternDib(w, h, 24)); }
+std::vector<std::uint8_t> Cut(std::vector<std::uint8_t> b, std::size_t n) {
+    b.resize(n);
+    return b;
+}
+std::vector<std::uint8_t> Bmp8(std::int32_t w, std::int32_t h) { return Encoded(imagetest::patternDib(w, h, 8)); }
+
+void Put32(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) b[at + std::size_t(i)] = std::uint8_t(v >> (8 * i));
+}
+std::vector<std::uint8_t> Patched(std::vector<std::uint8_t> b, std::size_t at, std::uint32_t v) {
+    Put32(b, at, v);
+    return b;
+}
+
+TEST(TSatObjHostile, FilesDrawNothingOrWhatTheyHoldAndNeverHang) {
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+        bool drawsSomething;
+    };
+    std::vector<std::uint8_t> truncated = Bmp24(40, 30);
+    truncated.resize(54 + 40 * 3 * 10 + 17);  // ten whole rows (the bottom ones) and a bit
+    std::vector<std::uint8_t> topDown = Patched(Bmp24(40, 30), 22, std::uint32_t(-30));
+    const Case cases[] = {
+        {"empty", {}, false},
+        {"one byte", {'B'}, false},
+        {"header only", Cut(Bmp24(40, 30), 54), false},
+        {"bad signature", Patched(Bmp24(40, 30), 0, 0x4D41), false},
+        {"info header past the end", Patched(Bmp24(40, 30), 14, 0xFFFFFFF0u), false},
+        {"info header too short", Patched(Bmp24(40, 30), 14, 12), false},
+        {"negative width", Patched(Bmp24(40, 30), 18, std::uint32_t(-40)), false},
+        {"zero width", Patched(Bmp24(40, 30), 18, 0), false},
+        {"huge width", Patched(Bmp24(40, 30), 18, 0x7FFFFFFF), false},
+        {"zero height", Patched(Bmp24(40, 30), 22, 0), false},
+        {"most negative height", Patched(Bmp24(40, 30), 22, 0x80000000u), false},
+        {"top-down", topDown, true},
+        {"width and height at the cap, rows missing", Patched(Patched(Bmp24(40, 30), 18, 1u << 20), 22, 1u << 20), false},
+        {"palette of 100000 entries", Patched(Bmp8(40, 30), 46, 100000), false},
+        {"palette past the end", Cut(Bmp8(40, 30), 300), false},
+        {"16-bit data offset past the end", Patched(Encoded(imagetest::patternDib(40, 30, 16)), 10, 0xFFFFFF00u), false},
+        {"truncated pixel data", truncated, true},
+        {"RLE8 read as raw rows", Patched(Bmp8(40, 30), 30, 1), true},
+    };
+    ScratchDir dir("hostile");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TimeLimit limit(20);
+        const std::string path = dir.Write("hostile.bmp", c.bytes);
+        for (const bool inMemory : {false, true}) {
+            TSatObj sat(path, inMemory);
+            // Whatever size was read, the image covers 40 x 30 degrees.
+            sat.SetExtents({0, 0, 40 * kDegree, 30 * kDegree});
+            std::int32_t drawn = 0;
+            for (const RECT view : {kWholeWorld, RECT{12500000, 20 * kDegree, 30 * kDegree, 3500000}}) {
+                for (const RECT screen : {RECT{0, 0, 40, 30}, RECT{-100, -50, 300, 250}, RECT{0, 0, 0, 0}}) {
+                    Canvas canvas(60, 50);
+                    sat.Draw(canvas.canvas(), view, 1, screen);
+                    drawn += canvas.NotWhite();
+                }
+            }
+            EXPECT_EQ(drawn > 0, c.drawsSomething) << (inMemory ? "in memory" : "streamed");
+        }
+    }
+}
+
+TEST(TSatObjHostile, SizesAndRectanglesThatUsedToSpinTheSnapping) {
+    ScratchDir dir("spin");
+    const std::string path = dir.Write("pic.bmp", Bmp24(40, 30));
+    struct Case {
+        const char* name;
+        std::int32_t width, height;
+        TMicroExtents extents;
+    } cases[] = {
+        {"negative height", 40, -30, {0, 0, 40 * kDegree, 30 * kDegree}},
+        {"negative width", -40, 30, {0, 0, 40 * kDegree, 30 * kDegree}},
+        {"step below the coordinates' precision", 2000000000, 2000000000, {-2000000000, -2000000000, 2000000000, 2000000000}},
+        {"inverted rectangle", 40, 30, {40 * kDegree, 30 * kDegree, 0, 0}},
+        {"empty rectangle", 40, 30, {kDegree, kDegree, kDegree, kDegree}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TimeLimit limit(20);
+        for (const bool inMemory : {false, true}) {
+            TSatObj sat(path, inMemory);
+            sat.Width = c.width;
+            sat.Height = c.height;
+            sat.SetExtents(c.extents);
+            Canvas canvas(60, 50);
+            for (const RECT view : {kWholeWorld, RECT{12500000, 20 * kDegree, 30 * kDegree, 3500000},
+                                    RECT{-1999999999, 1999999999, 1999999999, -1999999999}})
+                sat.Draw(canvas.canvas(), view, 1, RECT{0, 0, 40, 30});
+        }
+    }
+}
+
+TEST(TSatObjHostile, CorruptGifAndJpegLeaveAnEmptyPictureThatDrawsNothing) {
+    ScratchDir dir("corrupt");
+    std::vector<std::uint8_t> gif = ReadBytes(ImageFixture("interlaced_transparent.gif"));
+    gif.resize(gif.size() / 2);
+    std::vector<std::uint8_t> jpeg = ReadBytes(ImageFixture("colour.jpg"));
+    jpeg.resize(jpeg.size() / 2);
+    for (const auto& [name, bytes] : {std::pair{"cut.gif", gif}, std::pair{"cut.jpg", jpeg},
+                                      std::pair{"noise.jpg", std::vector<std::uint8_t>(500, 0x5A)}}) {
+        SCOPED_TRACE(name);
+        TimeLimit limit(20);
+        TSatObj sat(dir.Write(name, bytes), true);
+        ASSERT_TRUE(sat.Image);
+        EXPECT_EQ(sat.Image->Size(), 0);
+        EXPECT_EQ(sat.Width, 0);
+        sat.SetExtents({0, 0, kDegree, kDegree});
+        Canvas canvas(20, 20);
+        sat.Draw(canvas.canvas(), kWholeWorld, 1, RECT{0, 0, 20, 20});
+        sat.SetInMemory(false);
+        sat.Draw(canvas.canvas(), kWholeWorld, 1, RECT{0, 0, 20, 20});
+        EXPECT_EQ(canvas.NotWhite(), 0);
+    }
+}
+
+}  // namespace
+}  // namespace vyn

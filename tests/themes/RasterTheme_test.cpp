@@ -1,0 +1,133 @@
+// Raster themes: loading and connecting images by extension, the extents file, the connect switch
+// (a GIF, JPEG or DEM always stays in memory), and the painter drawing the image where the theme's
+// extents put it, with its frame.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "paint_test_support.h"
+#include "raster/TSatObj.h"
+#include "themes/Tdwg.h"
+
+namespace vyn {
+namespace {
+
+using namespace vyn::test;
+
+const std::string kRaster = VYN_TEST_DATA "/raster/";
+const COLORREF kTopLeft = RGB(200, 30, 30), kBottomRight = RGB(230, 220, 30);
+
+struct RasterFixture {
+    PaintView pv;
+    PaintHost host{pv.view};
+    Tdwg theme{&host};
+    Surface surface{100, 100};
+    TArtist map{surface.dc};
+    std::filesystem::path dir;
+
+    RasterFixture() {
+        char tmpl[] = "/tmp/vyn-raster-theme-XXXXXX";
+        dir = mkdtemp(tmpl);
+    }
+    ~RasterFixture() {
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+    // The quadrants picture as `name`, placed over pixels (20, 20)-(60, 60) of the view.
+    std::string Picture(const std::string& ext, const std::string& name) {
+        std::filesystem::copy_file(kRaster + "quadrants." + ext, dir / (name + "." + ext));
+        const TIntPoint lo = PaintView::Map(20, 60), hi = PaintView::Map(60, 20);
+        std::ofstream(dir / (name + ".ZIX"), std::ios::binary)
+            << lo.X / 1e6 << "," << lo.Y / 1e6 << "," << hi.X / 1e6 << "," << hi.Y / 1e6 << "\r\n";
+        return (dir / (name + "." + ext)).string();
+    }
+    void Draw() { theme.Draw(map, pv.view); }
+    COLORREF At(int x, int y) const { return surface.at(x, y); }
+};
+
+TEST(RasterTheme, LoadedImagesTakeTheirExtentsFileAndDrawInPlace) {
+    for (const char* ext : {"bmp", "gif", "jpg"}) {
+        SCOPED_TRACE(ext);
+        RasterFixture f;
+        f.theme.LoadFile(f.Picture(ext, "pic"));
+        ASSERT_TRUE(f.theme.Loaded());
+        ASSERT_TRUE(f.theme.Raster());
+        const TIntPoint lo = PaintView::Map(20, 60), hi = PaintView::Map(60, 20);
+        EXPECT_EQ(f.theme.Extents, (TMicroExtents{lo.X, lo.Y, hi.X, hi.Y}));
+        f.Draw();
+        const int tolerance = std::string(ext) == "jpg" ? 12 : 0;
+        auto near = [&](COLORREF a, COLORREF b) {
+            return std::abs(int(GetRValue(a)) - GetRValue(b)) <= tolerance &&
+                   std::abs(int(GetGValue(a)) - GetGValue(b)) <= tolerance &&
+                   std::abs(int(GetBValue(a)) - GetBValue(b)) <= tolerance;
+        };
+        EXPECT_TRUE(near(f.At(30, 30), kTopLeft));
+        EXPECT_TRUE(near(f.At(52, 52), kBottomRight));
+        EXPECT_EQ(f.At(10, 10), kWhite);
+        EXPECT_EQ(f.At(70, 40), kWhite);
+    }
+}
+
+TEST(RasterTheme, ConnectingABmpStreamsItAndAGifOnlyTakesItsName) {
+    RasterFixture f;
+    const std::string bmp = f.Picture("bmp", "streamed");
+    f.theme.ConnectFile(bmp);
+    EXPECT_FALSE(f.theme.Loaded());
+    EXPECT_FALSE(f.theme.Connect());
+    ASSERT_TRUE(f.theme.Raster());
+    f.theme.SetConnected(true);  // as a theme block's CONNECT:1 keeps it
+    f.Draw();
+    EXPECT_EQ(f.At(30, 30), kTopLeft);
+
+    Tdwg gif(&f.host);
+    const std::string name = f.Picture("gif", "later");
+    gif.ConnectFile(name);
+    EXPECT_EQ(gif.FileName(), name);
+    EXPECT_FALSE(gif.Raster());
+    EXPECT_FALSE(gif.Loaded());
+    gif.LoadFile(gif.FileName());  // what the next paint does
+    EXPECT_TRUE(gif.Loaded());
+    EXPECT_TRUE(gif.Raster());
+}
+
+TEST(RasterTheme, ConnectingAGifThemeKeepsItInMemory) {
+    for (const char* ext : {"gif", "jpg"}) {
+        SCOPED_TRACE(ext);
+        RasterFixture f;
+        f.theme.LoadFile(f.Picture(ext, "pic"));
+        f.theme.SetConnected(true);
+        f.Draw();
+        EXPECT_NE(f.At(30, 30), kWhite);
+        f.theme.SetConnected(false);
+        f.Draw();
+        EXPECT_NE(f.At(30, 30), kWhite);
+    }
+}
+
+TEST(RasterTheme, ExtentsSetBeforeWinOverTheExtentsFile) {
+    RasterFixture f;
+    const std::string bmp = f.Picture("bmp", "pic");
+    const TIntPoint lo = PaintView::Map(0, 100), hi = PaintView::Map(10, 90);
+    f.theme.SetFileName(bmp);
+    f.theme.SetExtents({lo.X, lo.Y, hi.X, hi.Y});
+    f.theme.LoadFile(bmp);
+    EXPECT_EQ(f.theme.Extents, (TMicroExtents{lo.X, lo.Y, hi.X, hi.Y}));
+    f.Draw();
+    EXPECT_EQ(f.At(30, 30), kWhite);
+    EXPECT_EQ(f.At(2, 92), kTopLeft);
+}
+
+TEST(RasterTheme, ConvertWritesTheImageAndItsExtents) {
+    RasterFixture f;
+    f.theme.LoadFile(f.Picture("gif", "pic"));
+    f.theme.ConvertRaster((f.dir / "out").string());
+    EXPECT_TRUE(std::filesystem::exists(f.dir / "out.BMP"));
+    EXPECT_TRUE(std::filesystem::exists(f.dir / "out.ZIX"));
+    TSatObj back((f.dir / "out.BMP").string(), false);
+    EXPECT_EQ(back.Width, 40);
+    EXPECT_EQ(back.Height, 40);
+}
+
+}  // namespace
+}  // namespace vyn
