@@ -13,23 +13,19 @@ using namespace vyn::com;
 namespace {
 
 std::string FailureLine(HRESULT hr, const std::string& what) {
-    std::string text;
-    ComPtr<IErrorInfo> info;
-    if (GetErrorInfo(0, info.put()) == S_OK && info) {
-        Bstr d;
-        if (SUCCEEDED(info->GetDescription(d.put()))) text = Utf8(d.view());
-    }
-    if (text.empty()) text = ResultText(hr);
-    return "error " + HexCode(hr) + ": " + what + ": " + text;
+    return "error " + HexCode(hr) + ": " + what + ": " + FailureText(hr);
 }
 
 }  // namespace
 
-bool Container::Create(const std::string& progId, const std::string& registryPath, std::string* error) {
+bool Container::Create(const std::string& progId, const std::string& registryPath, std::string* error,
+                       HRESULT* code) {
     SetErrorInfo(0, nullptr);
     HRESULT hr = CreateInstance(progId, IUnknown::iid, control_.putVoid(), registryPath);
     if (FAILED(hr) || !control_) {
-        *error = FailureLine(FAILED(hr) ? hr : E_UNEXPECTED, "cannot create " + progId);
+        if (!FAILED(hr)) hr = E_UNEXPECTED;
+        *error = FailureLine(hr, "cannot create " + progId);
+        if (code) *code = hr;
         return false;
     }
     dispatch_ = control_.as<IDispatch>();
@@ -49,7 +45,12 @@ bool Container::Create(const std::string& progId, const std::string& registryPat
         if (SUCCEEDED(provide->GetSourceTypeInfo(info.put())) && info) info->GetInterfaceDesc(&events);
     auto cpc = control_.as<IConnectionPointContainer>();
     if (events && cpc && SUCCEEDED(cpc->FindConnectionPoint(events->iid, point_.put())) && point_) {
-        ComPtr<EventPrinter> sink = ComPtr<EventPrinter>::Attach(new EventPrinter(events->iid, events, print_));
+        // The observer is looked up at each event, so that it may be set after the connection.
+        auto observe = [this](const std::string& name, std::span<const VARIANT> args) {
+            if (observe_) observe_(name, args);
+        };
+        ComPtr<EventPrinter> sink =
+            ComPtr<EventPrinter>::Attach(new EventPrinter(events->iid, events, print_, observe));
         if (FAILED(point_->Advise(static_cast<IDispatch*>(sink.get()), &cookie_))) point_ = nullptr;
     }
     return true;
@@ -71,6 +72,24 @@ bool Container::Place(QWidget* parent, std::string* error) {
     placed_ = true;
     Resize(parent->width(), parent->height());
     return true;
+}
+
+std::vector<Container::Verb> Container::Verbs() const {
+    std::vector<Verb> out;
+    auto ole = control_ ? control_.as<IOleObject>() : ComPtr<IOleObject>();
+    const VerbDesc* verbs = nullptr;
+    std::uint32_t count = 0;
+    if (!ole || FAILED(ole->EnumVerbs(&verbs, &count)) || !verbs) return out;
+    for (std::uint32_t i = 0; i < count; ++i)
+        if (verbs[i].caption && (verbs[i].attribs & 2)) out.push_back({verbs[i].verb, verbs[i].caption});
+    return out;
+}
+
+HRESULT Container::DoVerb(std::int32_t verb) {
+    auto ole = control_ ? control_.as<IOleObject>() : ComPtr<IOleObject>();
+    if (!ole) return E_NOINTERFACE;
+    SetErrorInfo(0, nullptr);
+    return ole->DoVerb(verb);
 }
 
 void Container::Resize(int width, int height) {

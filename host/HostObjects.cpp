@@ -57,8 +57,8 @@ HRESULT ClientSite::Invoke(DISPID id, const IID& riid, LCID, std::uint16_t flags
     return S_OK;
 }
 
-EventPrinter::EventPrinter(const IID& iid, const InterfaceDesc* events, Print print)
-    : iid_(iid), events_(events), print_(std::move(print)) {}
+EventPrinter::EventPrinter(const IID& iid, const InterfaceDesc* events, Print print, Observe observe)
+    : iid_(iid), events_(events), print_(std::move(print)), observe_(std::move(observe)) {}
 
 HRESULT EventPrinter::QueryInterface(const IID& iid, void** out) {
     if (!out) return E_POINTER;
@@ -100,7 +100,7 @@ std::string EventPrinter::EventLine(const std::string& name, std::span<const VAR
     std::string line = "event " + name + "(";
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (i) line += ", ";
-        line += ValueText(args[i]);
+        line += NamedValueText(args[i]);
     }
     return line + ")";
 }
@@ -118,6 +118,7 @@ HRESULT EventPrinter::Invoke(DISPID id, const IID& riid, LCID, std::uint16_t fla
     std::reverse(natural.begin(), natural.end());
     try {
         if (print_) print_(EventLine(name, natural));
+        if (observe_) observe_(name, natural);
     } catch (...) {
         return E_UNEXPECTED;  // nothing leaves a sink
     }

@@ -3,6 +3,7 @@
 // event sink that prints events, and the message-box handler that prints boxes.
 #include <atomic>
 #include <functional>
+#include <span>
 #include <string>
 
 #include "platform/com/control.h"
@@ -31,15 +32,19 @@ private:
     bool userMode_;
 };
 
-// The event sink: every event becomes a line "event Name(arg, ...)" handed to `print`. The
-// event names come from the control's description of its event interface; an event it does
-// not describe is printed by its dispatch id.
+// The event sink: every event becomes a line "event Name(arg, ...)" handed to `print`, then
+// goes to `observe` (the window's status bar) with its arguments in natural order. The event
+// names come from the control's description of its event interface; an event it does not
+// describe is printed by its dispatch id. Objects among the arguments print with their names
+// (NamedValueText).
 class EventPrinter final : public vyn::com::IDispatch {
 public:
     using Print = std::function<void(const std::string&)>;
+    using Observe = std::function<void(const std::string& name, std::span<const vyn::com::VARIANT> args)>;
     // `events` may be null (then only `iid` is answered and events print by number); it lives
     // as long as the control's library, which stays loaded.
-    EventPrinter(const vyn::com::IID& iid, const vyn::com::InterfaceDesc* events, Print print);
+    EventPrinter(const vyn::com::IID& iid, const vyn::com::InterfaceDesc* events, Print print,
+                 Observe observe = {});
     vyn::com::HRESULT QueryInterface(const vyn::com::IID& iid, void** out) override;
     std::uint32_t AddRef() override { return ++refs_; }
     std::uint32_t Release() override;
@@ -60,6 +65,7 @@ private:
     vyn::com::IID iid_;
     const vyn::com::InterfaceDesc* events_;
     Print print_;
+    Observe observe_;
 };
 
 // Prints every box as `msgbox "caption": text`, then either answers its default button (script

@@ -103,21 +103,24 @@ bool ScriptRunner::RunLine(std::string_view line, std::string* error) {
     return true;
 }
 
+bool ScriptRunner::RunAll(std::istream& in, const std::string& name, std::ostream* errors, std::string* first) {
+    bool ok = true;
+    std::string line;
+    for (long n = 1; std::getline(in, line); ++n) {
+        std::string why;
+        if (RunLine(line, &why)) continue;
+        const std::string where = name + ":" + std::to_string(n) + ": " + why;
+        out_.flush();
+        if (errors) *errors << where << std::endl;
+        if (ok && first) *first = where;
+        ok = false;
+    }
+    return ok;
+}
+
 void ScriptRunner::PrintFailure(HRESULT hr, EXCEPINFO& excep) {
     HRESULT code = hr;
-    std::string text;
-    if (hr == DISP_E_EXCEPTION) {
-        if (excep.scode) code = excep.scode;
-        text = Utf8(BstrView(excep.bstrDescription));
-    }
-    ComPtr<IErrorInfo> info;
-    if (GetErrorInfo(0, info.put()) == S_OK && info && text.empty()) {
-        Bstr d;
-        if (SUCCEEDED(info->GetDescription(d.put()))) text = Utf8(d.view());
-    }
-    if (text.empty()) text = ResultText(code);
-    for (char& c : text)
-        if (c == '\n' || c == '\r') c = ' ';
+    const std::string text = FailureText(hr, &excep, &code);
     out_ << "error " << HexCode(code) << ": " << text << '\n';
 }
 

@@ -8,6 +8,7 @@
 // not written in the script; in/out arguments are written with their input values, so
 // "ScreenToMap 100 50" prints the two map coordinates the control gives back.
 #include <functional>
+#include <istream>
 #include <map>
 #include <ostream>
 #include <string>
@@ -27,6 +28,10 @@ public:
     // the reason is in *error. A member that fails is not a parse failure: it prints an error
     // line and returns true.
     bool RunLine(std::string_view line, std::string* error);
+
+    // Runs every line of `in`. False when one failed to parse: each such failure is written to
+    // `errors` (may be null) as "NAME:LINE: reason", the first also to *first (may be null).
+    bool RunAll(std::istream& in, const std::string& name, std::ostream* errors, std::string* first = nullptr);
 
     // Called after every statement that called the control (the container pumps its events).
     std::function<void()> afterCall;

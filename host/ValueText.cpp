@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/com/dispatch.h"
+#include "platform/com/errorinfo.h"
 #include "platform/core/ansi.h"
 
 namespace vynhost {
@@ -21,17 +21,35 @@ std::string Quoted(std::u16string_view s) {
     return out + '"';
 }
 
-std::string ObjectText(IUnknown* unk) {
+// The object's default interface description; null when it gives none. `keep` holds the type
+// information the description belongs to.
+const InterfaceDesc* ObjectDesc(IUnknown* unk, ComPtr<IDispatch>* disp, ComPtr<ITypeInfo>* keep) {
+    const InterfaceDesc* desc = nullptr;
+    if (SUCCEEDED(unk->QueryInterface(IDispatch::iid, disp->putVoid())) && *disp &&
+        SUCCEEDED((*disp)->GetTypeInfo(0, kDefaultLcid, keep->put())) && *keep &&
+        SUCCEEDED((*keep)->GetInterfaceDesc(&desc)) && desc && desc->name)
+        return desc;
+    return nullptr;
+}
+
+std::string ObjectText(IUnknown* unk, bool named) {
     if (!unk) return "Nothing";
     ComPtr<IDispatch> disp;
-    if (SUCCEEDED(unk->QueryInterface(IDispatch::iid, disp.putVoid())) && disp) {
-        ComPtr<ITypeInfo> info;
-        const InterfaceDesc* desc = nullptr;
-        if (SUCCEEDED(disp->GetTypeInfo(0, kDefaultLcid, info.put())) && info &&
-            SUCCEEDED(info->GetInterfaceDesc(&desc)) && desc && desc->name)
-            return std::string("<") + desc->name + ">";
+    ComPtr<ITypeInfo> info;
+    const InterfaceDesc* desc = ObjectDesc(unk, &disp, &info);
+    if (!desc) return "<object>";
+    std::string text = std::string("<") + desc->name;
+    // Only a Name the interface declares as a text property without arguments is asked for.
+    const std::optional<DISPID> id = named ? desc->dispidOf(std::string_view("Name")) : std::nullopt;
+    const MemberDesc* m = id ? desc->find(*id, InvokeKind::Get) : nullptr;
+    if (m && m->argCount() == 0 && m->retval() && m->retval()->vt == VT_BSTR) {
+        Variant name;
+        if (SUCCEEDED(InvokeDispatch(disp.get(), *id, DISPATCH_PROPERTYGET, {}, &name)) && name.vt == VT_BSTR)
+            text += " " + Quoted(name.text());
+        else
+            SetErrorInfo(0, nullptr);  // a theme that is gone: its error is not the caller's
     }
-    return "<object>";
+    return text + ">";
 }
 
 std::string RecordText(const RecordInfo* info, const void* rec) {
@@ -59,18 +77,7 @@ std::string RecordText(const RecordInfo* info, const void* rec) {
     return out + "}";
 }
 
-}  // namespace
-
-std::string Utf8(std::u16string_view s) { return vyn::AnsiToUtf8(vyn::WideToAnsi(s)); }
-std::u16string Wide(std::string_view utf8) { return vyn::AnsiToWide(vyn::Utf8ToAnsi(utf8)); }
-
-std::string HexCode(HRESULT hr) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "0x%08X", static_cast<unsigned>(hr));
-    return buf;
-}
-
-std::string ValueText(const VARIANT& in) {
+std::string AnyValueText(const VARIANT& in, bool named) {
     const VARIANT* v = &in;
     if (v->vt == (VT_BYREF | VT_VARIANT)) {
         if (!v->pvarVal) return "Nothing";
@@ -94,10 +101,43 @@ std::string ValueText(const VARIANT& in) {
     case VT_BSTR: return Quoted(BstrView(ref ? *v->pbstrVal : v->bstrVal));
     case VT_ERROR: return "Error " + HexCode(ref ? *v->pscode : v->scode);
     case VT_DISPATCH:
-    case VT_UNKNOWN: return ObjectText(ref ? *v->ppunkVal : v->punkVal);
+    case VT_UNKNOWN: return ObjectText(ref ? *v->ppunkVal : v->punkVal, named);
     case VT_RECORD: return RecordText(v->record.pRecInfo, v->record.pvRecord);
     default: return "?";
     }
 }
+
+}  // namespace
+
+std::string Utf8(std::u16string_view s) { return vyn::AnsiToUtf8(vyn::WideToAnsi(s)); }
+std::u16string Wide(std::string_view utf8) { return vyn::AnsiToWide(vyn::Utf8ToAnsi(utf8)); }
+
+std::string HexCode(HRESULT hr) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "0x%08X", static_cast<unsigned>(hr));
+    return buf;
+}
+
+std::string FailureText(HRESULT hr, const EXCEPINFO* excep, HRESULT* code) {
+    HRESULT c = hr;
+    std::string text;
+    if (hr == DISP_E_EXCEPTION && excep) {
+        if (excep->scode) c = excep->scode;
+        text = Utf8(BstrView(excep->bstrDescription));
+    }
+    ComPtr<IErrorInfo> info;
+    if (GetErrorInfo(0, info.put()) == S_OK && info && text.empty()) {
+        Bstr d;
+        if (SUCCEEDED(info->GetDescription(d.put()))) text = Utf8(d.view());
+    }
+    if (text.empty()) text = ResultText(c);
+    for (char& ch : text)
+        if (ch == '\n' || ch == '\r') ch = ' ';
+    if (code) *code = c;
+    return text;
+}
+
+std::string ValueText(const VARIANT& v) { return AnyValueText(v, false); }
+std::string NamedValueText(const VARIANT& v) { return AnyValueText(v, true); }
 
 }  // namespace vynhost

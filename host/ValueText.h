@@ -4,11 +4,21 @@
 // interface), Error 0x... for an error code, and a record as {Field: value, ...}. Text is UTF-8.
 #include <string>
 
+#include "platform/com/dispatch.h"
 #include "platform/com/variant.h"
 
 namespace vynhost {
 
 std::string ValueText(const vyn::com::VARIANT& v);
+// As ValueText, but an object whose interface has a Name property (a text without arguments)
+// prints its name too: <IZLTheme "countries">. An object whose Name fails prints as ValueText.
+// Events print their arguments so, which tells the themes of FindObject apart.
+std::string NamedValueText(const vyn::com::VARIANT& v);
+// What a failed call says: the exception's description (DISP_E_EXCEPTION, whose code then
+// stands for the call's), else the thread's error information (taken), else the code's text;
+// line breaks become blanks. `code` (may be null) receives the code that stands for the call.
+std::string FailureText(vyn::com::HRESULT hr, const vyn::com::EXCEPINFO* excep = nullptr,
+                        vyn::com::HRESULT* code = nullptr);
 // A wide text in UTF-8 (through the engine's code page, which is what the control holds).
 std::string Utf8(std::u16string_view s);
 std::u16string Wide(std::string_view utf8);

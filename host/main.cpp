@@ -1,9 +1,10 @@
 // vynhost: a container for the map control.
 //
-//   vynhost [--size WxH] [--progid ID] [FILE]      a window with the control; FILE is a script
-//                                                  run in it first
+//   vynhost [--size WxH] [--progid ID] [FILE]      a window with the control, its menus and
+//                                                  status bar; FILE is a script run in it first
 //   vynhost [--size WxH] [--progid ID] --script FILE|-
 //                                                  script mode: no window, results on stdout
+//   vynhost --help                                 the usage, on stdout
 //
 // A script's relative file names are taken from the script's folder (the host works there);
 // with "-" (standard input) from the current folder. Exit status: 0, or 1 when a line failed to
@@ -11,10 +12,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QMainWindow>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QResizeEvent>
 #include <QWidget>
 
 #include <cstdio>
@@ -25,7 +24,10 @@
 #include <string>
 
 #include "Container.h"
+#include "HostWindow.h"
 #include "ScriptRunner.h"
+#include "Usage.h"
+#include "ValueText.h"
 #include "platform/com/registry.h"
 
 namespace {
@@ -33,16 +35,12 @@ namespace {
 using namespace vynhost;
 
 struct Options {
+    bool help = false;
     bool script = false;
     std::string file;  // "" none, "-" stdin
     int width = 800, height = 600;
     std::string progId = "VynMapCtl.VynMapX";
 };
-
-void Usage() {
-    std::cerr << "usage: vynhost [--size WxH] [--progid ID] [FILE]\n"
-                 "       vynhost [--size WxH] [--progid ID] --script FILE|-\n";
-}
 
 bool ParseSize(const std::string& s, int* w, int* h) {
     int a = 0, b = 0;
@@ -63,7 +61,9 @@ bool ParseArgs(int argc, char** argv, Options* o) {
             return true;
         };
         std::string v;
-        if (a == "--script") {
+        if (a == "--help" || a == "-h") {
+            o->help = true;
+        } else if (a == "--script") {
             if (!next(&v)) return false;
             o->script = true;
             o->file = v;
@@ -91,21 +91,6 @@ void Pump() {
     }
 }
 
-// Runs the script's lines; false when one failed to parse.
-bool RunScript(ScriptRunner& runner, std::istream& in, const std::string& name) {
-    bool ok = true;
-    std::string line;
-    for (long n = 1; std::getline(in, line); ++n) {
-        std::string why;
-        if (!runner.RunLine(line, &why)) {
-            std::cout.flush();
-            std::cerr << name << ":" << n << ": " << why << std::endl;
-            ok = false;
-        }
-    }
-    return ok;
-}
-
 int AskBox(const std::string& text, const std::string& caption, std::uint32_t flags) {
     QMessageBox box(QMessageBox::NoIcon, QString::fromStdString(caption), QString::fromStdString(text));
     const std::vector<int> ids = vyn::MessageBoxButtons(flags);
@@ -121,24 +106,17 @@ int AskBox(const std::string& text, const std::string& caption, std::uint32_t fl
     return def;
 }
 
-// Tells the container when the window area changes size.
-class AreaWidget : public QWidget {
-public:
-    Container* container = nullptr;
-
-protected:
-    void resizeEvent(QResizeEvent* e) override {
-        QWidget::resizeEvent(e);
-        if (container) container->Resize(e->size().width(), e->size().height());
-    }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
     Options opt;
-    if (!ParseArgs(argc, argv, &opt) || (opt.script && opt.file.empty())) {
-        Usage();
+    const bool parsed = ParseArgs(argc, argv, &opt);
+    if (parsed && opt.help) {
+        std::cout << HostUsage();
+        return 0;
+    }
+    if (!parsed || (opt.script && opt.file.empty())) {
+        std::cerr << HostUsage();
         return 2;
     }
     // Script mode never needs a screen; a window needs one, but without a display it still
@@ -165,48 +143,74 @@ int main(int argc, char** argv) {
     int status = 0;
     {
         Container container(print);
-        std::unique_ptr<QMainWindow> window;
-        AreaWidget* area = nullptr;
+        std::string error;
+        vyn::com::HRESULT code = vyn::com::S_OK;
+        const std::string registry = vyn::com::Registry::DefaultPath();
+        if (!container.Create(opt.progId, registry, &error, &code)) {
+            if (NotRegistered(code)) {
+                std::cout << "error " << HexCode(code) << ": cannot create " << opt.progId
+                          << ": it is not registered" << (registry.empty() ? "" : " in " + registry) << std::endl;
+                std::cerr << RegistrationHint(opt.progId, code, registry,
+                                              QCoreApplication::applicationDirPath().toStdString());
+            } else {
+                std::cout << error << std::endl;
+            }
+            vyn::SetMessageHandler(previous);
+            return 2;
+        }
+
+        std::unique_ptr<HostWindow> window;
         std::unique_ptr<AreaWidget> bare;
+        AreaWidget* area = nullptr;
         if (opt.script) {
             bare = std::make_unique<AreaWidget>();
             area = bare.get();
+            area->resize(opt.width, opt.height);
         } else {
-            window = std::make_unique<QMainWindow>();
-            window->setWindowTitle("VynMapX host");
-            area = new AreaWidget;  // owned by the window
-            window->setCentralWidget(area);
+            window = std::make_unique<HostWindow>(container);
+            window->SizeArea(opt.width, opt.height);
+            area = window->Area();
+            container.SetEventObserver(
+                [w = window.get()](const std::string& name, std::span<const vyn::com::VARIANT> args) {
+                    w->OnEvent(name, args);
+                });
         }
-        area->resize(opt.width, opt.height);
-
-        std::string error;
-        if (!container.Create(opt.progId, vyn::com::Registry::DefaultPath(), &error) ||
-            !container.Place(area, &error)) {
+        if (!container.Place(area, &error)) {
             std::cout << error << std::endl;
+            container.SetEventObserver({});
             vyn::SetMessageHandler(previous);
             return 2;
         }
         area->container = &container;
-        if (window) {
-            window->resize(opt.width, opt.height);
+        if (window)
             window->show();
-        } else {
+        else
             area->show();
-        }
         Pump();
 
         {
             ScriptRunner runner(container.Dispatch(), std::cout);
             runner.afterCall = Pump;
+            if (window) window->SetScriptRunner(&runner, &std::cerr);
             if (!opt.file.empty()) {
                 if (!scriptDir.isEmpty()) QDir::setCurrent(scriptDir);
-                const bool parsed = opt.file == "-" ? RunScript(runner, std::cin, "-")
-                                                    : RunScript(runner, file, opt.file);
-                if (!parsed) status = 1;
+                const bool ok = opt.file == "-" ? runner.RunAll(std::cin, "-", &std::cerr)
+                                                : runner.RunAll(file, opt.file, &std::cerr);
+                if (!ok) status = 1;
             }
-            if (window) app.exec();
+            if (window) {
+                // A script run from the menu delivers its events line by line too, but takes
+                // no clicks or keys before it ends.
+                runner.afterCall = [] {
+                    QCoreApplication::sendPostedEvents();
+                    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+                };
+                app.exec();
+                window->SetScriptRunner(nullptr, nullptr);
+            }
             runner.Clear();
         }
+        container.SetEventObserver({});
         area->container = nullptr;
         container.Shutdown();
     }

@@ -2,6 +2,7 @@
 // that VYNMAPX_REGISTRY names, or the default one.
 //
 //   vynregsvr [-u] LIBRARY
+//   vynregsvr --help
 //
 // Exit status 0 on success, 1 when the library failed, 2 for a wrong command line.
 #include <cstdio>
@@ -14,11 +15,29 @@
 #include "platform/com/host.h"
 #include "platform/com/registry.h"
 
+namespace {
+
+std::string Usage() {
+    return "usage: vynregsvr [-u] LIBRARY\n"
+           "       vynregsvr --help\n"
+           "\n"
+           "Registers the control library LIBRARY (with -u: removes its entries) in the registry\n"
+           "file that VYNMAPX_REGISTRY names (without it, ~/.config/VynMapX/registry), where\n"
+           "vynhost finds the control.\n"
+           "Exit status: 0; 1 when the library failed; 2 for a wrong command line.\n";
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
     bool unregister = false;
     std::string library;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
+        if (a == "--help" || a == "-h") {
+            std::cout << Usage();
+            return 0;
+        }
         if (a == "-u")
             unregister = true;
         else if (library.empty() && !a.empty() && a[0] != '-')
@@ -27,7 +46,7 @@ int main(int argc, char** argv) {
             library.clear(), i = argc;
     }
     if (library.empty()) {
-        std::cerr << "usage: vynregsvr [-u] LIBRARY\n";
+        std::cerr << Usage();
         return 2;
     }
     // The library records the path it was loaded from: make it absolute so that the entry

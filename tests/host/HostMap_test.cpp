@@ -44,9 +44,10 @@ TEST_F(HostMap, LoadsZoomsIdentifiesAndExports) {
                        "FindObject 2.35 48.86\n"
                        "SaveToBmp \"" + bmp + "\" 24\n");
     EXPECT_EQ(r.status, 0) << r.err;
-    // Identify at Paris: France (record 43) and the city (record 235), each theme handed over.
-    EXPECT_NE(r.out.find("event FindObject(<IZLTheme>, 43, \"\")\n"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("event FindObject(<IZLTheme>, 235, \"\")\n"), std::string::npos) << r.out;
+    // Identify at Paris: France (record 43) and the city (record 235), each theme handed over
+    // and printed with its name.
+    EXPECT_NE(r.out.find("event FindObject(<IZLTheme \"ne_countries\">, 43, \"\")\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("event FindObject(<IZLTheme \"ne_cities\">, 235, \"\")\n"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("event ThemeList()\n"), std::string::npos);
     EXPECT_EQ(Results(r.out),
               "= <IZLTheme>\n"
@@ -90,7 +91,7 @@ TEST_F(HostMap, TheShippedSampleScriptWritesTheMap) {
     Outcome r = host.Exec(VYNHOST_EXE, {"--script", dir.filePath("samples/world.vms")});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out.find("error"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("event FindObject(<IZLTheme>, 43, \"\")"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("event FindObject(<IZLTheme \"ne_countries\">, 43, \"\")"), std::string::npos) << r.out;
     EXPECT_TRUE(IsBmp(host.Path("out/world.bmp")));
 }
 

@@ -2,6 +2,8 @@
 // the test's own, and vynhost --script runs a script against the class it creates from there.
 #include "HostProcess.h"
 
+#include <QFileInfo>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -61,7 +63,7 @@ TEST_F(TestModuleScript, EventsPrintWithTheirArgumentsWhereTheyHappen) {
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("event Changed(3, 1.5)\n"
                          "event Named(\"event\")\n"
-                         "event Found(<ITestItem>, 3)\n"
+                         "event Found(<ITestItem \"first\">, 3)\n"
                          "= 0\n"),
               std::string::npos)
         << r.out;
@@ -132,6 +134,56 @@ TEST_F(TestModuleScript, UnregisteringRemovesTheClass) {
     EXPECT_EQ(r.out.rfind("error 0x", 0), 0u) << r.out;
     EXPECT_EQ(host.Register("/no/such/library.so").status, 1);
     EXPECT_EQ(host.Exec(VYNREGSVR_EXE, {}).status, 2);
+}
+
+}  // namespace
+
+namespace {
+
+// A new user's first run: nothing registered yet. The host says so and how to register the
+// control; --help answers at once.
+TEST(HostFirstRun, AnUnregisteredControlIsExplainedWithTheCommandThatRegistersIt) {
+    HostProcess host;  // an empty registry file of its own
+    Outcome r = host.Exec(VYNHOST_EXE, {"--script", "-"}, "ThemeCount\n");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "error 0x800401F3: cannot create VynMapCtl.VynMapX: it is not registered in " +
+                         host.Path("registry") + "\n");
+    // The tool and the library are the ones the build made, with absolute paths.
+    const std::string library = QFileInfo(VYNMAPX_LIBRARY).canonicalFilePath().toStdString();
+    const std::string tool = QFileInfo(VYNREGSVR_EXE).canonicalFilePath().toStdString();
+    EXPECT_NE(r.err.find("Register the control library first:\n    " + tool + " " + library + "\n"),
+              std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("VYNMAPX_REGISTRY names (now " + host.Path("registry") + ")"), std::string::npos) << r.err;
+
+    // Once registered as told, the host runs.
+    ASSERT_EQ(host.Exec(tool.c_str(), {QString::fromStdString(library)}).status, 0);
+    r = host.Exec(VYNHOST_EXE, {"--script", "-"}, "ThemeCount\n");
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(Results(r.out), "= 0\n");
+
+    // Another class: the advice names no library it cannot know.
+    r = host.Exec(VYNHOST_EXE, {"--progid", "Other.Thing", "--script", "-"}, "\n");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("Register the library that provides Other.Thing first:\n    " + tool + " LIBRARY\n"),
+              std::string::npos)
+        << r.err;
+}
+
+TEST(HostFirstRun, HelpPrintsTheUsageAndSucceeds) {
+    HostProcess host;
+    for (const char* program : {VYNHOST_EXE, VYNREGSVR_EXE}) {
+        for (const char* flag : {"--help", "-h"}) {
+            Outcome r = host.Exec(program, {flag});
+            EXPECT_EQ(r.status, 0) << program << " " << flag;
+            EXPECT_EQ(r.out.rfind("usage: ", 0), 0u) << r.out;
+            EXPECT_NE(r.out.find("VYNMAPX_REGISTRY"), std::string::npos) << r.out;
+            EXPECT_EQ(r.err, "");
+        }
+        Outcome wrong = host.Exec(program, {"--no-such-option"});
+        EXPECT_EQ(wrong.status, 2) << program;
+        EXPECT_EQ(wrong.err.rfind("usage: ", 0), 0u) << wrong.err;
+    }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The container in process: the control's window placed in ours, following its size, and the
 // mouse reaching it (the events come back through the printer).
 #include "Container.h"
+#include "InProcess.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -25,16 +26,7 @@ bool Has(const std::vector<std::string>& lines, const std::string& prefix) {
 
 class HostWindow : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ::setenv("VYNMAPX_REGISTRY", dir.filePath("registry").toUtf8().constData(), 1);
-        if (!QApplication::instance()) {
-            static int argc = 1;
-            static char name[] = "host_tests";
-            static char* argv[] = {name, nullptr};
-            new QApplication(argc, argv);  // lives as long as the process
-        }
-        ASSERT_EQ(vyn::com::CallLibraryExport(VYNMAPX_LIBRARY, "DllRegisterServer"), vyn::com::S_OK);
-    }
+    void SetUp() override { hosttest::UseControlInProcess(dir); }
     void TearDown() override { ::unsetenv("VYNMAPX_REGISTRY"); }
     QTemporaryDir dir;
 };

@@ -3,10 +3,82 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/com/autoobject.h"
+#include "platform/com/errorinfo.h"
 #include "platform/com/members.h"
+
+// Two small objects: one with a Name (which fails once its item is gone), one without.
+#define INAMEDTHING_MEMBERS(X) X(Get, Name, 1, (RetVal<Text>))
+VYN_COM_INTERFACE(INamedThing, "{3D0B9A10-7E21-4C55-9B0E-2F6A1C3D4E01}", "Named thing", INAMEDTHING_MEMBERS)
+#define IPLAINTHING_MEMBERS(X) X(Get, Count, 1, (RetVal<Long>))
+VYN_COM_INTERFACE(IPlainThing, "{3D0B9A10-7E21-4C55-9B0E-2F6A1C3D4E02}", "Plain thing", IPLAINTHING_MEMBERS)
 
 namespace vynhost {
 namespace {
+
+using namespace vyn::com;
+
+constexpr TypeLibInfo kThingLib{GuidLiteral("{3D0B9A10-7E21-4C55-9B0E-2F6A1C3D4E10}"), "HostThings", 1, 0, 0x409,
+                                "host test things"};
+
+class TNamedThing : public AutoObject<TNamedThing, INamedThing> {
+public:
+    static const ClassInfo& Class() {
+        static const ClassInfo info({.clsid = GuidLiteral("{3D0B9A10-7E21-4C55-9B0E-2F6A1C3D4E11}"),
+                                     .className = "NamedThing",
+                                     .help = "Named thing",
+                                     .lib = &kThingLib,
+                                     .defaultInterface = &INamedThing::Desc()});
+        return info;
+    }
+    HRESULT get_Name(BSTR* v) override {
+        return Boundary([&] {
+            CheckPointer(v);
+            if (gone) throw ComError(E_FAIL, "The theme is gone");
+            *v = SysAllocString(u"say \"hi\"");
+        });
+    }
+    bool gone = false;
+};
+
+class TPlainThing : public AutoObject<TPlainThing, IPlainThing> {
+public:
+    static const ClassInfo& Class() {
+        static const ClassInfo info({.clsid = GuidLiteral("{3D0B9A10-7E21-4C55-9B0E-2F6A1C3D4E12}"),
+                                     .className = "PlainThing",
+                                     .help = "Plain thing",
+                                     .lib = &kThingLib,
+                                     .defaultInterface = &IPlainThing::Desc()});
+        return info;
+    }
+    HRESULT get_Count(std::int32_t* v) override {
+        return Boundary([&] {
+            CheckPointer(v);
+            *v = 1;
+        });
+    }
+};
+
+TEST(ValueText, EventsNameTheObjectsThatHaveANameAndOnlyThem) {
+    ComPtr<TNamedThing> named = MakeObject<TNamedThing>();
+    ComPtr<TPlainThing> plain = MakeObject<TPlainThing>();
+    Variant n(static_cast<IDispatch*>(static_cast<INamedThing*>(named.get())));
+    Variant p(static_cast<IDispatch*>(static_cast<IPlainThing*>(plain.get())));
+    IDispatch* raw = n.pdispVal;
+    EXPECT_EQ(ValueText(n), "<INamedThing>");  // results keep their form
+    EXPECT_EQ(NamedValueText(n), "<INamedThing \"say \"\"hi\"\"\">");
+    EXPECT_EQ(NamedValueText(Variant::ByRef(&raw)), "<INamedThing \"say \"\"hi\"\"\">");  // in/out, as events pass it
+    EXPECT_EQ(NamedValueText(p), "<IPlainThing>");
+    EXPECT_EQ(NamedValueText(Variant(std::int32_t(4))), "4");
+    const VARIANT args[] = {n, p};
+    EXPECT_EQ(EventPrinter::EventLine("Found", args), "event Found(<INamedThing \"say \"\"hi\"\"\">, <IPlainThing>)");
+
+    // A wrapper whose theme is gone prints without a name, and leaves no error behind.
+    named->gone = true;
+    EXPECT_EQ(NamedValueText(n), "<INamedThing>");
+    ComPtr<IErrorInfo> info;
+    EXPECT_NE(GetErrorInfo(0, info.put()), S_OK);
+}
 
 using namespace vyn::com;
 

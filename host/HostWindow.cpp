@@ -1,0 +1,317 @@
+#include "HostWindow.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QKeySequence>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QResizeEvent>
+#include <QStatusBar>
+
+#include <fstream>
+
+#include "Container.h"
+#include "ScriptRunner.h"
+#include "ValueText.h"
+#include "platform/com/errorinfo.h"
+#include "platform/core/msgbox.h"
+
+namespace vynhost {
+
+using namespace vyn::com;
+
+namespace {
+
+const char kCaption[] = "VynMapX host";
+
+// The files a theme can be made of: data files through ConnectTheme, theme files (".zlt")
+// through a new theme's LoadFromFile.
+const char kThemeFilter[] =
+    "Map files (*.shp *.mif *.zxf *.bmp *.gif *.jpg *.dem *.zlt);;Shapefiles (*.shp);;MapInfo files (*.mif);;"
+    "Native files (*.zxf);;Images (*.bmp *.gif *.jpg);;Elevation (*.dem);;Theme files (*.zlt);;All files (*)";
+
+std::u16string WideOf(const QString& s) { return std::u16string(reinterpret_cast<const char16_t*>(s.utf16()), s.size()); }
+
+Variant Text(const QString& s) { return Variant(std::u16string_view(WideOf(s))); }
+
+QAction* Item(QMenu* menu, const char* name, const QString& text, std::function<void()> run,
+              QKeySequence key = {}) {
+    QAction* a = menu->addAction(text);
+    a->setObjectName(QString::fromLatin1(name));
+    if (!key.isEmpty()) a->setShortcut(key);
+    QObject::connect(a, &QAction::triggered, menu, [run = std::move(run)] { run(); });
+    return a;
+}
+
+// A file name with the suffix added when it has none.
+QString WithSuffix(const QString& name, const char* suffix) {
+    return QFileInfo(name).suffix().isEmpty() ? name + QString::fromLatin1(suffix) : name;
+}
+
+}  // namespace
+
+void AreaWidget::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    if (container) container->Resize(e->size().width(), e->size().height());
+}
+
+HostWindow::HostWindow(Container& container, QWidget* parent) : QMainWindow(parent), container_(container) {
+    setWindowTitle(QString::fromLatin1(kCaption));
+    area_ = new AreaWidget;  // owned by the window
+    area_->setObjectName("MapArea");
+    setCentralWidget(area_);
+
+    QMenu* file = menuBar()->addMenu("&File");
+    file->setObjectName("FileMenu");
+    Item(file, "actionOpenThemes", "&Open Themes...", [this] { OpenThemes(); }, QKeySequence::Open);
+    Item(file, "actionSaveBmp", "Save Map as &BMP...", [this] { SaveMap(false); }, QKeySequence::Save);
+    Item(file, "actionSaveJpeg", "Save Map as &JPEG...", [this] { SaveMap(true); });
+    file->addSeparator();
+    runScript_ = Item(file, "actionRunScript", "&Run Script...", [this] { RunScriptFile(); });
+    runScript_->setEnabled(false);
+    file->addSeparator();
+    Item(file, "actionQuit", "&Quit", [this] { close(); }, QKeySequence::Quit);
+
+    QMenu* view = menuBar()->addMenu("&View");
+    view->setObjectName("ViewMenu");
+    Item(view, "actionZoomExtents", "Zoom to &Extents", [this] { ZoomExtents(); }, Qt::CTRL | Qt::Key_E);
+    Item(view, "actionZoomPrevious", "&Previous View", [this] { Call("ZoomPrevious"); }, Qt::CTRL | Qt::Key_Backspace);
+    Item(view, "actionZoomIn", "Zoom &In", [this] { Call("ZoomHalf"); }, QKeySequence::ZoomIn);
+    Item(view, "actionZoomOut", "Zoom &Out", [this] { Call("ZoomDouble"); }, QKeySequence::ZoomOut);
+    view->addSeparator();
+    grid_ = view->addAction("&Grid");
+    grid_->setObjectName("actionGrid");
+    grid_->setCheckable(true);
+    connect(grid_, &QAction::triggered, this, [this](bool on) { SetGrid(on); });
+    connect(view, &QMenu::aboutToShow, this, [this] { SyncMenus(); });
+
+    // The values of MapMode: MmNone 0, MmZoom 1, MmDistance 2.
+    QMenu* mode = menuBar()->addMenu("&Mode");
+    mode->setObjectName("ModeMenu");
+    modes_ = new QActionGroup(this);
+    // Optional: a MapMode outside the enumeration checks none of them.
+    modes_->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
+    const struct {
+        const char* name;
+        const char* text;
+        int value;
+    } kModes[] = {{"actionModeZoom", "&Zoom", 1}, {"actionModeDistance", "&Distance", 2}, {"actionModeNone", "&None", 0}};
+    for (const auto& m : kModes) {
+        QAction* a = mode->addAction(m.text);
+        a->setObjectName(m.name);
+        a->setCheckable(true);
+        a->setData(m.value);
+        modes_->addAction(a);
+        connect(a, &QAction::triggered, this, [this, v = m.value] { SetMode(v); });
+    }
+    connect(mode, &QMenu::aboutToShow, this, [this] { SyncMenus(); });
+
+    // The control's own verbs, as it lists them (its property page, its about box).
+    QMenu* map = menuBar()->addMenu("M&ap");
+    map->setObjectName("MapMenu");
+    Item(map, "actionThemeManager", "&Theme Manager...", [this] { ThemeManager(); });
+    const std::vector<Container::Verb> verbs = container_.Verbs();
+    if (!verbs.empty()) map->addSeparator();
+    for (const Container::Verb& v : verbs) {
+        const QString caption = QString::fromStdString(v.caption);
+        Item(map, ("actionVerb" + std::to_string(v.verb)).c_str(), caption,
+             [this, verb = v.verb, caption] { DoVerb(verb, caption); });
+    }
+
+    static const char* const kStatusNames[] = {"statusPosition", "statusPixel", "statusScale", "statusDistance"};
+    for (int i = 0; i < 4; ++i) {
+        status_[i] = new QLabel;
+        status_[i]->setObjectName(kStatusNames[i]);
+        status_[i]->setMinimumWidth(i == 0 ? 200 : 110);
+        statusBar()->addWidget(status_[i], i == 0 ? 1 : 0);
+    }
+    SyncMenus();
+}
+
+void HostWindow::SizeArea(int width, int height) {
+    area_->resize(width, height);
+    resize(width, height + menuBar()->sizeHint().height() + statusBar()->sizeHint().height());
+}
+
+void HostWindow::SetScriptRunner(ScriptRunner* runner, std::ostream* errors) {
+    runner_ = runner;
+    errors_ = errors;
+    runScript_->setEnabled(runner != nullptr);
+}
+
+void HostWindow::OnEvent(const std::string& name, std::span<const VARIANT> args) {
+    if (name != "Message" || args.size() != 2) return;
+    Variant code, text;
+    if (FAILED(VariantChangeType(&code, &args[0], 0, VT_I4)) || FAILED(VariantChangeType(&text, &args[1], 0, VT_BSTR)))
+        return;
+    if (code.lVal < 1 || code.lVal > 4) return;
+    status_[code.lVal - 1]->setText(QString::fromStdString(Utf8(text.text())).trimmed());
+}
+
+QStringList HostWindow::Choose(const FileRequest& r) {
+    if (chooser_) return chooser_(r);
+    switch (r.kind) {
+    case FileRequest::Open: {
+        const QString f = QFileDialog::getOpenFileName(this, r.caption, QString(), r.filter);
+        return f.isEmpty() ? QStringList() : QStringList{f};
+    }
+    case FileRequest::OpenMany: return QFileDialog::getOpenFileNames(this, r.caption, QString(), r.filter);
+    case FileRequest::Save: {
+        const QString f = QFileDialog::getSaveFileName(this, r.caption, QString(), r.filter);
+        return f.isEmpty() ? QStringList() : QStringList{f};
+    }
+    }
+    return {};
+}
+
+void HostWindow::Fail(const QString& what, const std::string& why) {
+    vyn::MsgBox((what + ":\n").toStdString() + why, kCaption, vyn::MB_OK | vyn::MB_ICONERROR);
+}
+
+bool HostWindow::Invoke(IDispatch* target, const char* member, std::uint16_t flags, std::vector<Variant> args,
+                        Variant* result, const QString& what) {
+    if (!target) {
+        Fail(what, "there is no control");
+        return false;
+    }
+    SetErrorInfo(0, nullptr);
+    std::vector<VARIANT> raw(args.begin(), args.end());  // shallow: args keeps ownership
+    EXCEPINFO excep;
+    const std::u16string name = Wide(member);
+    const HRESULT hr = InvokeByName(target, name, flags, raw, result, &excep);
+    if (SUCCEEDED(hr)) return true;
+    const std::string why = FailureText(hr, &excep);
+    ClearExcepInfo(&excep);
+    Fail(what, why);
+    return false;
+}
+
+bool HostWindow::OpenOne(const QString& file) {
+    IDispatch* map = container_.Dispatch();
+    const QString what = "Cannot open " + QDir::toNativeSeparators(file);
+    Variant theme;
+    if (QFileInfo(file).suffix().compare("zlt", Qt::CaseInsensitive) == 0) {
+        // A theme file describes a theme: a new empty theme reads it, and goes again when it
+        // cannot.
+        if (!Invoke(map, "NewTheme", DISPATCH_METHOD, {}, &theme, what)) return false;
+        if (theme.vt != VT_DISPATCH || !theme.pdispVal) {
+            Fail(what, "the control made no theme");
+            return false;
+        }
+        if (!Invoke(theme.pdispVal, "LoadFromFile", DISPATCH_METHOD, {Text(file)}, nullptr, what)) {
+            SetErrorInfo(0, nullptr);
+            VARIANT arg = theme;  // shallow: theme keeps its reference
+            (void)InvokeByName(map, u"DeleteTheme", DISPATCH_METHOD, std::span<VARIANT>(&arg, 1), nullptr);
+            SetErrorInfo(0, nullptr);
+            return false;
+        }
+        return true;
+    }
+    // Loaded into memory at once (options 1); ConnectTheme gives nothing for a missing file.
+    if (!Invoke(map, "ConnectTheme", DISPATCH_METHOD, {Text(file), Variant(std::int32_t(1))}, &theme, what))
+        return false;
+    if ((theme.vt != VT_DISPATCH && theme.vt != VT_UNKNOWN) || !theme.punkVal) {
+        Fail(what, "no such file");
+        return false;
+    }
+    return true;
+}
+
+void HostWindow::OpenThemes() {
+    const QStringList files = Choose({FileRequest::OpenMany, "Open Themes", kThemeFilter});
+    if (files.isEmpty()) return;
+    IDispatch* map = container_.Dispatch();
+    Variant count;
+    const bool wasEmpty = SUCCEEDED(GetProperty(map, u"ThemeCount", &count)) && count.vt == VT_I4 && count.lVal == 0;
+    SetErrorInfo(0, nullptr);
+    bool opened = false;
+    for (const QString& f : files) opened = OpenOne(f) || opened;
+    if (!opened) return;
+    // A first map is shown whole; themes added to a map are drawn in its view.
+    if (wasEmpty)
+        ZoomExtents();
+    else
+        Call("RedrawMap");
+}
+
+void HostWindow::SaveMap(bool jpeg) {
+    const QStringList files = Choose({FileRequest::Save, jpeg ? "Save Map as JPEG" : "Save Map as BMP",
+                                      jpeg ? "JPEG images (*.jpg *.jpeg);;All files (*)" : "BMP images (*.bmp);;All files (*)"});
+    if (files.isEmpty()) return;
+    const QString name = WithSuffix(files.front(), jpeg ? ".jpg" : ".bmp");
+    const QString what = "Cannot save the map as " + QDir::toNativeSeparators(name);
+    // Colour at 24 bits; JPEG at quality 90.
+    if (jpeg)
+        Invoke(container_.Dispatch(), "SaveToJPG", DISPATCH_METHOD,
+               {Text(name), Variant(std::int32_t(24)), Variant(std::int32_t(90))}, nullptr, what);
+    else
+        Invoke(container_.Dispatch(), "SaveToBmp", DISPATCH_METHOD, {Text(name), Variant(std::int32_t(24))}, nullptr,
+               what);
+}
+
+void HostWindow::RunScriptFile() {
+    if (!runner_) return;
+    const QStringList files = Choose({FileRequest::Open, "Run Script", "Scripts (*.vms);;All files (*)"});
+    if (files.isEmpty()) return;
+    const QString path = QFileInfo(files.front()).absoluteFilePath();
+    std::ifstream in(path.toStdString());
+    if (!in) {
+        Fail("Cannot run " + QDir::toNativeSeparators(path), "the file cannot be read");
+        return;
+    }
+    // As on the command line, the script's relative names are taken from its folder.
+    QDir::setCurrent(QFileInfo(path).absolutePath());
+    std::string first;
+    if (!runner_->RunAll(in, path.toStdString(), errors_, &first))
+        Fail("Some lines of " + QDir::toNativeSeparators(path) + " could not be run", first);
+}
+
+void HostWindow::ZoomExtents() {
+    Call("ZoomExtents");
+    // Without AutoPaint the control waits to be told.
+    Variant autoPaint;
+    if (SUCCEEDED(GetProperty(container_.Dispatch(), u"AutoPaint", &autoPaint)) && autoPaint.vt == VT_BOOL &&
+        !autoPaint.boolVal)
+        Call("RedrawMap");
+    SetErrorInfo(0, nullptr);
+}
+
+void HostWindow::Call(const char* member) {
+    Invoke(container_.Dispatch(), member, DISPATCH_METHOD, {}, nullptr, QString::fromLatin1(member));
+}
+
+void HostWindow::SetGrid(bool on) {
+    Invoke(container_.Dispatch(), "Grid", DISPATCH_PROPERTYPUT, {Variant::Bool(on)}, nullptr, "Grid");
+    SyncMenus();
+}
+
+void HostWindow::SetMode(int mode) {
+    Invoke(container_.Dispatch(), "MapMode", DISPATCH_PROPERTYPUT, {Variant(std::int32_t(mode))}, nullptr, "Mode");
+    SyncMenus();
+}
+
+void HostWindow::ThemeManager() {
+    Invoke(container_.Dispatch(), "ThemeManager", DISPATCH_METHOD, {}, nullptr, "Theme Manager");
+}
+
+void HostWindow::DoVerb(int verb, const QString& caption) {
+    const HRESULT hr = container_.DoVerb(verb);
+    if (FAILED(hr)) Fail(QString(caption).remove('&'), FailureText(hr));
+}
+
+void HostWindow::SyncMenus() {
+    IDispatch* map = container_.Dispatch();
+    Variant v;
+    if (map && SUCCEEDED(GetProperty(map, u"Grid", &v)) && v.vt == VT_BOOL) grid_->setChecked(v.boolVal != 0);
+    v.clear();
+    if (map && SUCCEEDED(GetProperty(map, u"MapMode", &v)) && SUCCEEDED(v.changeType(VT_I4))) {
+        for (QAction* a : modes_->actions()) a->setChecked(a->data().toInt() == v.lVal);
+    }
+    SetErrorInfo(0, nullptr);
+}
+
+}  // namespace vynhost

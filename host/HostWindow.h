@@ -1,0 +1,102 @@
+#pragma once
+// The host's window: the control in the middle, a menu bar that drives it as a container does
+// (members called by name through its IDispatch, the verbs it lists through its IOleObject)
+// and a status bar with the control's status messages (its Message event).
+//
+// Menus: File (Open Themes, Save Map as BMP/JPEG, Run Script, Quit), View (Zoom to Extents,
+// Previous View, Zoom In/Out, Grid), Mode (the mouse modes of MapMode), Map (Theme Manager and
+// the control's verbs: its property page, its about box). A member that fails is reported in
+// a message box (vyn::MsgBox, caption "VynMapX host") with the control's own description; the
+// window goes on. File dialogs go through a replaceable chooser, so tests drive every item
+// headless.
+#include <QMainWindow>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include <functional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "platform/com/variant.h"
+
+class QAction;
+class QActionGroup;
+class QLabel;
+class QResizeEvent;
+
+namespace vynhost {
+
+class Container;
+class ScriptRunner;
+
+// The widget the control's window sits in: tells the container when it changes size.
+class AreaWidget : public QWidget {
+public:
+    Container* container = nullptr;  // not owned; null: nothing to tell
+
+protected:
+    void resizeEvent(QResizeEvent* e) override;
+};
+
+// What a file dialog is asked for. The answer is the chosen files, empty when cancelled.
+struct FileRequest {
+    enum Kind { Open, OpenMany, Save } kind = Open;
+    QString caption;
+    QString filter;  // "Name (*.a *.b);;Other (*)"
+};
+using FileChooser = std::function<QStringList(const FileRequest&)>;
+
+class HostWindow : public QMainWindow {
+public:
+    // `container` holds a created control (Container::Create) and must outlive the window;
+    // place the control in Area() afterwards.
+    explicit HostWindow(Container& container, QWidget* parent = nullptr);
+
+    AreaWidget* Area() const { return area_; }
+    // Sizes the window so that the map area is width x height pixels.
+    void SizeArea(int width, int height);
+
+    // The file dialogs (empty: the standard ones).
+    void SetFileChooser(FileChooser chooser) { chooser_ = std::move(chooser); }
+    // What Run Script uses (not owned; null disables the item). Results and parse failures
+    // go where the runner writes and to `errors`.
+    void SetScriptRunner(ScriptRunner* runner, std::ostream* errors);
+
+    // An event of the control (the container's observer): Message updates the status bar.
+    void OnEvent(const std::string& name, std::span<const vyn::com::VARIANT> args);
+
+    // The menu commands (the actions run these).
+    void OpenThemes();
+    void SaveMap(bool jpeg);
+    void RunScriptFile();
+    void ZoomExtents();
+    void Call(const char* member);  // a member without arguments, for the View menu
+    void SetGrid(bool on);
+    void SetMode(int mode);
+    void ThemeManager();
+    void DoVerb(int verb, const QString& caption);
+    // Reads Grid and MapMode back into the menus (before a menu shows).
+    void SyncMenus();
+
+private:
+    QStringList Choose(const FileRequest& request);
+    // Calls a member by name (arguments in natural order); false after a box saying why.
+    bool Invoke(vyn::com::IDispatch* target, const char* member, std::uint16_t flags,
+                std::vector<vyn::com::Variant> args, vyn::com::Variant* result, const QString& what);
+    bool OpenOne(const QString& file);
+    void Fail(const QString& what, const std::string& why);
+
+    Container& container_;
+    AreaWidget* area_;
+    FileChooser chooser_;
+    ScriptRunner* runner_ = nullptr;
+    std::ostream* errors_ = nullptr;
+    QAction* runScript_ = nullptr;
+    QAction* grid_ = nullptr;
+    QActionGroup* modes_ = nullptr;
+    QLabel* status_[4] = {};  // the Message codes 1 to 4: position, pixel, scale, distance
+};
+
+}  // namespace vynhost

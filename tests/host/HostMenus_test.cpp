@@ -1,0 +1,303 @@
+// The host's window driven by hand, headless: its menu items run with the file dialogs
+// answered by the test, its status bar fed by the control's Message events.
+#include "HostWindow.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "Container.h"
+#include "InProcess.h"
+#include "HostProcess.h"
+#include "ScriptRunner.h"
+#include "ValueText.h"
+#include "platform/com/dispatch.h"
+#include "platform/com/host.h"
+#include "platform/core/msgbox.h"
+
+namespace {
+
+using namespace vynhost;
+using namespace vyn::com;
+
+const QString kSamples = VYN_SAMPLES;
+
+class HostMenus : public ::testing::Test {
+protected:
+    void SetUp() override {
+        hosttest::UseControlInProcess(dir);
+        if (HasFatalFailure()) return;
+        std::string error;
+        ASSERT_TRUE(container.Create("VynMapCtl.VynMapX", dir.filePath("registry").toStdString(), &error)) << error;
+        window = std::make_unique<HostWindow>(container);
+        container.SetEventObserver([this](const std::string& n, std::span<const VARIANT> a) { window->OnEvent(n, a); });
+        window->SizeArea(400, 300);
+        ASSERT_TRUE(container.Place(window->Area(), &error)) << error;
+        window->Area()->container = &container;
+        window->show();
+        window->SetFileChooser([this](const FileRequest& r) {
+            requests.push_back(r);
+            QStringList answer;
+            if (!answers.empty()) {
+                answer = answers.front();
+                answers.erase(answers.begin());
+            }
+            return answer;
+        });
+        Pump();
+    }
+    void TearDown() override {
+        if (window) window->Area()->container = nullptr;
+        container.SetEventObserver({});
+        container.Shutdown();
+        window.reset();
+        ::unsetenv("VYNMAPX_REGISTRY");
+    }
+    static void Pump() {
+        for (int i = 0; i < 3; ++i) {
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+        }
+    }
+    void Trigger(const char* name) {
+        QAction* a = window->findChild<QAction*>(name);
+        ASSERT_NE(a, nullptr) << name;
+        ASSERT_TRUE(a->isEnabled()) << name;
+        a->trigger();
+        Pump();
+    }
+    Variant Get(const char16_t* name) {
+        Variant v;
+        EXPECT_EQ(GetProperty(container.Dispatch(), name, &v), S_OK) << Utf8(name);
+        return v;
+    }
+    std::int32_t Int(const char16_t* name) {
+        Variant v = Get(name);
+        EXPECT_EQ(v.changeType(VT_I4), S_OK);
+        return v.lVal;
+    }
+    QString Status(const char* name) {
+        auto* l = window->findChild<QLabel*>(name);
+        return l ? l->text() : QString("<no %1>").arg(name);
+    }
+    QWidget* Panel() {
+        const QList<QWidget*> c = window->Area()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+        return c.size() == 1 ? c.front() : nullptr;
+    }
+
+    QTemporaryDir dir;
+    Container container{[this](const std::string& l) { lines.push_back(l); }};
+    std::unique_ptr<HostWindow> window;
+    std::vector<std::string> lines;
+    std::vector<FileRequest> requests;
+    std::vector<QStringList> answers;
+};
+
+QByteArray Head(const QString& path, int n) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.read(n) : QByteArray();
+}
+
+TEST_F(HostMenus, TheMenusHoldTheCommandsAndTheVerbsTheControlLists) {
+    for (const char* name : {"actionOpenThemes", "actionSaveBmp", "actionSaveJpeg", "actionRunScript", "actionQuit",
+                             "actionZoomExtents", "actionZoomPrevious", "actionZoomIn", "actionZoomOut", "actionGrid",
+                             "actionModeZoom", "actionModeDistance", "actionModeNone", "actionThemeManager"})
+        EXPECT_NE(window->findChild<QAction*>(name), nullptr) << name;
+    auto* properties = window->findChild<QAction*>("actionVerb0");
+    auto* about = window->findChild<QAction*>("actionVerb100");
+    ASSERT_TRUE(properties && about);
+    EXPECT_EQ(properties->text(), "Properties");
+    EXPECT_EQ(about->text(), "&About VynMapX");
+    // Without a runner there is no script to run.
+    EXPECT_FALSE(window->findChild<QAction*>("actionRunScript")->isEnabled());
+    // The map starts in zoom mode, without the grid.
+    EXPECT_TRUE(window->findChild<QAction*>("actionModeZoom")->isChecked());
+    EXPECT_FALSE(window->findChild<QAction*>("actionGrid")->isChecked());
+}
+
+TEST_F(HostMenus, OpensTheSampleThemeZoomsToItAndSavesTheMapAsBmpAndJpeg) {
+    answers = {{kSamples + "/ne_countries.shp"}};
+    Trigger("actionOpenThemes");
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].kind, FileRequest::OpenMany);
+    for (const char* pattern : {"*.shp", "*.mif", "*.zxf", "*.bmp", "*.gif", "*.jpg", "*.dem", "*.zlt"})
+        EXPECT_TRUE(requests[0].filter.contains(pattern)) << pattern;
+    EXPECT_EQ(Int(u"ThemeCount"), 1);
+    // The first themes of a map are shown whole.
+    Variant ext = Get(u"ViewExtents");
+    EXPECT_EQ(ValueText(ext).rfind("{Xmin: -1", 0), 0u) << ValueText(ext);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "event ThemeList()"), lines.end());
+
+    // A name without extension gets the format's.
+    answers = {{dir.filePath("map")}, {dir.filePath("map")}};
+    Trigger("actionSaveBmp");
+    Trigger("actionSaveJpeg");
+    ASSERT_EQ(requests.size(), 3u);
+    EXPECT_EQ(requests[1].kind, FileRequest::Save);
+    const QByteArray bmp = Head(dir.filePath("map.bmp"), 26);
+    ASSERT_EQ(bmp.size(), 26);
+    EXPECT_EQ(bmp.left(2), "BM");
+    const auto le32 = [&](int at) {
+        return std::int32_t(std::uint8_t(bmp[at]) | std::uint8_t(bmp[at + 1]) << 8 | std::uint8_t(bmp[at + 2]) << 16 |
+                            std::uint32_t(std::uint8_t(bmp[at + 3])) << 24);
+    };
+    EXPECT_NEAR(le32(18), 400, 4);  // the map as large as its area, inside the control's bevel
+    EXPECT_NEAR(std::abs(le32(22)), 300, 4);
+    EXPECT_EQ(Head(dir.filePath("map.jpg"), 3), QByteArray("\xFF\xD8\xFF"));
+
+    // A dialog cancelled does nothing.
+    lines.clear();
+    Trigger("actionOpenThemes");
+    Trigger("actionSaveBmp");
+    EXPECT_EQ(Int(u"ThemeCount"), 1);
+    EXPECT_EQ(std::find(lines.begin(), lines.end(), "event ThemeList()"), lines.end());
+}
+
+TEST_F(HostMenus, WhatCannotBeOpenedOrSavedIsSaidInABoxAndLeavesTheMapAsItWas) {
+    vyn::TScopedMessageRecorder boxes;
+    answers = {{dir.filePath("missing.shp"), dir.filePath("missing.zlt")}, {dir.filePath("no/such/folder/x.bmp")}};
+    Trigger("actionOpenThemes");
+    Trigger("actionSaveBmp");
+    EXPECT_EQ(Int(u"ThemeCount"), 0);  // the theme made for the theme file went again
+    ASSERT_EQ(boxes.boxes.size(), 3u);
+    for (const vyn::TRecordedBox& b : boxes.boxes) {
+        EXPECT_EQ(std::string(b.caption), "VynMapX host");
+        EXPECT_EQ(b.flags & vyn::MB_ICONMASK, vyn::MB_ICONERROR);
+    }
+    EXPECT_EQ(std::string(boxes.boxes[0].text).rfind("Cannot open " + dir.filePath("missing.shp").toStdString(), 0), 0u)
+        << std::string(boxes.boxes[0].text);
+    EXPECT_EQ(std::string(boxes.boxes[1].text).rfind("Cannot open " + dir.filePath("missing.zlt").toStdString(), 0), 0u)
+        << std::string(boxes.boxes[1].text);
+    EXPECT_EQ(std::string(boxes.boxes[2].text).rfind("Cannot save the map as ", 0), 0u) << std::string(boxes.boxes[2].text);
+    EXPECT_FALSE(QFile::exists(dir.filePath("no/such/folder/x.bmp")));
+}
+
+TEST_F(HostMenus, ModesAndGridGoToTheControlAndComeBackFromIt) {
+    Trigger("actionModeDistance");
+    EXPECT_EQ(Int(u"MapMode"), 2);
+    Trigger("actionModeNone");
+    EXPECT_EQ(Int(u"MapMode"), 0);
+    Trigger("actionModeZoom");
+    EXPECT_EQ(Int(u"MapMode"), 1);
+    // Set from elsewhere (a script, the property page): the menus follow before they show.
+    Variant two(std::int32_t(2));
+    ASSERT_EQ(PutProperty(container.Dispatch(), u"MapMode", two), S_OK);
+    window->SyncMenus();
+    EXPECT_TRUE(window->findChild<QAction*>("actionModeDistance")->isChecked());
+    EXPECT_FALSE(window->findChild<QAction*>("actionModeZoom")->isChecked());
+
+    Trigger("actionGrid");
+    EXPECT_TRUE(Get(u"Grid").boolVal);
+    EXPECT_TRUE(window->findChild<QAction*>("actionGrid")->isChecked());
+    Trigger("actionGrid");
+    EXPECT_FALSE(Get(u"Grid").boolVal);
+}
+
+TEST_F(HostMenus, ZoomInOutAndBackThroughTheViewMenu) {
+    answers = {{kSamples + "/ne_countries.shp"}};
+    Trigger("actionOpenThemes");
+    const std::string whole = ValueText(Get(u"ViewExtents"));
+    Trigger("actionZoomIn");
+    const std::string in = ValueText(Get(u"ViewExtents"));
+    EXPECT_NE(in, whole);
+    Trigger("actionZoomPrevious");
+    EXPECT_EQ(ValueText(Get(u"ViewExtents")), whole);
+    Trigger("actionZoomIn");
+    Trigger("actionZoomIn");
+    Trigger("actionZoomOut");
+    EXPECT_EQ(ValueText(Get(u"ViewExtents")), in);
+    Trigger("actionZoomExtents");
+    EXPECT_EQ(ValueText(Get(u"ViewExtents")), whole);
+}
+
+TEST_F(HostMenus, TheStatusBarShowsTheControlsMessages) {
+    // A paint reports the scale.
+    Trigger("actionZoomIn");
+    EXPECT_TRUE(Status("statusScale").endsWith(" mi")) << Status("statusScale").toStdString();
+    EXPECT_FALSE(Status("statusScale").startsWith(' '));
+    // A pointer move reports where it is, in degrees and in pixels.
+    QWidget* panel = Panel();
+    ASSERT_NE(panel, nullptr);
+    QMouseEvent move(QEvent::MouseMove, QPointF(200, 150), panel->mapToGlobal(QPointF(200, 150)), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(panel, &move);
+    Pump();
+    EXPECT_TRUE(Status("statusPosition").contains(" , ")) << Status("statusPosition").toStdString();
+    EXPECT_TRUE(Status("statusPixel").contains(" , ")) << Status("statusPixel").toStdString();
+    // A measured segment, as the control sends it; other events and codes leave the bar alone.
+    Variant code(std::int32_t(4)), text(std::u16string_view(u"  1234.500 mi"));
+    const VARIANT args[] = {code, text};
+    window->OnEvent("Message", args);
+    EXPECT_EQ(Status("statusDistance"), "1234.500 mi");
+    Variant bad(std::int32_t(9));
+    const VARIANT other[] = {bad, text};
+    window->OnEvent("Message", other);
+    window->OnEvent("Distance", args);
+    EXPECT_EQ(Status("statusDistance"), "1234.500 mi");
+}
+
+TEST_F(HostMenus, PropertiesShowTheControlsPageAndTheLaterPagesFailPolitely) {
+    QString seen;
+    QTimer::singleShot(0, [&] {
+        if (QWidget* d = QApplication::activeModalWidget()) {
+            seen = d->windowTitle();
+            d->close();
+        }
+    });
+    Trigger("actionVerb0");
+    EXPECT_EQ(seen, "Options");
+
+    // The about box and the theme manager: a dialog of the control's, or, while the control
+    // does not offer it, a box with the control's reason. Either way the window goes on.
+    for (const char* item : {"actionVerb100", "actionThemeManager"}) {
+        vyn::TScopedMessageRecorder boxes;
+        bool dialog = false;
+        QTimer::singleShot(0, [&] {
+            if (QWidget* d = QApplication::activeModalWidget()) {
+                dialog = true;
+                d->close();
+            }
+        });
+        Trigger(item);
+        if (!dialog) {
+            ASSERT_EQ(boxes.boxes.size(), 1u) << item;
+            EXPECT_EQ(std::string(boxes.boxes[0].caption), "VynMapX host");
+            EXPECT_NE(std::string(boxes.boxes[0].text).find("not available"), std::string::npos)
+                << std::string(boxes.boxes[0].text);
+        }
+    }
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(Int(u"ThemeCount"), 0);
+}
+
+TEST_F(HostMenus, RunScriptRunsAFileFromItsFolderAndReportsLinesThatDoNotParse) {
+    std::ostringstream out, errors;
+    ScriptRunner runner(container.Dispatch(), out);
+    window->SetScriptRunner(&runner, &errors);
+    QFile::copy(kSamples + "/ne_countries.shp", dir.filePath("c.shp"));
+    QFile::copy(kSamples + "/ne_countries.shx", dir.filePath("c.shx"));
+    QFile::copy(kSamples + "/ne_countries.dbf", dir.filePath("c.dbf"));
+    std::ofstream(dir.filePath("t.vms").toStdString()) << "t = ConnectTheme \"c.shp\" 1\nThemeCount\nName \"open\n";
+    vyn::TScopedMessageRecorder boxes;
+    answers = {{dir.filePath("t.vms")}};
+    Trigger("actionRunScript");
+    EXPECT_EQ(requests.back().kind, FileRequest::Open);
+    EXPECT_EQ(hosttest::Results(out.str()), "= <IZLTheme>\n= 1\n");
+    const std::string where = dir.filePath("t.vms").toStdString() + ":3: unterminated string";
+    EXPECT_EQ(errors.str(), where + "\n");
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_NE(std::string(boxes.boxes[0].text).find(where), std::string::npos) << std::string(boxes.boxes[0].text);
+    window->SetScriptRunner(nullptr, nullptr);
+}
+
+}  // namespace
