@@ -163,6 +163,32 @@ TEST_F(HostMenus, OpensTheSampleThemeZoomsToItAndSavesTheMapAsBmpAndJpeg) {
     EXPECT_EQ(std::find(lines.begin(), lines.end(), "event ThemeList()"), lines.end());
 }
 
+TEST_F(HostMenus, AThemeFileOpensAsTheThemeItDescribes) {
+    // A theme file written by a theme of the map, opened again on a cleared map.
+    Variant one(std::int32_t(1)), theme;
+    const QString shp = kSamples + "/ne_countries.shp";
+    Variant path(std::u16string_view(reinterpret_cast<const char16_t*>(shp.utf16()), std::size_t(shp.size())));
+    VARIANT args[] = {path, one};
+    ASSERT_EQ(InvokeByName(container.Dispatch(), u"ConnectTheme", DISPATCH_METHOD, args, &theme), S_OK);
+    ASSERT_EQ(theme.vt, VT_DISPATCH);
+    const QString zlt = dir.filePath("countries.zlt");
+    Variant name(std::u16string_view(reinterpret_cast<const char16_t*>(zlt.utf16()), std::size_t(zlt.size())));
+    VARIANT save[] = {name};
+    ASSERT_EQ(InvokeByName(theme.pdispVal, u"SaveToFile", DISPATCH_METHOD, save, nullptr), S_OK);
+    theme.clear();
+    ASSERT_EQ(InvokeByName(container.Dispatch(), u"ClearThemes", DISPATCH_METHOD, {}, nullptr), S_OK);
+
+    vyn::TScopedMessageRecorder boxes;
+    answers = {{zlt}};
+    Trigger("actionOpenThemes");
+    EXPECT_TRUE(boxes.boxes.empty()) << std::string(boxes.boxes.front().text);
+    EXPECT_EQ(Int(u"ThemeCount"), 1);
+    Variant index(std::int32_t(0)), again;
+    VARIANT at[] = {index};
+    ASSERT_EQ(InvokeByName(container.Dispatch(), u"Themes", DISPATCH_PROPERTYGET, at, &again), S_OK);
+    EXPECT_EQ(NamedValueText(again), "<IZLTheme \"ne_countries\">");
+}
+
 TEST_F(HostMenus, WhatCannotBeOpenedOrSavedIsSaidInABoxAndLeavesTheMapAsItWas) {
     vyn::TScopedMessageRecorder boxes;
     answers = {{dir.filePath("missing.shp"), dir.filePath("missing.zlt")}, {dir.filePath("no/such/folder/x.bmp")}};
