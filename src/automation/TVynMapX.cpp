@@ -233,8 +233,4 @@ com::HRESULT TVynMapX::SetObjectRectsHook(std::int32_t left, std::int32_t top, s
 
 void TVynMapX::Loaded() { map_->Loaded(); }
 
-void ThrowNotAvailable(const char* member) {
-    throw com::ComError(com::E_NOTIMPL, std::string(member) + " is not available in this version");
-}
-
 }  // namespace vyn

@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 
+#include "automation/Conventions.h"
 #include "automation/TZLTheme.h"
 #include "automation/TypeLib.h"
 #include "platform/com/control.h"
@@ -351,9 +352,5 @@ private:
     std::shared_ptr<Firing> firing_;  // before map_: the panel's handlers point into it
     std::unique_ptr<TVynMap> map_;
 };
-
-// The E_NOTIMPL failure of a member this version does not have: "<member> is not available in
-// this version", with the control's error information.
-[[noreturn]] void ThrowNotAvailable(const char* member);
 
 }  // namespace vyn

@@ -29,9 +29,6 @@ void CheckRange(std::int32_t v, std::int32_t lo, std::int32_t hi, const char* wh
     if (v < lo || v > hi) throw com::ComError(com::E_INVALIDARG, std::string(what) + " out of range");
 }
 
-// Text coming in, cut to the engine's short-text length where it keeps a short text.
-AnsiString ShortText(BSTR s) { return com::BstrToAnsi(s, com::kShortTextLength); }
-AnsiString FullText(BSTR s) { return com::BstrToAnsi(s); }
 
 ZLExtents ToDegrees(const TMicroExtents& e) {
     return {e.Xmin / kMicro, e.Ymin / kMicro, e.Xmax / kMicro, e.Ymax / kMicro};

@@ -4,50 +4,40 @@
 #include <memory>
 #include <new>
 
+#include "automation/Conventions.h"
+#include "automation/TZLStyle.h"
 #include "map/VynMap.h"
 #include "themes/NativeConverter.h"
 #include "themes/Tdwg.h"
 
 namespace vyn {
 
-namespace {
-
-// Texts coming in are cut to the engine's short-text length before conversion.
-constexpr std::size_t kShortText = 255;
-
-[[noreturn]] void NotAvailable() { throw com::ComError(com::E_NOTIMPL, "not available"); }
-
-com::VARIANT_BOOL ToBool(bool b) { return b ? com::VARIANT_TRUE : com::VARIANT_FALSE; }
-
-}  // namespace
-
 const com::ClassInfo& TZLTheme::Class() {
-    static const com::ClassInfo info({.clsid = CLSID_ZLTheme,
-                                      .className = "ZLTheme",
-                                      .help = "ZLTheme Object",
-                                      .lib = &kVynMapCtlLib,
-                                      .defaultInterface = &IZLTheme::Desc(),
-                                      .instancing = com::Instancing::Internal,
-                                      .threading = com::ThreadingModel::Single});
+    static const com::ClassInfo info(InternalClass<IZLTheme>(CLSID_ZLTheme, "ZLTheme", "ZLTheme Object"));
     return info;
 }
 VYN_COM_REGISTER_CLASS(TZLTheme)
 
 com::ComPtr<IZLTheme> NewZLTheme(TVynMap* map, Tdwg* theme) {
     com::ComPtr<TZLTheme> obj = com::MakeObject<TZLTheme>();
-    obj->Theme = theme;
+    if (theme) obj->Theme = TAliveView<Tdwg>(theme, {theme->AliveToken()});
     obj->Map = map;
-    if (theme) obj->alive_ = theme->AliveToken();
     return com::ComPtr<IZLTheme>(obj.get());
 }
 
-Tdwg* TZLTheme::GetTheme() const { return Theme && !alive_.expired() ? Theme : nullptr; }
+Tdwg* TZLTheme::GetTheme() const { return Theme.Get(); }
 
-Tdwg& TZLTheme::Alive() const {
-    Tdwg* t = GetTheme();
-    if (!t) throw com::ComError(com::E_FAIL, "The theme no longer exists");
-    return *t;
+Tdwg& TZLTheme::Alive() const { return com::Alive(Theme, "The theme no longer exists"); }
+
+namespace {
+
+// A new ZLStyle over a style of the theme `theme` views; none for no style.
+IZLStyle* WrapStyle(const TAliveView<Tdwg>& theme, TvynLayer* style) {
+    if (!style) return nullptr;
+    return NewZLStyle(TAliveView<TvynLayer>(style, theme, {style->AliveToken()})).detach();
 }
+
+}  // namespace
 
 com::HRESULT TZLTheme::get_Name(com::BSTR* v) {
     return Boundary([&] {
@@ -57,7 +47,7 @@ com::HRESULT TZLTheme::get_Name(com::BSTR* v) {
 }
 
 com::HRESULT TZLTheme::put_Name(com::BSTR v) {
-    return Boundary([&] { Alive().SetName(com::BstrToAnsi(v, kShortText)); });
+    return Boundary([&] { Alive().SetName(ShortText(v)); });
 }
 
 com::HRESULT TZLTheme::get_Filename(com::BSTR* v) {
@@ -72,7 +62,7 @@ com::HRESULT TZLTheme::get_Extents(ZLExtents* v) {
         com::CheckPointer(v);
         *v = ZLExtents{};
         // A wrapper that never had a theme reports zeros; one whose theme was freed fails.
-        if (!Theme) return;
+        if (!Theme.Given()) return;
         const TMicroExtents e = Alive().GetExtents();
         *v = ZLExtents{e.Xmin / 1000000.0, e.Ymin / 1000000.0, e.Xmax / 1000000.0, e.Ymax / 1000000.0};
     });
@@ -104,21 +94,21 @@ com::HRESULT TZLTheme::Delete() {
 com::HRESULT TZLTheme::get_Visible(com::VARIANT_BOOL* v) {
     return Boundary([&] {
         com::CheckPointer(v);
-        *v = ToBool(Alive().Visible);
+        *v = com::ToVariantBool(Alive().Visible);
     });
 }
 com::HRESULT TZLTheme::put_Visible(com::VARIANT_BOOL v) {
-    return Boundary([&] { Alive().Visible = v != 0; });
+    return Boundary([&] { Alive().Visible = com::FromVariantBool(v); });
 }
 
 com::HRESULT TZLTheme::get_Enabled(com::VARIANT_BOOL* v) {
     return Boundary([&] {
         com::CheckPointer(v);
-        *v = ToBool(Alive().Enabled);
+        *v = com::ToVariantBool(Alive().Enabled);
     });
 }
 com::HRESULT TZLTheme::put_Enabled(com::VARIANT_BOOL v) {
-    return Boundary([&] { Alive().Enabled = v != 0; });
+    return Boundary([&] { Alive().Enabled = com::FromVariantBool(v); });
 }
 
 com::HRESULT TZLTheme::get_Upper(double* v) {
@@ -141,45 +131,34 @@ com::HRESULT TZLTheme::put_Lower(double v) {
     return Boundary([&] { Alive().Lower = v; });
 }
 
-// The style members need the ZLStyle wrapper, which this library does not have yet.
-com::HRESULT TZLTheme::get_Styles(std::int32_t, IZLStyle** v) {
+// The style members check the host's index against the list, and make a new ZLStyle on every
+// call, even for the same style.
+com::HRESULT TZLTheme::get_Styles(std::int32_t index, IZLStyle** v) {
     return Boundary([&] {
-        com::CheckPointer(v);
-        *v = nullptr;
-        Alive();
-        NotAvailable();
+        SetOut(v, nullptr);
+        *v = WrapStyle(Theme, Alive().GetStyle(index));
     });
 }
 
 com::HRESULT TZLTheme::get_StyleCount(std::int32_t* v) {
-    return Boundary([&] {
-        com::CheckPointer(v);
-        *v = 0;
-        Alive();
-        NotAvailable();
-    });
+    return Boundary([&] { SetOut(v, Alive().StyleCount()); });
 }
 
 com::HRESULT TZLTheme::ClearStyles() {
-    return Boundary([&] {
-        Alive();
-        NotAvailable();
-    });
+    // Every style goes (their wrappers fail from now on) and a new style 0 takes their place.
+    return Boundary([&] { Alive().ResetStyles(); });
 }
 
-com::HRESULT TZLTheme::DeleteStyle(std::int32_t) {
-    return Boundary([&] {
-        Alive();
-        NotAvailable();
-    });
+com::HRESULT TZLTheme::DeleteStyle(std::int32_t value) {
+    // An index outside the list, or the theme's only style, deletes nothing.
+    return Boundary([&] { Alive().DeleteStyle(value); });
 }
 
 com::HRESULT TZLTheme::AddStyle(IZLStyle** v) {
+    // A theme that holds the most styles it can adds none, and the result is none.
     return Boundary([&] {
-        com::CheckPointer(v);
-        *v = nullptr;
-        Alive();
-        NotAvailable();
+        SetOut(v, nullptr);
+        *v = WrapStyle(Theme, Alive().AddStyle());
     });
 }
 
@@ -206,12 +185,11 @@ com::HRESULT TZLTheme::GetObjectData(std::int32_t index, TxObject* v) {
     });
 }
 
-com::HRESULT TZLTheme::InsertStyle(std::int32_t, IZLStyle** v) {
+com::HRESULT TZLTheme::InsertStyle(std::int32_t index, IZLStyle** v) {
+    // An index outside 0..StyleCount-1 (or a full list) inserts nothing, and the result is none.
     return Boundary([&] {
-        com::CheckPointer(v);
-        *v = nullptr;
-        Alive();
-        NotAvailable();
+        SetOut(v, nullptr);
+        *v = WrapStyle(Theme, Alive().InsertStyle(index));
     });
 }
 

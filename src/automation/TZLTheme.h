@@ -4,11 +4,16 @@
 // its theme.
 //
 // A wrapper may outlive its theme (the map clears its themes, or the panel is destroyed with
-// them). It holds the theme's alive token weakly, and once the theme is gone every member fails
-// with E_FAIL and the error information "The theme no longer exists"; nothing freed is touched.
+// them). It views the theme through its alive token (platform/com/lifetime.h), and once the theme
+// is gone every member fails with E_FAIL and the error information "The theme no longer exists";
+// nothing freed is touched. The ZLStyle wrappers it hands out view their styles the same way.
 // The panel is reached only while the theme is alive: a panel owns its themes (the table, the
 // ones automation detached, and those retired during a paint), so a living theme of that panel
 // means a living panel.
+//
+// GetObjectData: the record's Points and Counts point into two arrays of the theme. They hold
+// until the next GetObjectData on the same theme (through any wrapper), which refills them and
+// may move them, or until the theme is freed; a client copies what it needs before either.
 //
 // Units: extents and object points cross in degrees; scale limits in miles per 100 pixels.
 #include <cstdint>
@@ -16,6 +21,7 @@
 
 #include "automation/TypeLib.h"
 #include "platform/com/autoobject.h"
+#include "platform/com/lifetime.h"
 #include "platform/com/members.h"
 
 namespace vyn {
@@ -106,9 +112,8 @@ private:
     // The theme, or an error (E_FAIL, "The theme no longer exists") when it was freed.
     Tdwg& Alive() const;
 
-    Tdwg* Theme = nullptr;  // not owned
+    TAliveView<Tdwg> Theme;  // not owned
     TVynMap* Map = nullptr;  // the theme's panel (not owned); used only while the theme lives
-    std::weak_ptr<const bool> alive_;
 };
 
 // A new wrapper over `theme` (which `map` holds or held); one reference, for the caller.

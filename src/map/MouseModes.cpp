@@ -269,17 +269,17 @@ void TVynMap::FindObject(std::int32_t x, std::int32_t y) {
     if (FindInProgress) return;
     FindInProgress = true;
     ScopeExit done([] { FindInProgress = false; });
-    const std::weak_ptr<const bool> panelAlive = alive_;
+    const TAliveRef panelAlive = alive_.Ref();
     try {
         for (std::int32_t i = 0; i < Slots(); ++i) {
             Tdwg* theme = Theme(i);
             const std::uint64_t revision = tableRevision_;
             theme->OnHit = [this, panelAlive](Tdwg* sender, std::int32_t index, AnsiString& text) {
-                if (!panelAlive.expired()) FireFind(sender, index, text);
+                if (panelAlive.Alive()) FireFind(sender, index, text);
             };
             // The theme's own hit test copes with a handler that frees it (see Tdwg::HitTest).
             theme->HitTest(x, y, View);
-            if (panelAlive.expired()) return;  // a handler freed the panel itself
+            if (!panelAlive.Alive()) return;  // a handler freed the panel itself
             // A handler changed the table (cleared it, removed or moved themes): the theme may be
             // gone and the slots shifted, so the search ends rather than guess where it was.
             if (tableRevision_ != revision) break;

@@ -546,7 +546,7 @@ private:
     std::uint64_t tableRevision_ = 0;
     // Lives exactly as long as the panel: the hit events that identify leaves on the themes hold
     // it weakly, so a theme that outlives the panel (taken out of the table) calls nothing freed.
-    std::shared_ptr<const bool> alive_ = std::make_shared<const bool>(true);
+    TAlive alive_;
     std::int32_t paintDepth_ = 0;  // paints and PaintToDC calls of this panel under way
 
     std::vector<AnsiString> list_;

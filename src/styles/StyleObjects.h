@@ -17,6 +17,9 @@
 // and deliver values through out parameters; nothing inside them raises. The font's and bitmap's
 // take and return values directly.
 //
+// Lifetime. Each object owns a liveness token (platform/core/alive.h) that ends with it; the
+// automation wrappers that view an object hold it weakly and fail once it has gone.
+//
 // Bounds. Values from files and hosts are kept within bounds when they are set or read, so that
 // no drawing loop can be made to run on a huge pen, symbol or glyph: pen widths (width and
 // OuterWidth) 0..kMaxPenWidth, the mark Size 0..kMaxMarkSize, the font size
@@ -44,6 +47,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/core/alive.h"
 #include "platform/core/ansi.h"
 #include "platform/core/color.h"
 #include "platform/core/stream.h"
@@ -83,6 +87,7 @@ public:
     explicit TVynBitmap(TVynBitmapRec* rec);  // works on *rec (not owned)
     TVynBitmap(const TVynBitmap&) = delete;
     TVynBitmap& operator=(const TVynBitmap&) = delete;
+    TAliveRef AliveToken() const { return alive_.Ref(); }  // ends with the object
 
     TVynBitmapRec& Rec() { return *rec_; }
     const TVynBitmapRec& Rec() const { return *rec_; }
@@ -118,6 +123,7 @@ public:
     void LoadFromStream(std::string_view prefix, TStream& stream);
 
 private:
+    TAlive alive_;
     std::unique_ptr<TVynBitmapRec> own_;
     TVynBitmapRec* rec_;
 };
@@ -141,6 +147,7 @@ public:
     explicit TVynPen(TVynPenRec* rec);
     TVynPen(const TVynPen&) = delete;
     TVynPen& operator=(const TVynPen&) = delete;
+    TAliveRef AliveToken() const { return alive_.Ref(); }  // ends with the object
 
     TVynPenRec& Rec() { return *rec_; }
     const TVynPenRec& Rec() const { return *rec_; }
@@ -168,6 +175,7 @@ public:
     void LoadFromStream(TStream& stream);
 
 private:
+    TAlive alive_;
     std::unique_ptr<TVynPenRec> own_;
     TVynPenRec* rec_;
 };
@@ -193,6 +201,7 @@ public:
     explicit TVynBrush(TVynBrushRec* rec);
     TVynBrush(const TVynBrush&) = delete;
     TVynBrush& operator=(const TVynBrush&) = delete;
+    TAliveRef AliveToken() const { return alive_.Ref(); }  // ends with the object
 
     TVynBrushRec& Rec() { return *rec_; }
     const TVynBrushRec& Rec() const { return *rec_; }
@@ -224,6 +233,7 @@ public:
     void LoadFromStream(TStream& stream);
 
 private:
+    TAlive alive_;
     std::unique_ptr<TVynBrushRec> own_;
     TVynBrushRec* rec_;
 };
@@ -261,6 +271,7 @@ public:
     explicit TVynFont(TVynFontRec* rec);
     TVynFont(const TVynFont&) = delete;
     TVynFont& operator=(const TVynFont&) = delete;
+    TAliveRef AliveToken() const { return alive_.Ref(); }  // ends with the object
 
     TVynFontRec& Rec() { return *rec_; }
     const TVynFontRec& Rec() const { return *rec_; }
@@ -317,6 +328,7 @@ public:
     void LoadFromStream(TStream& stream);
 
 private:
+    TAlive alive_;
     std::unique_ptr<TVynFontRec> own_;
     TVynFontRec* rec_;
 };
@@ -346,6 +358,7 @@ public:
     explicit TVynMark(TVynMarkRec* rec);
     TVynMark(const TVynMark&) = delete;
     TVynMark& operator=(const TVynMark&) = delete;
+    TAliveRef AliveToken() const { return alive_.Ref(); }  // ends with the object
 
     TVynMarkRec& Rec() { return *rec_; }
     const TVynMarkRec& Rec() const { return *rec_; }
@@ -381,6 +394,7 @@ public:
     void LoadFromStream(TStream& stream);
 
 private:
+    TAlive alive_;
     std::unique_ptr<TVynMarkRec> own_;
     TVynMarkRec* rec_;
 };

@@ -21,6 +21,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/core/alive.h"
 #include "platform/core/ansi.h"
 #include "platform/core/stream.h"
 #include "styles/StyleObjects.h"
@@ -47,6 +48,10 @@ public:
     virtual ~TvynLayer() = default;
     TvynLayer(const TvynLayer&) = delete;
     TvynLayer& operator=(const TvynLayer&) = delete;
+    // Ends with the style: the automation wrappers of the style and of its pen, brush, font and
+    // mark hold it weakly, and fail once the style has been deleted, cleared or freed with its
+    // owner.
+    TAliveRef AliveToken() const { return alive_.Ref(); }
 
     // Copies the other style's pen, brush, font and mark (each by its own Assign), the three
     // expression texts, Visible, Enabled, Upper and Lower. Name, ID, Owner, the compiled codes and
@@ -75,7 +80,9 @@ public:
     std::int32_t ID() const { return id_; }
     void SetID(std::int32_t id) { id_ = id; }
 
-    // Shared with the automation objects that wrap them, which may outlive the style.
+    // Made with the style and never replaced. Shared so that the drawing agent may keep the ones
+    // it draws with for the length of one drawing call; automation wrappers do not share them
+    // (they hold the style's and the object's alive tokens).
     const std::shared_ptr<TVynPen>& Pen() const { return pen_; }
     const std::shared_ptr<TVynBrush>& Brush() const { return brush_; }
     const std::shared_ptr<TVynFont>& Font() const { return font_; }
@@ -115,6 +122,7 @@ public:
     std::uint8_t InScale = 0;
 
 private:
+    TAlive alive_;
     std::shared_ptr<TVynPen> pen_;
     std::shared_ptr<TVynBrush> brush_;
     std::shared_ptr<TVynFont> font_;

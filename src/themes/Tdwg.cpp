@@ -129,6 +129,11 @@ TvynLayer* Tdwg::AddStyle() {
     return styles_->Add();
 }
 
+TvynLayer* Tdwg::InsertStyle(std::int32_t i) {
+    if (styles_->Count() >= kMaxThemeStyles) return nullptr;
+    return styles_->Insert(i);
+}
+
 void Tdwg::DeleteStyle(std::int32_t i) {
     if (styles_->Count() <= 1) return;
     styles_->Delete(i);

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "drawing/TArtist.h"
+#include "platform/core/alive.h"
 #include "platform/core/ansi.h"
 #include "platform/core/stream.h"
 #include "styles/Coordinates.h"
@@ -165,6 +166,9 @@ public:
     TvynLayer* GetStyle(std::int32_t i) const { return Styles().Get(i); }
     // A new style appended; none, and nothing added, when the theme holds kMaxThemeStyles.
     TvynLayer* AddStyle();
+    // A new style put at i (the styles from i on move up one); none, and nothing inserted, for an
+    // i outside 0..StyleCount-1 or when the theme holds kMaxThemeStyles.
+    TvynLayer* InsertStyle(std::int32_t i);
     // Deletes style i (the rest renumber). The only style left is not deleted.
     void DeleteStyle(std::int32_t i);
     // An empty list, then one new style 0.
@@ -216,7 +220,7 @@ public:
     // Micro-degrees to a pixel through the owner's current view; false, x and y untouched, without
     // an owner.
     bool MapToScreen(std::int32_t X, std::int32_t Y, std::int32_t& x, std::int32_t& y) const;
-    std::weak_ptr<const bool> AliveToken() const { return alive_; }  // expires with the theme
+    TAliveRef AliveToken() const { return alive_.Ref(); }  // ends with the theme
 
     // ---- Theme blocks and theme files (ThemeFile.cpp) -----------------------------------------
     //
@@ -389,8 +393,8 @@ private:
     std::vector<std::int32_t> geomCounts_;
     std::vector<ZLPoint> geomPoints_;
     // Lives exactly as long as the theme: a hit test holds it weakly to see whether an OnHit
-    // handler freed the theme.
-    std::shared_ptr<const bool> alive_ = std::make_shared<const bool>(true);
+    // handler freed the theme, and so does every automation wrapper of the theme.
+    TAlive alive_;
 };
 
 // The RULE of an enumerated style: F<column>="<value>", with every double quote of the value

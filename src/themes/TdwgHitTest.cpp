@@ -77,9 +77,9 @@ std::int32_t Tdwg::HitTest(std::int32_t x, std::int32_t y, const TScale& view) {
         }
     }
 
-    const std::weak_ptr<const bool> alive = alive_;
+    const TAliveRef alive = alive_.Ref();
     for (const Hit& h : hits) {
-        if (alive.expired()) break;  // a handler freed the theme: touch nothing of it
+        if (!alive.Alive()) break;  // a handler freed the theme: touch nothing of it
         if (!Object(h.index)) continue;
         const TvynLayer* style = GetStyle(h.style);
         if (!style) continue;

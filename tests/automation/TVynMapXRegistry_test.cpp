@@ -69,10 +69,10 @@ TEST(VynMapXRegistry, KeysOfTheControlAndTheLibrary) {
     // Only these: no other class (ZLTheme, the style wrappers, BackGround) is written.
     EXPECT_EQ(values, expected);
     const std::vector<std::string> dump = written.Dump();
-    for (const std::string& line : dump) {
-        EXPECT_EQ(line.find(GuidToString(CLSID_ZLTheme)), std::string::npos) << line;
-        EXPECT_EQ(line.find(GuidToString(CLSID_BackGround)), std::string::npos) << line;
-    }
+    for (const std::string& line : dump)
+        for (const CLSID& internal : {CLSID_ZLTheme, CLSID_BackGround, CLSID_ZLStyle, CLSID_ZLPen, CLSID_ZLBrush,
+                                      CLSID_ZLFont, CLSID_ZLMark, CLSID_ZLBitmap})
+            EXPECT_EQ(line.find(GuidToString(internal)), std::string::npos) << line;
 
     // An internal class cannot be created through the registry; nor through the library.
     ComPtr<IUnknown> obj;

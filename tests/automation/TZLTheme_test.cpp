@@ -218,26 +218,6 @@ TEST_F(ZLThemeTest, DeleteTakesTheThemeOutOnceAndKeepsItReachable) {
     EXPECT_EQ(TakeErrorText(), "The theme no longer exists");
 }
 
-TEST_F(ZLThemeTest, MembersWithoutStyleWrappersFailAsNotAvailable) {
-    ComPtr<IZLTheme> z = NewZLTheme(map.get(), AddGeometryTheme(*map, "a.tpt"));
-    Bstr file(u"x.zlt");
-    IZLStyle* style = reinterpret_cast<IZLStyle*>(1);
-    std::int32_t n = 0;
-    const std::vector<std::pair<const char*, std::function<HRESULT()>>> calls = {
-        {"Styles", [&] { return z->get_Styles(0, &style); }},
-        {"StyleCount", [&] { return z->get_StyleCount(&n); }},
-        {"ClearStyles", [&] { return z->ClearStyles(); }},
-        {"DeleteStyle", [&] { return z->DeleteStyle(0); }},
-        {"AddStyle", [&] { return z->AddStyle(&style); }},
-        {"InsertStyle", [&] { return z->InsertStyle(0, &style); }},
-    };
-    for (const auto& [name, call] : calls) {
-        EXPECT_EQ(call(), E_NOTIMPL) << name;
-        EXPECT_EQ(TakeErrorText(), "not available") << name;
-    }
-    EXPECT_EQ(style, nullptr);  // out pointers are cleared
-}
-
 TEST_F(ZLThemeTest, LateBoundByNameAnyCase) {
     Tdwg* theme = AddGeometryTheme(*map, "roads.tpt");
     ComPtr<IZLTheme> z = NewZLTheme(map.get(), theme);
@@ -264,9 +244,10 @@ TEST_F(ZLThemeTest, LateBoundByNameAnyCase) {
     // A failing member reaches a late-bound client as an exception with its text.
     EXCEPINFO ex{};
     Variant none;
-    EXPECT_EQ(InvokeByName(z.get(), u"ClearStyles", DISPATCH_METHOD, {}, &none, &ex), DISP_E_EXCEPTION);
-    EXPECT_EQ(ex.scode, E_NOTIMPL);
-    EXPECT_EQ(BstrView(ex.bstrDescription), u"not available");
+    ComPtr<IZLTheme> noTheme = NewZLTheme(map.get(), nullptr);
+    EXPECT_EQ(InvokeByName(noTheme.get(), u"ClearStyles", DISPATCH_METHOD, {}, &none, &ex), DISP_E_EXCEPTION);
+    EXPECT_EQ(ex.scode, E_FAIL);
+    EXPECT_EQ(BstrView(ex.bstrDescription), u"The theme no longer exists");
     ClearExcepInfo(&ex);
 }
 

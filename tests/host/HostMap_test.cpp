@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 
 #include <gtest/gtest.h>
 
@@ -79,6 +80,53 @@ TEST_F(HostMap, FailingMembersPrintTheirErrorAndHeldThemesFailCleanlyAfterClearT
     EXPECT_EQ(got[3].rfind("error 0x", 0), 0u) << got[3];
     EXPECT_EQ(got[4], "= 0");
     EXPECT_EQ(got[5].rfind("error 0x", 0), 0u) << got[5];  // the theme is gone, the wrapper says so
+}
+
+// The style of a theme, its pen and brush reached by name from a script; the colours put there
+// are the colours of the map written next, and the wrappers fail cleanly once the theme is gone.
+TEST_F(HostMap, StylesPensAndBrushesFromTheScript) {
+    const std::string bmp = host.Path("styled.bmp");
+    Outcome r = Script("t = ConnectTheme \"" + kSamples + "/ne_countries.shp\" 1\n"
+                       "ZoomMapRect -12 34 32 62\n"
+                       "t.StyleCount\n"
+                       "s = t.Styles 0\n"
+                       "none = t.Styles 1\n"
+                       "s.Name = \"Land of the thirty characters\"\n"
+                       "s.Name\n"
+                       "p = s.Pen\n"
+                       "p.Color = 255\n"
+                       "p.Width = 2\n"
+                       "p.Color\n"
+                       "b = s.Brush\n"
+                       "b.Color = 16711680\n"
+                       "RedrawMap\n"
+                       "SaveToBmp \"" + bmp + "\" 24\n"
+                       "ClearThemes\n"
+                       "p.Color\n"
+                       "s.Name\n");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(Results(r.out),
+              "= <IZLTheme>\n"
+              "= 1\n"
+              "= <IZLStyle>\n"
+              "= Nothing\n"
+              "= \"Land of the thirty c\"\n"
+              "= <IZLPen>\n"
+              "= 255\n"
+              "= <IZLBrush>\n"
+              "error 0x80004005: The pen no longer exists\n"
+              "error 0x80004005: The style no longer exists\n");
+    QImage image(QString::fromStdString(bmp));
+    ASSERT_FALSE(image.isNull());
+    int red = 0, blue = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb c = image.pixel(x, y) & 0xFFFFFF;
+            red += c == 0xFF0000;   // the pen's 255 ($0000FF: red)
+            blue += c == 0x0000FF;  // the brush's $FF0000: blue
+        }
+    EXPECT_GT(red, 1000);
+    EXPECT_GT(blue, 10000);
 }
 
 TEST_F(HostMap, TheShippedSampleScriptWritesTheMap) {

@@ -1,0 +1,432 @@
+#include "automation/TZLStyleObjects.h"
+
+#include <string>
+
+#include "automation/Conventions.h"
+#include "platform/gdi/gdi.h"
+
+namespace vyn {
+
+namespace {
+
+// A failure code from a style accessor leaves the member as the same failure.
+void Check(TStyleResult r) { com::ThrowIfFailed(r); }
+
+// A value through a getter of the result-code kind.
+template <class Obj, class T>
+T Read(const Obj& object, TStyleResult (Obj::*get)(T&) const) {
+    T value{};
+    Check((object.*get)(value));
+    return value;
+}
+
+}  // namespace
+
+const com::ClassInfo& TZLPen::Class() {
+    static const com::ClassInfo info(InternalClass<IZLPen>(CLSID_ZLPen, "ZLPen", "ZLPen Object"));
+    return info;
+}
+VYN_COM_REGISTER_CLASS(TZLPen)
+
+const com::ClassInfo& TZLBrush::Class() {
+    static const com::ClassInfo info(InternalClass<IZLBrush>(CLSID_ZLBrush, "ZLBrush", "ZLBrush Object"));
+    return info;
+}
+VYN_COM_REGISTER_CLASS(TZLBrush)
+
+const com::ClassInfo& TZLFont::Class() {
+    static const com::ClassInfo info(InternalClass<IZLFont>(CLSID_ZLFont, "ZLFont", "ZLFont Object"));
+    return info;
+}
+VYN_COM_REGISTER_CLASS(TZLFont)
+
+const com::ClassInfo& TZLMark::Class() {
+    static const com::ClassInfo info(InternalClass<IZLMark>(CLSID_ZLMark, "ZLMark", "ZLMark Object"));
+    return info;
+}
+VYN_COM_REGISTER_CLASS(TZLMark)
+
+const com::ClassInfo& TZLBitmap::Class() {
+    static const com::ClassInfo info(InternalClass<IZLBitmap>(CLSID_ZLBitmap, "ZLBitmap", "ZLBitmap Object"));
+    return info;
+}
+VYN_COM_REGISTER_CLASS(TZLBitmap)
+
+// ---- ZLPen -------------------------------------------------------------------------------------
+
+com::ComPtr<TZLPen> NewZLPen(TAliveView<TVynPen> pen) {
+    com::ComPtr<TZLPen> obj = com::MakeObject<TZLPen>();
+    obj->Pen = com::Viewed<TVynPen>(std::move(pen));
+    return obj;
+}
+
+com::ComPtr<TZLPen> NewOwnZLPen() {
+    com::ComPtr<TZLPen> obj = com::MakeObject<TZLPen>();
+    obj->Pen = com::Viewed<TVynPen>(std::make_unique<TVynPen>());
+    return obj;
+}
+
+com::HRESULT TZLPen::get_BackColor(com::OLE_COLOR* v) {
+    return Boundary([&] { SetOut(v, Read(Alive(), &TVynPen::GetBackColor)); });
+}
+com::HRESULT TZLPen::put_BackColor(com::OLE_COLOR v) {
+    return Boundary([&] { Check(Alive().SetBackColor(v)); });
+}
+com::HRESULT TZLPen::get_color(std::int32_t* v) {
+    return Boundary([&] { SetOut(v, std::int32_t(Read(Alive(), &TVynPen::GetColor))); });
+}
+com::HRESULT TZLPen::put_color(std::int32_t v) {
+    return Boundary([&] { Check(Alive().SetColor(COLORREF(std::uint32_t(v)))); });
+}
+com::HRESULT TZLPen::get_mode(std::int32_t* v) {
+    return Boundary([&] { SetOut(v, Read(Alive(), &TVynPen::GetMode)); });
+}
+com::HRESULT TZLPen::put_mode(std::int32_t v) {
+    return Boundary([&] { Check(Alive().SetMode(v)); });
+}
+com::HRESULT TZLPen::get_width(std::int32_t* v) {
+    return Boundary([&] { SetOut(v, Read(Alive(), &TVynPen::GetWidth)); });
+}
+com::HRESULT TZLPen::put_width(std::int32_t v) {
+    return Boundary([&] { Check(Alive().SetWidth(v)); });
+}
+com::HRESULT TZLPen::get_OuterWidth(std::int32_t* v) {
+    return Boundary([&] { SetOut(v, Read(Alive(), &TVynPen::GetOuterWidth)); });
+}
+com::HRESULT TZLPen::put_OuterWidth(std::int32_t v) {
+    return Boundary([&] { Check(Alive().SetOuterWidth(v)); });
+}
+com::HRESULT TZLPen::get_style(std::int32_t* v) {
+    return Boundary([&] { SetOut(v, Read(Alive(), &TVynPen::GetStyle)); });
+}
+com::HRESULT TZLPen::put_style(std::int32_t v) {
+    return Boundary([&] { Check(Alive().SetStyle(v)); });
+}
+
+// ---- ZLBrush -----------------------------------------------------------------------------------
+
+com::ComPtr<TZLBrush> NewZLBrush(TAliveView<TVynBrush> brush) {
+    com::ComPtr<TZLBrush> obj = com::MakeObject<TZLBrush>();
+    obj->Brush = com::Viewed<TVynBrush>(std::move(brush));
+    return obj;
+}
+
+com::ComPtr<TZLBrush> NewOwnZLBrush() {
+    com::ComPtr<TZLBrush> obj = com::MakeObject<TZLBrush>();
+    obj->Brush = com::Viewed<TVynBrush>(std::make_unique<TVynBrush>());
+    return obj;
+}
+
+com::HRESULT TZLBrush::get_BackColor(com::OLE_COLOR* v) {
+    return Boundary([&] { SetOut(v, Read(Alive(), &TVynBrush::GetBackColor)); });
+}
+com::HRESULT TZLBrush::put_BackColor(com::OLE_COLOR v) {
+    return Boundary([&] { Check(Alive().SetBackColor(v)); });
+}
+com::HRESULT TZLBrush::get_color(com::OLE_COLOR* v) {
+    return Boundary([&] { SetOut(v, Read(Alive(), &TVynBrush::GetColor)); });
+}
+com::HRESULT TZLBrush::put_color(com::OLE_COLOR v) {
+    return Boundary([&] { Check(Alive().SetColor(v)); });
+}
+com::HRESULT TZLBrush::get_mode(std::int32_t* v) {
+    return Boundary([&] { SetOut(v, Read(Alive(), &TVynBrush::GetMode)); });
+}
+com::HRESULT TZLBrush::put_mode(std::int32_t v) {
+    return Boundary([&] { Check(Alive().SetMode(v)); });
+}
+com::HRESULT TZLBrush::get_style(std::int32_t* v) {
+    return Boundary([&] { SetOut(v, Read(Alive(), &TVynBrush::GetStyle)); });
+}
+com::HRESULT TZLBrush::put_style(std::int32_t v) {
+    return Boundary([&] { Check(Alive().SetStyle(v)); });
+}
+com::HRESULT TZLBrush::get_Bitmap(IZLBitmap** v) {
+    return Boundary([&] {
+        SetOut(v, nullptr);
+        TVynBitmap& pattern = Alive().Bitmap();
+        *v = NewZLBitmap(TAliveView<TVynBitmap>(&pattern, Brush.View(), {pattern.AliveToken()})).detach();
+    });
+}
+com::HRESULT TZLBrush::get_Transparent(com::VARIANT_BOOL* v) {
+    return Boundary([&] { SetOut(v, com::ToVariantBool(Read(Alive(), &TVynBrush::GetTransparent) != 0)); });
+}
+com::HRESULT TZLBrush::put_Transparent(com::VARIANT_BOOL v) {
+    return Boundary([&] { Check(Alive().SetTransparent(StoredBool(v))); });
+}
+
+// ---- ZLFont ------------------------------------------------------------------------------------
+
+com::ComPtr<TZLFont> NewZLFont(TAliveView<TVynFont> font) {
+    com::ComPtr<TZLFont> obj = com::MakeObject<TZLFont>();
+    obj->Font = com::Viewed<TVynFont>(std::move(font));
+    return obj;
+}
+
+com::ComPtr<TZLFont> NewOwnZLFont() {
+    com::ComPtr<TZLFont> obj = com::MakeObject<TZLFont>();
+    obj->Font = com::Viewed<TVynFont>(std::make_unique<TVynFont>());
+    return obj;
+}
+
+com::HRESULT TZLFont::get_BackColor(com::OLE_COLOR* v) {
+    return Boundary([&] { SetOut(v, Alive().BackColor()); });
+}
+com::HRESULT TZLFont::put_BackColor(com::OLE_COLOR v) {
+    return Boundary([&] { Alive().SetBackColor(v); });
+}
+com::HRESULT TZLFont::get_Casing(std::int32_t* v) {
+    return Boundary([&] { SetOut(v, Alive().Casing()); });
+}
+com::HRESULT TZLFont::put_Casing(std::int32_t v) {
+    return Boundary([&] { Alive().SetCasing(v); });
+}
+com::HRESULT TZLFont::get_color(com::OLE_COLOR* v) {
+    return Boundary([&] { SetOut(v, Alive().Color()); });
+}
+com::HRESULT TZLFont::put_color(com::OLE_COLOR v) {
+    return Boundary([&] { Alive().SetColor(v); });
+}
+com::HRESULT TZLFont::get_height(std::int32_t* v) {
+    return Boundary([&] { SetOut(v, Alive().Height()); });
+}
+com::HRESULT TZLFont::put_height(std::int32_t v) {
+    return Boundary([&] { Alive().SetHeight(v); });
+}
+com::HRESULT TZLFont::get_Name(com::BSTR* v) {
+    return Boundary([&] {
+        SetOut(v, nullptr);
+        const std::u16string name = Alive().Name();
+        *v = com::SysAllocString(name);
+        if (!*v && !name.empty()) throw com::ComError(com::E_OUTOFMEMORY);
+    });
+}
+com::HRESULT TZLFont::put_Name(com::BSTR v) {
+    return Boundary([&] { Alive().SetName(AnsiToWide(ShortText(v))); });
+}
+com::HRESULT TZLFont::get_OffsetX(std::int32_t* v) {
+    return Boundary([&] { SetOut(v, Alive().OffsetX()); });
+}
+com::HRESULT TZLFont::put_OffsetX(std::int32_t v) {
+    return Boundary([&] { Alive().SetOffsetX(v); });
+}
+com::HRESULT TZLFont::get_style(std::int32_t* v) {
+    return Boundary([&] { SetOut(v, Alive().Style()); });
+}
+com::HRESULT TZLFont::put_style(std::int32_t v) {
+    return Boundary([&] { Alive().SetStyle(v); });
+}
+com::HRESULT TZLFont::get_Visible(com::VARIANT_BOOL* v) {
+    return Boundary([&] { SetOut(v, com::ToVariantBool(Alive().Visible() != 0)); });
+}
+com::HRESULT TZLFont::put_Visible(com::VARIANT_BOOL v) {
+    return Boundary([&] { Alive().SetVisible(StoredBool(v)); });
+}
+com::HRESULT TZLFont::get_Lower(double* v) {
+    return Boundary([&] { SetOut(v, Alive().Lower()); });
+}
+com::HRESULT TZLFont::put_Lower(double v) {
+    return Boundary([&] { Alive().SetLower(v); });
+}
+com::HRESULT TZLFont::get_Upper(double* v) {
+    return Boundary([&] { SetOut(v, Alive().Upper()); });
+}
+com::HRESULT TZLFont::put_Upper(double v) {
+    return Boundary([&] { Alive().SetUpper(v); });
+}
+com::HRESULT TZLFont::get_OffsetY(std::int32_t* v) {
+    return Boundary([&] { SetOut(v, Alive().OffsetY()); });
+}
+com::HRESULT TZLFont::put_OffsetY(std::int32_t v) {
+    return Boundary([&] { Alive().SetOffsetY(v); });
+}
+com::HRESULT TZLFont::get_Angle(std::int32_t* v) {
+    return Boundary([&] { SetOut(v, Alive().Angle()); });
+}
+com::HRESULT TZLFont::put_Angle(std::int32_t v) {
+    return Boundary([&] { Alive().SetAngle(v); });
+}
+com::HRESULT TZLFont::get_Alignment(std::int32_t* v) {
+    return Boundary([&] { SetOut(v, Alive().Alignment()); });
+}
+com::HRESULT TZLFont::put_Alignment(std::int32_t v) {
+    return Boundary([&] { Alive().SetAlignment(v); });
+}
+com::HRESULT TZLFont::get_CollisionDetection(com::VARIANT_BOOL* v) {
+    return Boundary([&] { SetOut(v, com::ToVariantBool(Alive().CollisionDetection() != 0)); });
+}
+com::HRESULT TZLFont::put_CollisionDetection(com::VARIANT_BOOL v) {
+    return Boundary([&] { Alive().SetCollisionDetection(StoredBool(v)); });
+}
+com::HRESULT TZLFont::get_Frame(com::VARIANT_BOOL* v) {
+    return Boundary([&] { SetOut(v, com::ToVariantBool(Alive().Frame() != 0)); });
+}
+com::HRESULT TZLFont::put_Frame(com::VARIANT_BOOL v) {
+    return Boundary([&] { Alive().SetFrame(StoredBool(v)); });
+}
+com::HRESULT TZLFont::get_UseOnce(com::VARIANT_BOOL* v) {
+    return Boundary([&] { SetOut(v, com::ToVariantBool(Alive().UseOnce() != 0)); });
+}
+com::HRESULT TZLFont::put_UseOnce(com::VARIANT_BOOL v) {
+    return Boundary([&] { Alive().SetUseOnce(StoredBool(v)); });
+}
+
+// ---- ZLMark ------------------------------------------------------------------------------------
+
+com::ComPtr<TZLMark> NewZLMark(TAliveView<TVynMark> mark) {
+    com::ComPtr<TZLMark> obj = com::MakeObject<TZLMark>();
+    obj->Mark = com::Viewed<TVynMark>(std::move(mark));
+    return obj;
+}
+
+com::ComPtr<TZLMark> NewOwnZLMark() {
+    com::ComPtr<TZLMark> obj = com::MakeObject<TZLMark>();
+    auto mark = std::make_unique<TVynMark>();
+    Check(mark->SetSize(8));
+    Check(mark->SetStyle(1));
+    Check(mark->SetColor(0x008000));
+    obj->Mark = com::Viewed<TVynMark>(std::move(mark));
+    return obj;
+}
+
+com::HRESULT TZLMark::get_BorderColor(com::OLE_COLOR* v) {
+    return Boundary([&] { SetOut(v, Read(Alive(), &TVynMark::GetBorderColor)); });
+}
+com::HRESULT TZLMark::put_BorderColor(com::OLE_COLOR v) {
+    return Boundary([&] { Check(Alive().SetBorderColor(v)); });
+}
+com::HRESULT TZLMark::get_color(com::OLE_COLOR* v) {
+    return Boundary([&] { SetOut(v, Read(Alive(), &TVynMark::GetColor)); });
+}
+com::HRESULT TZLMark::put_color(com::OLE_COLOR v) {
+    return Boundary([&] { Check(Alive().SetColor(v)); });
+}
+com::HRESULT TZLMark::get_Size(std::int32_t* v) {
+    return Boundary([&] { SetOut(v, Read(Alive(), &TVynMark::GetSize)); });
+}
+com::HRESULT TZLMark::put_Size(std::int32_t v) {
+    return Boundary([&] { Check(Alive().SetSize(v)); });
+}
+com::HRESULT TZLMark::get_Symbol(std::int32_t* v) {
+    return Boundary([&] { SetOut(v, Read(Alive(), &TVynMark::GetSymbol)); });
+}
+com::HRESULT TZLMark::put_Symbol(std::int32_t v) {
+    return Boundary([&] { Check(Alive().SetSymbol(v)); });
+}
+com::HRESULT TZLMark::get_SymbolFont(com::BSTR* v) {
+    return Boundary([&] {
+        SetOut(v, nullptr);
+        *v = com::AnsiToBstr(Read(Alive(), &TVynMark::GetSymbolFont));
+    });
+}
+com::HRESULT TZLMark::put_SymbolFont(com::BSTR v) {
+    return Boundary([&] { Check(Alive().SetSymbolFont(ShortText(v))); });
+}
+com::HRESULT TZLMark::get_style(std::int32_t* v) {
+    return Boundary([&] { SetOut(v, Read(Alive(), &TVynMark::GetStyle)); });
+}
+com::HRESULT TZLMark::put_style(std::int32_t v) {
+    return Boundary([&] { Check(Alive().SetStyle(v)); });
+}
+com::HRESULT TZLMark::get_VisFilter(std::int32_t* v) {
+    return Boundary([&] { SetOut(v, Read(Alive(), &TVynMark::GetVisFilter)); });
+}
+com::HRESULT TZLMark::put_VisFilter(std::int32_t v) {
+    return Boundary([&] { Check(Alive().SetVisFilter(v)); });
+}
+com::HRESULT TZLMark::get_Upper(double* v) {
+    return Boundary([&] { SetOut(v, Read(Alive(), &TVynMark::GetUpper)); });
+}
+com::HRESULT TZLMark::put_Upper(double v) {
+    return Boundary([&] { Check(Alive().SetUpper(v)); });
+}
+com::HRESULT TZLMark::get_Lower(double* v) {
+    return Boundary([&] { SetOut(v, Read(Alive(), &TVynMark::GetLower)); });
+}
+com::HRESULT TZLMark::put_Lower(double v) {
+    return Boundary([&] { Check(Alive().SetLower(v)); });
+}
+com::HRESULT TZLMark::get_Visible(com::VARIANT_BOOL* v) {
+    return Boundary([&] { SetOut(v, com::ToVariantBool(Read(Alive(), &TVynMark::GetVisible) != 0)); });
+}
+com::HRESULT TZLMark::put_Visible(com::VARIANT_BOOL v) {
+    return Boundary([&] { Check(Alive().SetVisible(StoredBool(v))); });
+}
+com::HRESULT TZLMark::get_Bitmap(IZLBitmap** v) {
+    return Boundary([&] {
+        SetOut(v, nullptr);
+        // The mark's bitmap is replaced when the mark is assigned another's, so the wrapper also
+        // holds the bitmap's own token.
+        TVynBitmap& image = Alive().Bitmap();
+        *v = NewZLBitmap(TAliveView<TVynBitmap>(&image, Mark.View(), {image.AliveToken()})).detach();
+    });
+}
+
+// ---- ZLBitmap ----------------------------------------------------------------------------------
+
+com::ComPtr<TZLBitmap> NewZLBitmap(TAliveView<TVynBitmap> bitmap) {
+    com::ComPtr<TZLBitmap> obj = com::MakeObject<TZLBitmap>();
+    obj->Bitmap = com::Viewed<TVynBitmap>(std::move(bitmap));
+    return obj;
+}
+
+com::HRESULT TZLBitmap::get_Angle(std::int32_t* v) {
+    return Boundary([&] { SetOut(v, Alive().Angle()); });
+}
+com::HRESULT TZLBitmap::put_Angle(std::int32_t v) {
+    return Boundary([&] { Alive().SetAngle(v); });
+}
+com::HRESULT TZLBitmap::get_Handle(std::int32_t* v) {
+    return Boundary([&] { SetOut(v, std::int32_t(Alive().Handle())); });
+}
+com::HRESULT TZLBitmap::put_Handle(std::int32_t v) {
+    return Boundary([&] {
+        TVynBitmap& bitmap = Alive();
+        const HBITMAP h = HBITMAP(std::uint32_t(v));
+        if (h == 0) {
+            bitmap.SetHandle(0);
+            return;
+        }
+        if (h == bitmap.Handle()) return;
+        // The caller keeps its handle: the image takes a copy of its picture under a handle of
+        // its own, so that nothing here ever deletes (or shares) a handle it was only shown.
+        const Dib* picture = GetObjectType(h) == OBJ_BITMAP ? GetBitmapDib(h) : nullptr;
+        if (!picture || picture->empty())
+            throw com::ComError(com::E_INVALIDARG, "The handle is not a bitmap");
+        const HBITMAP copy = CreateBitmapFromDib(std::make_shared<Dib>(*picture));
+        if (!copy) throw com::ComError(com::E_OUTOFMEMORY);
+        bitmap.SetHandle(copy);
+    });
+}
+com::HRESULT TZLBitmap::get_height(std::int32_t* v) {
+    return Boundary([&] { SetOut(v, Alive().Height()); });
+}
+com::HRESULT TZLBitmap::get_width(std::int32_t* v) {
+    return Boundary([&] { SetOut(v, Alive().Width()); });
+}
+// Transparent and Visible keep nothing: the put checks only that the bitmap still exists.
+com::HRESULT TZLBitmap::get_Transparent(com::VARIANT_BOOL* v) {
+    return Boundary([&] {
+        Alive();
+        SetOut(v, com::VARIANT_FALSE);
+    });
+}
+com::HRESULT TZLBitmap::put_Transparent(com::VARIANT_BOOL) {
+    return Boundary([&] { Alive(); });
+}
+com::HRESULT TZLBitmap::get_Visible(com::VARIANT_BOOL* v) {
+    return Boundary([&] {
+        Alive();
+        SetOut(v, com::VARIANT_FALSE);
+    });
+}
+com::HRESULT TZLBitmap::put_Visible(com::VARIANT_BOOL) {
+    return Boundary([&] { Alive(); });
+}
+com::HRESULT TZLBitmap::LoadImage(com::BSTR Filename) {
+    // File names are not cut. A file that cannot be opened or is not a BMP image is a failure
+    // with the reader's message, and the image stays as it was.
+    return Boundary([&] { Alive().LoadImage(FullText(Filename)); });
+}
+
+}  // namespace vyn
