@@ -22,60 +22,18 @@
 #include <string>
 #include <vector>
 
+#include "bench_util.h"
 #include "map/VynMap.h"
 #include "styles/TvynLayer.h"
 #include "themes/Tdwg.h"
 
-extern char** environ;
-
 namespace fs = std::filesystem;
 using namespace vyn;
+using namespace vyn::bench;
 
 namespace {
 
 constexpr std::int32_t kWidth = 1024, kHeight = 768;
-
-double NowMs() {
-    using namespace std::chrono;
-    return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
-}
-
-// The best wall time of `runs` calls, after one untimed call.
-double BestOf(int runs, const std::function<void()>& work) {
-    work();
-    double best = std::numeric_limits<double>::infinity();
-    for (int i = 0; i < runs; ++i) {
-        const double t0 = NowMs();
-        work();
-        best = std::min(best, NowMs() - t0);
-    }
-    return best;
-}
-
-// Runs a program with its output thrown away; the environment is this process's plus `extraEnv`. Exits on failure: a benchmark
-// that timed a failed command would compare nothing.
-void Run(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv = {}) {
-    std::vector<char*> argv;
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    std::vector<char*> envp;
-    for (char** e = environ; *e; ++e) envp.push_back(*e);
-    for (const auto& e : extraEnv) envp.push_back(const_cast<char*>(e.c_str()));
-    envp.push_back(nullptr);
-
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    const int rc = posix_spawnp(&pid, argv[0], &fa, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&fa);
-    int status = 0;
-    if (rc != 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        std::fprintf(stderr, "shp_bench: %s failed\n", args[0].c_str());
-        std::exit(2);
-    }
-}
 
 // A panel whose map rectangle is kWidth x kHeight, painted for real (not in design mode).
 class BenchMap : public TVynMap {

@@ -324,6 +324,39 @@ TEST(DemReader, LuxembourgShownAsAShadedRasterPlacedByItsBounds) {
     Canvas canvas(100, 100);
     sat.Draw(canvas.canvas(), kWholeWorld, 1, RECT{0, 0, 93, 89});
     EXPECT_GT(canvas.NotWhite(), 93 * 88);
+    // Connecting the theme asks for streaming: a DEM stays in memory.
+    sat.SetInMemory(false);
+    EXPECT_EQ(sat.InMemory, 1);
+    ASSERT_TRUE(sat.Image);
+    Canvas again(100, 100);
+    sat.Draw(again.canvas(), kWholeWorld, 1, RECT{0, 0, 93, 89});
+    EXPECT_EQ(again.NotWhite(), canvas.NotWhite());
+}
+
+TEST(DemHostile, ARasterOfAnUnreadableDemHoldsAnEmptyPictureAndDrawsNothing) {
+    ScratchDir dir("dem_raster");
+    DemSpec wide = Tiny();
+    wide.maxX = 5000;
+    const struct {
+        const char* name;
+        std::string bytes;
+    } files[] = {{"empty.dem", ""}, {"wide.dem", Blocked(wide)}, {"cut.dem", Blocked(Tiny()).substr(0, 300)}};
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.name);
+        TimeLimit limit(20);
+        TSatObj sat(dir.Write(f.name, f.bytes), true);
+        ASSERT_TRUE(sat.Image);
+        EXPECT_EQ(sat.Image->Size(), 0);
+        sat.SetExtents({0, 0, kDegree, kDegree});
+        Canvas canvas(20, 20);
+        sat.Draw(canvas.canvas(), kWholeWorld, 1, RECT{0, 0, 20, 20});
+        EXPECT_EQ(canvas.NotWhite(), 0);
+    }
+    TSatObj missing(dir.Path("missing.dem"), false);
+    EXPECT_EQ(missing.Width, 1);
+    Canvas canvas(20, 20);
+    missing.Draw(canvas.canvas(), kWholeWorld, 1, RECT{0, 0, 20, 20});
+    EXPECT_EQ(canvas.NotWhite(), 0);
 }
 
 // ---- Hostile files -------------------------------------------------------------------------------

@@ -472,6 +472,34 @@ TEST(TSatObjHostile, SizesAndRectanglesThatUsedToSpinTheSnapping) {
     }
 }
 
+// A stream that delivers fewer bytes than asked for from the pixel data on (a file cut while it
+// is drawn): the rows are not drawn, and nothing escapes Draw.
+struct ShortFile : TStream {
+    TFileStream file;
+    explicit ShortFile(const AnsiString& name) : file(name, fmOpenRead | fmShareDenyNone) {}
+    std::int64_t Read(void* b, std::int64_t n) override {
+        const bool pixels = file.Position() >= 54;
+        return file.Read(b, pixels ? n / 2 : n);
+    }
+    std::int64_t Write(const void*, std::int64_t) override { return 0; }
+    std::int64_t Seek(std::int64_t o, int origin) override { return file.Seek(o, origin); }
+    std::int64_t Size() override { return file.Size(); }
+};
+
+TEST(TSatObjHostile, ShortReadsOfPixelRowsAreNotDrawn) {
+    ScratchDir dir("short");
+    TSatObj sat(dir.Write("pic.bmp", Bmp24(40, 30)), false);
+    sat.OpenFile = [](const AnsiString& name) { return std::make_unique<ShortFile>(name); };
+    PlaceOneDegreePerPixel(sat);
+    Canvas canvas(50, 40);
+    sat.Draw(canvas.canvas(), kWholeWorld, 1, RECT{0, 0, 40, 30});
+    EXPECT_EQ(canvas.NotWhite(), 0);
+    // One that raises on reading: caught inside Draw.
+    sat.OpenFile = [](const AnsiString&) -> std::unique_ptr<TStream> { throw EReadError("Stream read error"); };
+    sat.Draw(canvas.canvas(), kWholeWorld, 1, RECT{0, 0, 40, 30});
+    EXPECT_EQ(canvas.NotWhite(), 0);
+}
+
 TEST(TSatObjHostile, CorruptGifAndJpegLeaveAnEmptyPictureThatDrawsNothing) {
     ScratchDir dir("corrupt");
     std::vector<std::uint8_t> gif = ReadBytes(ImageFixture("interlaced_transparent.gif"));
