@@ -210,6 +210,12 @@ int main(int argc, char** argv) {
         Run({"gdaldem", "hillshade", "-q", "-compute_edges", dem, (dir / "gdal_hillshade.tif").string()});
     });
     const double gdalStart = BestOf(runs, [&] { Run({"gdal_translate", "--version"}); });
+    // What this machine charges for memory touched for the first time: a picture held in memory
+    // pays it once per buffer of its size.
+    const double freshMemory = BestOf(runs, [&] {
+        std::vector<std::uint8_t> fresh(std::size_t(side) * std::size_t(side) * 3, 1);
+        if (fresh[fresh.size() / 2] != 1) std::exit(2);
+    });
 
     Line("BMP streamed from disk, open + draw", bmpStreamed, gdalBmp);
     Line("BMP in memory, draw (load below)", bmpMemoryDraw, gdalBmp);
@@ -222,6 +228,7 @@ int main(int argc, char** argv) {
     std::printf("%-44s %10.1f ms\n", "  of which reading", demRead);
     std::printf("%-44s %10.1f ms\n", "  of which shading", demShade);
     std::printf("%-44s %10.1f ms\n", "GDAL process start-up (gdal_translate --version)", gdalStart);
+    std::printf("%-44s %10.1f ms\n", "fresh memory of one picture, filled once", freshMemory);
 
     // Streaming reads only the rows it draws.
     std::int64_t reads = 0, bytes = 0;

@@ -10,7 +10,7 @@
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
-all=(bmp gif jpeg style_block style_lines base64_block expr xstream mif shp dbf zxf theme_block)
+all=(bmp gif jpeg style_block style_lines base64_block expr xstream mif shp dbf zxf theme_block dem raster_rows zix)
 seconds=${1:-}
 if ! [[ "$seconds" =~ ^[0-9]+$ ]] || [ "$seconds" -lt 1 ]; then
   echo "usage: fuzz/run.sh <seconds> [target...]" >&2
@@ -47,6 +47,8 @@ max_len() {
     style_lines) echo 4096 ;;
     style_block|base64_block|theme_block) echo 16384 ;;
     xstream) echo 20480 ;;
+    zix) echo 1024 ;;
+    dem) echo 131072 ;;
     *) echo 65536 ;;
   esac
 }

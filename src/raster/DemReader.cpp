@@ -7,6 +7,7 @@
 
 #include "platform/core/files.h"
 #include "platform/core/msgbox.h"
+#include "platform/core/stream.h"
 
 namespace vyn {
 
@@ -131,8 +132,8 @@ double ParseDemReal(std::string_view text) {
 
 bool IsBlockedDemFile(std::string_view fileName) {
     try {
-        const std::vector<std::uint8_t> bytes = ReadFileBytes(fileName, kMaxDemFileBytes);
-        return bytes.size() % kBlock == 0;
+        TFileStream file(fileName, fmOpenRead | fmShareDenyNone);
+        return file.Size() % kBlock == 0;
     } catch (...) {
         return false;
     }
