@@ -1,7 +1,8 @@
 // The members of IVynMapX: each converts the automation types to the panel's and back and
-// forwards to the panel. Coordinates that are not finite numbers are refused (E_INVALIDARG)
-// before anything changes; so are the modes and toolbar and scale-bar settings that their
-// enumerations do not name.
+// forwards to the panel. Coordinates and other reals that are not finite numbers are refused
+// (E_INVALIDARG) before anything changes. Enumerations kept in a byte take the low 8 bits of the
+// value; what a value outside the enumeration does is the panel's business (the scale bar of an
+// unknown corner is not drawn, an unknown mouse mode works the pointer as zoom mode does).
 #include <cmath>
 
 #include "automation/TVynMapX.h"
@@ -20,14 +21,10 @@ namespace {
 
 constexpr double kMicro = 1'000'000.0;
 
-void CheckFinite(std::initializer_list<double> values) {
-    for (double v : values)
-        if (!std::isfinite(v)) throw com::ComError(com::E_INVALIDARG, "The value is not a finite number");
-}
+using com::CheckFinite;
 
-void CheckRange(std::int32_t v, std::int32_t lo, std::int32_t hi, const char* what) {
-    if (v < lo || v > hi) throw com::ComError(com::E_INVALIDARG, std::string(what) + " out of range");
-}
+// The byte an enumeration put stores.
+constexpr std::int32_t LowByte(std::int32_t v) { return v & 0xFF; }
 
 
 ZLExtents ToDegrees(const TMicroExtents& e) {
@@ -163,7 +160,7 @@ HRESULT TVynMapX::XYString(BSTR formatstr, BSTR* result) {
     return Boundary([&] {
         com::CheckPointer(result);
         *result = nullptr;
-        // The panel accepts only two real conversions and raises on any other format.
+        // The panel takes real conversions of X and Y (indexed or not) and raises on any other.
         AnsiString text = map_->XYString(ShortText(formatstr));
         if (text.size() > com::kShortTextLength) text.resize(com::kShortTextLength);
         *result = com::AnsiToBstr(text);
@@ -341,19 +338,19 @@ HRESULT TVynMapX::get_BorderStyle(std::int32_t* v) {
     return Boundary([&] { com::CheckPointer(v), *v = std::int32_t(map_->BorderStyle()); });
 }
 HRESULT TVynMapX::put_BorderStyle(std::int32_t v) {
-    return Boundary([&] { map_->SetBorderStyle(TBorderStyle(v & 0xFF)); });
+    return Boundary([&] { map_->SetBorderStyle(TBorderStyle(LowByte(v))); });
 }
 HRESULT TVynMapX::get_BevelInner(std::int32_t* v) {
     return Boundary([&] { com::CheckPointer(v), *v = std::int32_t(map_->BevelInner()); });
 }
 HRESULT TVynMapX::put_BevelInner(std::int32_t v) {
-    return Boundary([&] { map_->SetBevelInner(TBevelCut(v & 0xFF)); });
+    return Boundary([&] { map_->SetBevelInner(TBevelCut(LowByte(v))); });
 }
 HRESULT TVynMapX::get_BevelOuter(std::int32_t* v) {
     return Boundary([&] { com::CheckPointer(v), *v = std::int32_t(map_->BevelOuter()); });
 }
 HRESULT TVynMapX::put_BevelOuter(std::int32_t v) {
-    return Boundary([&] { map_->SetBevelOuter(TBevelCut(v & 0xFF)); });
+    return Boundary([&] { map_->SetBevelOuter(TBevelCut(LowByte(v))); });
 }
 HRESULT TVynMapX::get_BevelWidth(std::int32_t* v) {
     return Boundary([&] { com::CheckPointer(v), *v = map_->BevelWidth(); });
@@ -400,29 +397,19 @@ HRESULT TVynMapX::get_ToolBarMode(std::int32_t* v) {
     return Boundary([&] { com::CheckPointer(v), *v = std::int32_t(map_->ToolBarMode()); });
 }
 HRESULT TVynMapX::put_ToolBarMode(std::int32_t v) {
-    return Boundary([&] {
-        CheckRange(v, TbNone, TbFloat, "ToolBarMode");
-        map_->SetToolBarMode(TToolBarMode(v));
-    });
+    return Boundary([&] { map_->SetToolBarMode(TToolBarMode(LowByte(v))); });
 }
 HRESULT TVynMapX::get_AlignBar(std::int32_t* v) {
     return Boundary([&] { com::CheckPointer(v), *v = std::int32_t(map_->AlignBar()); });
 }
 HRESULT TVynMapX::put_AlignBar(std::int32_t v) {
-    return Boundary([&] {
-        CheckRange(v, AsNone, AsLowerRight, "AlignBar");
-        map_->SetAlignBar(TAlignBar(v));
-    });
+    return Boundary([&] { map_->SetAlignBar(TAlignBar(LowByte(v))); });
 }
 HRESULT TVynMapX::get_MapMode(std::int32_t* v) {
     return Boundary([&] { com::CheckPointer(v), *v = std::int32_t(map_->ActiveMode()); });
 }
 HRESULT TVynMapX::put_MapMode(std::int32_t v) {
-    return Boundary([&] {
-        // The interface's modes are none, zoom and distance; the panel's drawing mode is its own.
-        CheckRange(v, AmNone, AmDistance, "MapMode");
-        map_->SetActiveMode(v);
-    });
+    return Boundary([&] { map_->SetActiveMode(LowByte(v)); });
 }
 HRESULT TVynMapX::get_Grid(VARIANT_BOOL* v) {
     return Boundary([&] { com::CheckPointer(v), *v = com::ToVariantBool(map_->GridLines()); });
@@ -501,13 +488,13 @@ HRESULT TVynMapX::get_Config(std::int32_t* v) {
     return Boundary([&] { com::CheckPointer(v), *v = std::int32_t(map_->Config()); });
 }
 HRESULT TVynMapX::put_Config(std::int32_t v) {
-    return Boundary([&] { map_->SetConfig(TConfig(v & 0xFF)); });
+    return Boundary([&] { map_->SetConfig(TConfig(LowByte(v))); });
 }
 HRESULT TVynMapX::get_Units(std::int32_t* v) {
     return Boundary([&] { com::CheckPointer(v), *v = std::int32_t(map_->Units()); });
 }
 HRESULT TVynMapX::put_Units(std::int32_t v) {
-    return Boundary([&] { map_->SetUnits(TUnits(v & 0xFF)); });
+    return Boundary([&] { map_->SetUnits(TUnits(LowByte(v))); });
 }
 HRESULT TVynMapX::get_PaintOrder(std::int32_t* v) {
     return Boundary([&] { com::CheckPointer(v), *v = map_->PaintOrder(); });

@@ -118,7 +118,10 @@ com::HRESULT TZLTheme::get_Upper(double* v) {
     });
 }
 com::HRESULT TZLTheme::put_Upper(double v) {
-    return Boundary([&] { Alive().Upper = v; });
+    return Boundary([&] {
+        com::CheckFinite({v});
+        Alive().Upper = v;
+    });
 }
 
 com::HRESULT TZLTheme::get_Lower(double* v) {
@@ -128,7 +131,10 @@ com::HRESULT TZLTheme::get_Lower(double* v) {
     });
 }
 com::HRESULT TZLTheme::put_Lower(double v) {
-    return Boundary([&] { Alive().Lower = v; });
+    return Boundary([&] {
+        com::CheckFinite({v});
+        Alive().Lower = v;
+    });
 }
 
 // The style members check the host's index against the list, and make a new ZLStyle on every

@@ -84,6 +84,7 @@ public:
     com::HRESULT put_Visible(com::VARIANT_BOOL v) override;
     com::HRESULT get_Enabled(com::VARIANT_BOOL* v) override;
     com::HRESULT put_Enabled(com::VARIANT_BOOL v) override;
+    // The scale range in miles per 100 pixels; a limit that is not a finite number is refused.
     com::HRESULT get_Upper(double* v) override;
     com::HRESULT put_Upper(double v) override;
     com::HRESULT get_Lower(double* v) override;

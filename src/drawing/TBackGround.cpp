@@ -60,7 +60,10 @@ com::HRESULT TBackGround::get_Decay(double* v) {
     });
 }
 com::HRESULT TBackGround::put_Decay(double v) {
-    return Boundary([&] { Decay = v; });
+    return Boundary([&] {
+        com::CheckFinite({v});
+        Decay = v;
+    });
 }
 com::HRESULT TBackGround::get_Align(std::int32_t* v) {
     return Boundary([&] {

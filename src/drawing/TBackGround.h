@@ -86,7 +86,8 @@ public:
     COLORREF ColorCenter = 0x0000FF;  // the flat colour, or the colour far from the anchor
     COLORREF ColorDither = 0x00FFFF;  // the colour at the anchor
 
-    // IBackGround: each get returns the member, each put stores the value unchecked.
+    // IBackGround: each get returns the member, each put stores the value (a Decay that is not a
+    // finite number is refused: E_INVALIDARG, nothing stored).
     com::HRESULT get_ColorCenter(com::OLE_COLOR* v) override;
     com::HRESULT put_ColorCenter(com::OLE_COLOR v) override;
     com::HRESULT get_ColorDither(com::OLE_COLOR* v) override;

@@ -72,50 +72,74 @@ bool IsRealConversion(char c) {
     }
 }
 
-// Whether `pattern` holds exactly two real conversions ('%' ['-'] [width] ['.' [precision]] f, e
-// or g) and otherwise only plain text and "%%". Everything else (texts, integers, '*', a third
-// conversion, a conversion cut short) is refused: the pattern comes from the host.
-bool IsXYPattern(std::string_view pattern) {
-    int conversions = 0;
-    std::size_t i = 0;
-    auto number = [&](std::size_t& at) {
-        std::int64_t v = 0;
+// `pattern` applied to the two reals X (argument 0) and Y (argument 1). A conversion is
+//     '%' [index ':'] ['-'] [width] ['.' [precision]] (f | e | g, either case)
+// and an unindexed conversion takes the argument after the one before it (the first takes X).
+// Anything else after a '%' (texts, integers, '*', an argument beyond Y, a conversion cut short)
+// raises EConvertError: the pattern comes from the host, so only the conversions checked here
+// reach the formatter, one at a time with the one argument they name.
+AnsiString FormatXY(std::string_view pattern, double X, double Y, std::size_t maxLength) {
+    auto refuse = [&]() -> AnsiString {
+        throw EConvertError("Format '" + AnsiString(pattern) + "' invalid or incompatible with argument");
+    };
+    auto digits = [&](std::size_t& at, std::int64_t& value) {
+        const std::size_t from = at;
+        value = 0;
         while (at < pattern.size() && pattern[at] >= '0' && pattern[at] <= '9') {
-            v = v * 10 + (pattern[at] - '0');
-            if (v > kMaxFormatWidth) return false;
+            value = value * 10 + (pattern[at] - '0');
+            if (value > kMaxFormatWidth) return false;
             ++at;
         }
-        return true;
+        return at > from;
     };
+    AnsiString text;
+    std::int64_t next = 0;  // the argument of the next unindexed conversion
+    std::size_t i = 0;
     while (i < pattern.size()) {
-        if (pattern[i] != '%') {
-            ++i;
-            continue;
-        }
-        ++i;
+        const std::size_t percent = pattern.find('%', i);
+        text.append(pattern.substr(i, percent == std::string_view::npos ? std::string_view::npos : percent - i));
+        if (percent == std::string_view::npos) break;
+        i = percent + 1;
         if (i < pattern.size() && pattern[i] == '%') {
+            text += '%';
             ++i;
             continue;
         }
+        // An index is digits followed by ':'; digits without it are the width.
+        std::size_t at = i;
+        std::int64_t number = 0;
+        std::int64_t argument = next;
+        if (digits(at, number) && at < pattern.size() && pattern[at] == ':') {
+            argument = number;
+            i = at + 1;
+        }
+        std::string spec = "%";
+        const std::size_t specStart = i;
         if (i < pattern.size() && pattern[i] == '-') ++i;
-        if (!number(i)) return false;
+        std::int64_t ignored = 0;
+        if (i < pattern.size() && pattern[i] >= '0' && pattern[i] <= '9' && !digits(i, ignored)) return refuse();
         if (i < pattern.size() && pattern[i] == '.') {
             ++i;
-            if (!number(i)) return false;
+            if (i < pattern.size() && pattern[i] >= '0' && pattern[i] <= '9' && !digits(i, ignored)) return refuse();
         }
-        if (i >= pattern.size() || !IsRealConversion(pattern[i])) return false;
+        if (i >= pattern.size() || !IsRealConversion(pattern[i])) return refuse();
         ++i;
-        if (++conversions > 2) return false;
+        if (argument < 0 || argument > 1) return refuse();
+        spec.append(pattern.substr(specStart, i - specStart));
+        text += Format(spec, argument == 0 ? X : Y);
+        next = argument + 1;
+        // What goes past the longest text is cut away, but the rest of the pattern is still checked.
+        if (text.size() > maxLength) text.resize(maxLength);
     }
-    return conversions == 2;
+    if (text.size() > maxLength) text.resize(maxLength);
+    return text;
 }
-
 }  // namespace
 
 // ---- Mode ----------------------------------------------------------------------------------------
 
 bool TVynMap::SetActiveMode(std::int32_t m) {
-    if (m < AmNone || m > AmDraw) return false;
+    if (m < 0 || m > 0xFF) return false;
     if (m == activeMode_) return true;
     // Nothing the old mode drew may stay behind: the rubber band is drawn once more (XOR erases
     // it) and a zoom box gives way to the map under it.
@@ -129,9 +153,9 @@ bool TVynMap::SetActiveMode(std::int32_t m) {
         case AmNone: SavedCursor = crDefault; break;
         case AmZoom: SavedCursor = crZoom; break;
         case AmDistance: SavedCursor = crHandPoint; break;
-        case AmDraw: break;  // the user drawing sets its own cursor
+        default: break;  // AmDraw: the user drawing sets its own cursor; no other mode has one
     }
-    if (activeMode_ != AmDraw) SetCursor(SavedCursor);
+    if (activeMode_ == AmNone || activeMode_ == AmZoom || activeMode_ == AmDistance) SetCursor(SavedCursor);
     Measuring = false;
     Segment = 0;
     Total = 0;
@@ -324,12 +348,9 @@ AnsiString TVynMap::PixelText() const {
 
 AnsiString TVynMap::XYString(std::string_view format) const {
     if (format.size() > kMaxXYText) format = format.substr(0, kMaxXYText);
-    if (!IsXYPattern(format)) throw EConvertError("Format '" + AnsiString(format) + "' invalid or incompatible with argument");
     double X, Y;
     ScreenToMap(LastPixelX, LastPixelY, X, Y);
-    AnsiString text = Format(format, X, Y);
-    if (text.size() > kMaxXYText) text.resize(kMaxXYText);
-    return text;
+    return FormatXY(format, X, Y, kMaxXYText);
 }
 
 // ---- Drawing ---------------------------------------------------------------------------------------

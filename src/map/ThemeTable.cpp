@@ -30,6 +30,10 @@ std::int32_t SlotOfReal(double v) {
     return std::int32_t(r);
 }
 
+// An integer of any width as a slot number; -1 when it cannot be one (never cut to 32 bits).
+std::int32_t SlotOfInteger(std::int64_t v) { return v < 0 || v >= kMaxThemes ? -1 : std::int32_t(v); }
+std::int32_t SlotOfUnsigned(std::uint64_t v) { return v >= std::uint64_t(kMaxThemes) ? -1 : std::int32_t(v); }
+
 }  // namespace
 
 Tdwg* TVynMap::Theme(std::int32_t i) const {
@@ -111,8 +115,16 @@ Tdwg* TVynMap::GetTheme(const com::VARIANT& index) const {
     if (com::VariantCopyInd(&v, &index) != com::S_OK) return nullptr;
     std::int32_t slot = -1;
     switch (v.vt) {
-        case com::VT_I2: slot = v.iVal; break;
-        case com::VT_I4: slot = v.lVal; break;
+        case com::VT_I1: slot = SlotOfInteger(v.cVal); break;
+        case com::VT_UI1: slot = SlotOfUnsigned(v.bVal); break;
+        case com::VT_I2: slot = SlotOfInteger(v.iVal); break;
+        case com::VT_UI2: slot = SlotOfUnsigned(v.uiVal); break;
+        case com::VT_I4: slot = SlotOfInteger(v.lVal); break;
+        case com::VT_UI4: slot = SlotOfUnsigned(v.ulVal); break;
+        case com::VT_INT: slot = SlotOfInteger(v.intVal); break;
+        case com::VT_UINT: slot = SlotOfUnsigned(v.uintVal); break;
+        case com::VT_I8: slot = SlotOfInteger(v.llVal); break;
+        case com::VT_UI8: slot = SlotOfUnsigned(v.ullVal); break;
         case com::VT_R4: slot = SlotOfReal(double(v.fltVal)); break;
         case com::VT_R8: slot = SlotOfReal(v.dblVal); break;
         case com::VT_BSTR: {

@@ -139,8 +139,9 @@ public:
 
     // The mouse mode (default AmZoom).
     TActiveMode ActiveMode() const { return activeMode_; }
-    // Sets the mode and its cursor and ends a measurement; false, nothing changed, for a value
-    // outside AmNone..AmDraw.
+    // Sets the mode and its cursor and ends a measurement. The mode is kept in a byte: false,
+    // nothing changed, for a value outside 0..255. A value that names no mode keeps the cursor
+    // (as AmDraw does) and the pointer works as in zoom mode.
     bool SetActiveMode(std::int32_t m);
 
     // Identify while hovering (default true).
@@ -395,9 +396,11 @@ public:
     // that is not a number); and "%8d , %8d" of its pixel, empty when the point has none.
     AnsiString PositionText() const;
     AnsiString PixelText() const;
-    // The map point under the last pointer pixel in `format`, which must hold exactly two real
-    // conversions (X, then Y) and may hold "%%"; EConvertError for any other format. The format
-    // is cut to 255 characters first and the result is at most 255.
+    // The map point under the last pointer pixel in `format`: plain text, "%%" and real
+    // conversions ('%' [index ':'] ['-'] [width] ['.' precision] f, e or g) of X (argument 0)
+    // and Y (argument 1), unindexed ones taking the argument after the previous one. Any other
+    // conversion, or one naming an argument beyond Y, raises EConvertError. The format is cut to
+    // 255 characters first and the result is at most 255.
     AnsiString XYString(std::string_view format) const;
     // The rubber band of distance measuring, drawn in XOR.
     void XorRubberBand(std::int32_t x, std::int32_t y);
@@ -438,10 +441,10 @@ public:
     void ClearThemes();
     // ClearThemes, then the profile snapshot is read again (with the profile reader).
     void ClearMap();
-    // A number (16/32-bit integer, single or double real, by value or reference), rounded half to
-    // even, names a slot; a text names the first theme whose Name equals it in upper case (cut at
-    // its first NUL and to 255 characters). None for anything else, an index out of range or a
-    // number that is not finite.
+    // A number (a signed or unsigned integer of any width, a single or double real rounded half
+    // to even; by value or by reference) names a slot; a text names the first theme whose Name
+    // equals it in upper case (cut at its first NUL and to 255 characters). None for anything
+    // else, an index out of range or a number that is not finite.
     Tdwg* GetTheme(const com::VARIANT& index) const;
     // Reorders; each answers the moved theme's new index, or -1 when it moves nothing (an index
     // that names no theme, or no place to move to). ThemeToTop and ThemeToBottom answer 0.

@@ -11,6 +11,7 @@
 #include "automation/control_test_support.h"
 #include "platform/core/dib.h"
 #include "platform/gdi/gdi.h"
+#include "platform/win/cursors.h"
 #include "platform/win/messages.h"
 
 using namespace vyn;
@@ -142,24 +143,68 @@ TEST_F(Members, MembersOfLaterVersionsFailCleanly) {
     EXPECT_EQ(iid, IVynMapX::iid);
 }
 
-TEST_F(Members, EnumerationsOutsideTheirValuesAreRefused) {
+// Enumerations kept in a byte take the low 8 bits of what is put, named by the enumeration or not;
+// what an unknown value does is the panel's business (tests/map).
+TEST_F(Members, EnumerationPutsKeepTheLowByte) {
     struct Case {
         const char* name;
-        std::int32_t value;
-        bool ok;
+        std::int32_t value, stored;
     };
-    for (Case k : {Case{"MapMode", 0, true}, Case{"MapMode", 2, true}, Case{"MapMode", 3, false},
-                   Case{"MapMode", -1, false}, Case{"MapMode", 257, false}, Case{"ToolBarMode", 2, true},
-                   Case{"ToolBarMode", 3, false}, Case{"ToolBarMode", 256, false}, Case{"AlignBar", 4, true},
-                   Case{"AlignBar", 5, false}, Case{"AlignBar", -1, false}}) {
-        Variant before = d.get(k.name);
+    for (Case k : {Case{"MapMode", 0, 0}, Case{"MapMode", 2, 2}, Case{"MapMode", 3, 3}, Case{"MapMode", 0x101, 1},
+                   Case{"MapMode", 9, 9}, Case{"MapMode", -1, 255}, Case{"ToolBarMode", 2, 2},
+                   Case{"ToolBarMode", 3, 3}, Case{"ToolBarMode", 256, 0}, Case{"AlignBar", 4, 4},
+                   Case{"AlignBar", 5, 5}, Case{"AlignBar", 0x7FFFFF03, 3}, Case{"AlignBar", -1, 255},
+                   Case{"Config", 0x102, 2}, Case{"Units", 0x201, 1}}) {
         d.put(k.name, Variant(k.value));
-        EXPECT_EQ(d.scode(), k.ok ? S_OK : E_INVALIDARG) << k.name << " " << k.value;
-        EXPECT_EQ(d.get(k.name).lVal, k.ok ? k.value : before.lVal) << k.name << " " << k.value;
+        EXPECT_EQ(d.scode(), S_OK) << k.name << " " << k.value;
+        EXPECT_EQ(d.get(k.name).lVal, k.stored) << k.name << " " << k.value;
     }
-    // Stores keep the low 8 bits.
-    d.put("Config", Variant(0x102));
-    EXPECT_EQ(d.get("Config").lVal, 2);
+    // A mode that names none keeps the cursor; the pointer then works as in zoom mode.
+    d.put("MapMode", Variant(2));
+    d.put("MapMode", Variant(7));
+    EXPECT_EQ(c.map().Cursor(), crHandPoint);
+    c.map().SetDesignMode(false);
+    c.map().MapMouseDown(&c.map(), mbLeft, ssLeft, 50, 50);
+    EXPECT_TRUE(c.map().Dragging);
+    c.map().MapMouseUp(&c.map(), mbLeft, 0, 150, 120);
+    EXPECT_FALSE(c.map().Dragging);
+}
+
+// Reals that are not finite numbers are refused and change nothing: the control's own, the
+// theme's scale range and the background's decay.
+TEST_F(Members, NonFiniteRealsAreRefused) {
+    Variant theme = Connect(kMif + "ne_cities.mif");
+    ASSERT_EQ(theme.vt, VT_DISPATCH);
+    ASSERT_NE(theme.pdispVal, nullptr);
+    Variant background = d.get("BackGround");
+    ASSERT_NE(background.pdispVal, nullptr);
+    struct Target {
+        const char* owner;
+        IDispatch* object;
+        const char16_t* name;
+    };
+    const Target targets[] = {
+        {"control", c.dispatch(), u"Angle"},          {"control", c.dispatch(), u"ScaleDatum"},
+        {"control", c.dispatch(), u"Scale"},          {"control", c.dispatch(), u"MinZoomScale"},
+        {"control", c.dispatch(), u"MaxZoomScale"},   {"theme", theme.pdispVal, u"Upper"},
+        {"theme", theme.pdispVal, u"Lower"},          {"background", background.pdispVal, u"Decay"},
+    };
+    for (const Target& t : targets) {
+        Disp o(t.object);
+        const std::string name = WideToAnsi(t.name);
+        for (double bad : {double(NAN), double(INFINITY), -double(INFINITY)}) {
+            SCOPED_TRACE(std::string(t.owner) + "." + name + " = " + std::to_string(bad));
+            const double before = o.get(name).dblVal;
+            o.put(name, Variant(bad));
+            EXPECT_EQ(o.scode(), E_INVALIDARG);
+            EXPECT_FALSE(o.description().empty());
+            const double after = o.get(name).dblVal;
+            EXPECT_EQ(after, before);
+        }
+        // A finite value is taken.
+        o.put(name, Variant(12.5));
+        EXPECT_EQ(o.scode(), S_OK) << name;
+    }
 }
 
 TEST_F(Members, StorePutsDoNotRepaintSetterPutsDo) {
@@ -241,6 +286,59 @@ TEST_F(Members, ThemesByNumberAndName) {
     Variant n;
     EXPECT_TRUE(FAILED(GetProperty(held.pdispVal, u"Name", &n)));
     EXPECT_EQ(GetProperty(b.pdispVal, u"Name", &n), S_OK);
+}
+
+// An index of any integer type, by value or by reference, names the slot of its value; values
+// that no slot has (negative, too large, 2^32 + 1) name none rather than a slot of their low bits.
+TEST_F(Members, ThemesTakeEveryIntegerType) {
+    for (const char* f : {"ne_cities.mif", "ne_borders.mif"}) Connect(kMif + f);
+    const std::string second = Name(d.call("Themes", {Variant(1)}, DISPATCH_PROPERTYGET));
+    ASSERT_NE(second, "(none)");
+    std::int8_t i1 = 1;
+    std::uint8_t ui1 = 1;
+    std::int16_t i2 = 1;
+    std::uint16_t ui2 = 1;
+    std::int32_t i4 = 1;
+    std::uint32_t ui4 = 1;
+    std::int64_t i8 = 1;
+    std::uint64_t ui8 = 1;
+    auto make = [](VARTYPE vt, void* p, std::uint64_t bits) {
+        Variant v;
+        v.vt = vt;
+        if (vt & VT_BYREF)
+            v.record.pvRecord = p;
+        else
+            v.ullVal = bits;
+        return v;
+    };
+    struct Case {
+        VARTYPE vt;
+        void* ref;
+        std::uint64_t bits;  // by value: the value's bits
+        bool found;
+    };
+    const Case cases[] = {
+        {VT_I1, nullptr, 1, true},           {VT_UI1, nullptr, 1, true},        {VT_I2, nullptr, 1, true},
+        {VT_UI2, nullptr, 1, true},          {VT_I4, nullptr, 1, true},         {VT_UI4, nullptr, 1, true},
+        {VT_INT, nullptr, 1, true},          {VT_UINT, nullptr, 1, true},       {VT_I8, nullptr, 1, true},
+        {VT_UI8, nullptr, 1, true},          {VT_BYREF | VT_I1, &i1, 0, true},  {VT_BYREF | VT_UI1, &ui1, 0, true},
+        {VT_BYREF | VT_I2, &i2, 0, true},    {VT_BYREF | VT_UI2, &ui2, 0, true}, {VT_BYREF | VT_I4, &i4, 0, true},
+        {VT_BYREF | VT_UI4, &ui4, 0, true},  {VT_BYREF | VT_INT, &i4, 0, true}, {VT_BYREF | VT_UINT, &ui4, 0, true},
+        {VT_BYREF | VT_I8, &i8, 0, true},    {VT_BYREF | VT_UI8, &ui8, 0, true},
+        {VT_I8, nullptr, (1ull << 32) + 1, false},   {VT_UI8, nullptr, (1ull << 32) + 1, false},
+        {VT_I8, nullptr, ~0ull, false},              {VT_UI8, nullptr, ~0ull, false},
+        {VT_I1, nullptr, 0xFF, false},               {VT_UI4, nullptr, 0xFFFFFFFF, false},
+        {VT_INT, nullptr, 0xFFFFFFFF, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::to_string(k.vt) + " " + std::to_string(k.bits));
+        Variant index = make(k.vt, k.ref, k.bits);
+        if (k.vt == VT_I1 && k.bits == 0xFF) index.cVal = -1;
+        if (k.vt == VT_INT && k.bits == 0xFFFFFFFF) index.ullVal = 0, index.intVal = -1;
+        const Variant theme = d.call("Themes", {index}, DISPATCH_PROPERTYGET);
+        ASSERT_EQ(d.last, S_OK);
+        EXPECT_EQ(Name(theme), k.found ? second : "(none)");
+    }
 }
 
 TEST_F(Members, ConnectTheme) {
@@ -342,7 +440,18 @@ TEST_F(Members, XYStringFormats) {
     Variant r = d.call("XYString", {Variant(u"%8.3f;%8.3f")});
     ASSERT_EQ(d.last, S_OK);
     EXPECT_EQ(WideToAnsi(r.text()), "  12.400;  -3.700");
-    for (const char16_t* bad : {u"%s %s", u"%n%n", u"%d %d", u"%f%f%f", u"%f", u"plain"}) {
+    // Up to two real conversions, indexed ones too.
+    struct Good {
+        const char16_t* format;
+        const char* text;
+    };
+    for (const Good g : {Good{u"%1:.1f %0:.1f", "-3.7 12.4"}, Good{u"%f", "12.40"}, Good{u"%1:g", "-3.7"},
+                         Good{u"plain", "plain"}, Good{u"", ""}}) {
+        r = d.call("XYString", {Variant(std::u16string_view(g.format))});
+        ASSERT_EQ(d.last, S_OK) << WideToAnsi(g.format);
+        EXPECT_EQ(WideToAnsi(r.text()), g.text);
+    }
+    for (const char16_t* bad : {u"%s %s", u"%n%n", u"%d %d", u"%f%f%f", u"%2:f", u"%1:f %f", u"%0:s"}) {
         d.call("XYString", {Variant(std::u16string_view(bad))});
         EXPECT_EQ(d.last, DISP_E_EXCEPTION) << WideToAnsi(bad);
         EXPECT_FALSE(d.description().empty());
@@ -353,8 +462,11 @@ TEST_F(Members, XYStringFormats) {
     ASSERT_EQ(d.last, S_OK);
     EXPECT_EQ(r.text().size(), 255u);
     EXPECT_EQ(WideToAnsi(r.text().substr(0, 10)), "12.4,-3.7.");
-    d.call("XYString", {Variant(std::u16string(252, u'a') + u"%f %f")});
-    EXPECT_EQ(d.last, DISP_E_EXCEPTION);  // the second conversion was cut away
+    r = d.call("XYString", {Variant(std::u16string(252, u'a') + u"%f %f")});
+    ASSERT_EQ(d.last, S_OK);  // the second conversion was cut away: X alone
+    EXPECT_EQ(WideToAnsi(r.text()), (std::string(252, 'a') + "12.40 ").substr(0, 255));
+    d.call("XYString", {Variant(std::u16string(254, u'a') + u"%f %f")});
+    EXPECT_EQ(d.last, DISP_E_EXCEPTION);  // cut inside the first conversion
 }
 
 // A theme object whose Extents fails: ZoomTheme fails with that code and its description.

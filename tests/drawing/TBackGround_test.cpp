@@ -269,7 +269,7 @@ TEST(BackGroundColours, DitherColorAddsUpToFifteenPerChannelAndCapsAt255) {
 
 // ---- Automation --------------------------------------------------------------------------------------
 
-TEST(BackGroundAutomation, DefaultsAndUncheckedPutsThroughTheVtable) {
+TEST(BackGroundAutomation, DefaultsAndPutsThroughTheVtable) {
     Painter p;
     IBackGround* i = p.bg;
     com::OLE_COLOR c = 0;
@@ -292,8 +292,12 @@ TEST(BackGroundAutomation, DefaultsAndUncheckedPutsThroughTheVtable) {
     EXPECT_EQ(p->ColorDither, 0x123456u);
     EXPECT_EQ(i->put_Decay(-7.5), com::S_OK);
     EXPECT_EQ(p->Decay, -7.5);
-    EXPECT_EQ(i->put_Decay(std::numeric_limits<double>::quiet_NaN()), com::S_OK);
-    EXPECT_TRUE(std::isnan(p->Decay));
+    // A decay that is not a finite number is refused and leaves the one before.
+    for (double bad : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+                       -std::numeric_limits<double>::infinity()}) {
+        EXPECT_EQ(i->put_Decay(bad), com::E_INVALIDARG) << bad;
+        EXPECT_EQ(p->Decay, -7.5) << bad;
+    }
     // The alignment is kept in a byte: 258 stores 2 (bkTop), 9 is kept as it is.
     for (auto [put, got] : {std::pair{258, 2}, std::pair{9, 9}, std::pair{-1, 255}}) {
         EXPECT_EQ(i->put_Align(put), com::S_OK);

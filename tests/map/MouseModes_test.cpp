@@ -241,11 +241,14 @@ TEST_F(MouseModes, SetActiveModeCursorsAndRefusals) {
         TActiveMode after;
         TCursor cursor;
     };
+    // The mode is a byte: values it cannot hold are refused; the others are kept, and one that
+    // names no mode leaves the cursor as it was.
     const Step steps[] = {
-        {AmDistance, true, AmDistance, crHandPoint}, {4, false, AmDistance, crHandPoint},
-        {-1, false, AmDistance, crHandPoint},        {255, false, AmDistance, crHandPoint},
-        {AmDraw, true, AmDraw, crHandPoint},         {AmNone, true, AmNone, crDefault},
-        {AmZoom, true, AmZoom, crZoom},              {INT_MIN, false, AmZoom, crZoom},
+        {AmDistance, true, AmDistance, crHandPoint},      {4, true, TActiveMode(4), crHandPoint},
+        {-1, false, TActiveMode(4), crHandPoint},         {256, false, TActiveMode(4), crHandPoint},
+        {255, true, TActiveMode(255), crHandPoint},       {AmDraw, true, AmDraw, crHandPoint},
+        {AmNone, true, AmNone, crDefault},                {AmZoom, true, AmZoom, crZoom},
+        {INT_MIN, false, AmZoom, crZoom},                 {9, true, TActiveMode(9), crZoom},
     };
     for (const Step& s : steps) {
         EXPECT_EQ(map.SetActiveMode(s.mode), s.accepted) << s.mode;
@@ -481,7 +484,19 @@ TEST_F(MouseModes, XYStringFormats) {
         {"X=%f%%, Y=%-8.2F|", "X=10.00%, Y=20.00   |"},
         {"%.2e %g", "1.0E+001 20"},
         {"%%%f %f%%", "%10.00 20.00%"},
-        {"%f", nullptr},
+        {"%f", "10.00"},
+        {"%1:.1f / %0:.1f", "20.0 / 10.0"},
+        {"%1:f %f", nullptr},  // the conversion after Y would take a third argument
+        {"%0:f %0:f %1:f", "10.00 10.00 20.00"},
+        {"%1:-6.1f|%0:.0f", "20.0  |10"},
+        {"%1:8.3e", "2.00E+001"},
+        {"%2:f", nullptr},
+        {"%:f", nullptr},
+        {"%-1:f", nullptr},
+        {"%1:s", nullptr},
+        {"%1:*f", nullptr},
+        {"%1:", nullptr},
+        {"%99999999999:f", nullptr},
         {"%f%f%f", nullptr},
         {"%s %f", nullptr},
         {"%f %s", nullptr},
@@ -491,14 +506,14 @@ TEST_F(MouseModes, XYStringFormats) {
         {"%x %f", nullptr},
         {"%*f %f", nullptr},
         {"%f %.*f", nullptr},
-        {"%0:f %1:f", nullptr},
+        {"%0:f %1:f", "10.00 20.00"},
         {"%+f %f", nullptr},
         {"%f %5.2", nullptr},
         {"%f %", nullptr},
         {"%5000f %f", nullptr},
         {"%f %99999999999999999999f", nullptr},
-        {"", nullptr},
-        {"no conversions", nullptr},
+        {"", ""},
+        {"no conversions", "no conversions"},
         {a250 + "a%f %f", nullptr},  // cut to 255 inside the second conversion
     };
     for (const Case& c : cases) {

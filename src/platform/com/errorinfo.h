@@ -12,7 +12,9 @@
 // (LINKER:--export-dynamic-symbol=VynComThreadErrorSlot) so that the library's copy binds to
 // the program's slot, as it would to a shared runtime; otherwise the library keeps its own slot
 // and errors from vtable calls are seen only through Invoke's EXCEPINFO.
+#include <cmath>
 #include <cstdint>
+#include <initializer_list>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -81,6 +83,13 @@ void ThrowIfFailed(HRESULT hr);
 template <class T>
 void CheckPointer(T* p) {
     if (!p) throw ComError(E_POINTER);
+}
+
+// Throws ComError(E_INVALIDARG) when a real coming in is not a finite number (NaN, infinities),
+// before the member changes anything.
+inline void CheckFinite(std::initializer_list<double> values) {
+    for (double v : values)
+        if (!std::isfinite(v)) throw ComError(E_INVALIDARG, "The value is not a finite number");
 }
 
 // Inside a catch block: sets the thread's error information for the current exception

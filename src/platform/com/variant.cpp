@@ -19,6 +19,7 @@ bool ValidBaseType(VARTYPE t) {
     switch (t) {
     case VT_EMPTY: case VT_NULL: case VT_I2: case VT_I4: case VT_R4: case VT_R8: case VT_BSTR:
     case VT_DISPATCH: case VT_ERROR: case VT_BOOL: case VT_UNKNOWN: case VT_RECORD:
+    case VT_I1: case VT_UI1: case VT_UI2: case VT_UI4: case VT_I8: case VT_UI8: case VT_INT: case VT_UINT:
         return true;
     default:
         return false;
@@ -49,8 +50,16 @@ HRESULT Deref(const VARIANT& src, VARIANT& out, int depth = 0) {
         // A reference to a variant that itself refers to a variant goes no further.
         if (depth > 0 || src.pvarVal->vt == (VT_BYREF | VT_VARIANT)) return DISP_E_TYPEMISMATCH;
         return Deref(*src.pvarVal, out, depth + 1);
+    case VT_I1: out.cVal = *src.pcVal; break;
+    case VT_UI1: out.bVal = *src.pbVal; break;
     case VT_I2: out.iVal = *src.piVal; break;
+    case VT_UI2: out.uiVal = *src.puiVal; break;
     case VT_I4: out.lVal = *src.plVal; break;
+    case VT_UI4: out.ulVal = *src.pulVal; break;
+    case VT_I8: out.llVal = *src.pllVal; break;
+    case VT_UI8: out.ullVal = *src.pullVal; break;
+    case VT_INT: out.intVal = *src.pintVal; break;
+    case VT_UINT: out.uintVal = *src.puintVal; break;
     case VT_R4: out.fltVal = *src.pfltVal; break;
     case VT_R8: out.dblVal = *src.pdblVal; break;
     case VT_BOOL: out.boolVal = *src.pboolVal; break;
@@ -108,8 +117,16 @@ HRESULT ParseNumber(std::u16string_view s, double& out) {
 HRESULT NumberOf(const VARIANT& s, double& x) {
     switch (s.vt) {
     case VT_EMPTY: x = 0; return S_OK;
+    case VT_I1: x = s.cVal; return S_OK;
+    case VT_UI1: x = s.bVal; return S_OK;
     case VT_I2: x = s.iVal; return S_OK;
+    case VT_UI2: x = s.uiVal; return S_OK;
     case VT_I4: x = s.lVal; return S_OK;
+    case VT_UI4: x = s.ulVal; return S_OK;
+    case VT_I8: x = double(s.llVal); return S_OK;
+    case VT_UI8: x = double(s.ullVal); return S_OK;
+    case VT_INT: x = s.intVal; return S_OK;
+    case VT_UINT: x = s.uintVal; return S_OK;
     case VT_R4: x = s.fltVal; return S_OK;
     case VT_R8: x = s.dblVal; return S_OK;
     case VT_BOOL: x = s.boolVal ? -1 : 0; return S_OK;
@@ -191,8 +208,16 @@ HRESULT Convert(const VARIANT& s, VARTYPE vt, VARIANT& r) {
     case VT_BSTR:
         switch (s.vt) {
         case VT_EMPTY: return SetText(r, u"");
+        case VT_I1: return SetText(r, FormatNumber(int(s.cVal)));
+        case VT_UI1: return SetText(r, FormatNumber(unsigned(s.bVal)));
         case VT_I2: return SetText(r, FormatNumber(s.iVal));
+        case VT_UI2: return SetText(r, FormatNumber(s.uiVal));
         case VT_I4: return SetText(r, FormatNumber(s.lVal));
+        case VT_UI4: return SetText(r, FormatNumber(s.ulVal));
+        case VT_I8: return SetText(r, FormatNumber(s.llVal));
+        case VT_UI8: return SetText(r, FormatNumber(s.ullVal));
+        case VT_INT: return SetText(r, FormatNumber(s.intVal));
+        case VT_UINT: return SetText(r, FormatNumber(s.uintVal));
         case VT_R4: return SetText(r, FormatNumber(s.fltVal));
         case VT_R8: return SetText(r, FormatNumber(s.dblVal));
         case VT_BOOL: return SetText(r, s.boolVal ? u"True" : u"False");

@@ -1,6 +1,7 @@
 #pragma once
 // VARIANT: the self-describing value of late-bound calls. The types the interfaces use are
-// supported: empty, null, 16/32-bit integers, single and double reals, booleans (-1/0), wide
+// supported: empty, null, signed and unsigned integers of 8, 16, 32 and 64 bits (and the
+// machine-sized VT_INT, VT_UINT of 32 bits), single and double reals, booleans (-1/0), wide
 // strings, interface pointers, error codes (VT_ERROR, DISP_E_PARAMNOTFOUND for a missing
 // argument) and records, each also by reference (VT_BYREF, the pointer is borrowed).
 //
@@ -35,6 +36,14 @@ enum : VARTYPE {
     VT_BOOL = 11,
     VT_VARIANT = 12,  // only as VT_BYREF | VT_VARIANT, and in type descriptions
     VT_UNKNOWN = 13,
+    VT_I1 = 16,
+    VT_UI1 = 17,
+    VT_UI2 = 18,
+    VT_UI4 = 19,
+    VT_I8 = 20,
+    VT_UI8 = 21,
+    VT_INT = 22,   // 32 bits
+    VT_UINT = 23,  // 32 bits
     VT_VOID = 24,     // type descriptions: no value
     VT_RECORD = 36,
     VT_BYREF = 0x4000,
@@ -45,8 +54,16 @@ struct VARIANT {
     VARTYPE vt = VT_EMPTY;
     std::uint16_t reserved1 = 0, reserved2 = 0, reserved3 = 0;
     union {
+        std::int8_t cVal;
+        std::uint8_t bVal;
         std::int16_t iVal;
+        std::uint16_t uiVal;
         std::int32_t lVal;
+        std::uint32_t ulVal;
+        std::int64_t llVal;
+        std::uint64_t ullVal;
+        std::int32_t intVal;
+        std::uint32_t uintVal;
         float fltVal;
         double dblVal;
         VARIANT_BOOL boolVal;
@@ -54,8 +71,16 @@ struct VARIANT {
         BSTR bstrVal;
         IUnknown* punkVal;
         IDispatch* pdispVal;
+        std::int8_t* pcVal;
+        std::uint8_t* pbVal;
         std::int16_t* piVal;
+        std::uint16_t* puiVal;
         std::int32_t* plVal;
+        std::uint32_t* pulVal;
+        std::int64_t* pllVal;
+        std::uint64_t* pullVal;
+        std::int32_t* pintVal;
+        std::uint32_t* puintVal;
         float* pfltVal;
         double* pdblVal;
         VARIANT_BOOL* pboolVal;
