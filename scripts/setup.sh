@@ -13,6 +13,7 @@ PACKAGES=(
   gdal-bin  # bench/: the shapefile benchmark's data preparation and its comparison
   python3-dbfread
   clang libclang-rt-14-dev
+  xvfb xdotool x11-apps x11-utils  # scripts/window-check.sh: the real window under a virtual X server
 )
 
 missing=()

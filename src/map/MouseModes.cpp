@@ -4,7 +4,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <span>
 #include <utility>
+#include <vector>
 
 #include "map/VynMap.h"
 #include "platform/core/format.h"
@@ -143,11 +145,8 @@ bool TVynMap::SetActiveMode(std::int32_t m) {
     if (m == activeMode_) return true;
     // Nothing the old mode drew may stay behind: the rubber band is drawn once more (XOR erases
     // it) and a zoom box gives way to the map under it.
-    if (Measuring) XorRubberBand(AnchorX, AnchorY);
-    if (Dragging) {
-        Dragging = false;
-        OnMapCanvas(*this, [this](HDC dc) { CopyMapArea(*this, dc); });
-    }
+    EraseMeasureLines();
+    if (Dragging) EndZoomBox();
     activeMode_ = TActiveMode(m);
     switch (activeMode_) {
         case AmNone: SavedCursor = crDefault; break;
@@ -195,6 +194,10 @@ void TVynMap::MapMouseMove(TWinControl* sender, TShiftState shift, std::int32_t 
     }
     if (activeMode_ == AmNone) return;
 
+    // The panel keeps the pointer while the box's button is down, so a move without any button
+    // means its release went to another window: the box ends there, without a zoom.
+    if (Dragging && !(shift & (ssLeft | ssRight | ssMiddle))) EndZoomBox();
+
     if (autoQuery_ && !Dragging) FindObject(x, y);
     // The toolbar shows the position text here too, once it exists.
     FireMessage(1, PositionText());
@@ -234,11 +237,15 @@ void TVynMap::MapMouseDown(TWinControl* sender, TMouseButton button, TShiftState
             handler(Segment, Total + Segment);
         }
         if (button == mbRight) {
-            XorRubberBand(AnchorX, AnchorY);  // erases the band: the measurement ends
+            EraseMeasureLines();  // the band and the finished segments: the measurement ends
             Measuring = false;
         } else if (Measuring) {
             Total += Segment;
+            // The band as it stands stays on screen as a finished segment.
+            if (bandShown_) measuredLines_.push_back({RubberX, RubberY, AnchorX, AnchorY});
+            bandShown_ = false;
         } else {
+            EraseMeasureLines();
             Measuring = true;
             Segment = 0;
             Total = 0;
@@ -255,10 +262,9 @@ void TVynMap::MapMouseDown(TWinControl* sender, TMouseButton button, TShiftState
     Dragging = true;
     AnchorX = RubberX = x;
     AnchorY = RubberY = y;
-    // Without the capture the box follows only moves over the panel. A release outside it then
-    // never arrives: Dragging stays set (and hover identify stays off) until the next release
-    // over the panel, which ends the box there.
-    ReleaseCapture();
+    // The panel keeps the pointer until the button comes up, wherever it is then: the release
+    // outside the window ends the box as one over it does.
+    SetCapture(Handle());
 }
 
 void TVynMap::MapMouseUp(TWinControl* sender, TMouseButton button, TShiftState shift, std::int32_t x,
@@ -355,24 +361,57 @@ AnsiString TVynMap::XYString(std::string_view format) const {
 
 // ---- Drawing ---------------------------------------------------------------------------------------
 
-void TVynMap::XorRubberBand(std::int32_t x, std::int32_t y) {
-    OnMapCanvas(*this, [&](HDC dc) {
+namespace {
+
+// Draws the lines in XOR with the band's pen (drawing one again takes it away), origin at the
+// map rectangle.
+void XorLines(TVynMap& map, std::span<const TVynMap::TBandLine> lines) {
+    if (lines.empty()) return;
+    OnMapCanvas(map, [&](HDC dc) {
         const HPEN pen = CreatePen(PS_SOLID, 1, kBandColour);
         const HGDIOBJ oldPen = SelectObject(dc, pen);
-        SetROP2(dc, R2_XORPEN);
-        MoveToEx(dc, RubberX, RubberY, nullptr);
-        LineTo(dc, AnchorX, AnchorY);
-        RubberX = x;
-        RubberY = y;
-        MoveToEx(dc, RubberX, RubberY, nullptr);
-        LineTo(dc, AnchorX, AnchorY);
-        SetROP2(dc, R2_COPYPEN);
+        const std::int32_t oldRop = SetROP2(dc, R2_XORPEN);
+        for (const TVynMap::TBandLine& l : lines) {
+            MoveToEx(dc, l.x1, l.y1, nullptr);
+            LineTo(dc, l.x2, l.y2);
+        }
+        SetROP2(dc, oldRop);
         SelectObject(dc, oldPen);
         DeleteObject(pen);
     });
-    // Without a canvas there is nothing on screen, but the band's end moves all the same.
+}
+
+}  // namespace
+
+void TVynMap::XorRubberBand(std::int32_t x, std::int32_t y) {
+    // The old band is taken away only while it is on screen: a paint since it was drawn has put
+    // a new picture there, which an XOR would spoil.
+    std::vector<TBandLine> lines;
+    if (bandShown_) lines.push_back({RubberX, RubberY, AnchorX, AnchorY});
     RubberX = x;
     RubberY = y;
+    lines.push_back({RubberX, RubberY, AnchorX, AnchorY});
+    XorLines(*this, lines);
+    bandShown_ = CanvasDC() != 0;
+}
+
+void TVynMap::EraseMeasureLines() {
+    std::vector<TBandLine> lines = std::move(measuredLines_);
+    measuredLines_.clear();
+    if (bandShown_) lines.push_back({RubberX, RubberY, AnchorX, AnchorY});
+    bandShown_ = false;
+    XorLines(*this, lines);
+}
+
+void TVynMap::MapAreaRepainted() {
+    bandShown_ = false;
+    measuredLines_.clear();
+}
+
+void TVynMap::EndZoomBox() {
+    Dragging = false;
+    OnMapCanvas(*this, [this](HDC dc) { CopyMapArea(*this, dc); });
+    if (GetCapture() == Handle()) ReleaseCapture();
 }
 
 void TVynMap::TintBox(HDC dc, std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2, COLORREF colour) {

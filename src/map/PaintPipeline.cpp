@@ -213,6 +213,7 @@ void TVynMap::RenderAndCopy() {
         const std::int32_t h = std::clamp(Saturate32(std::int64_t(m.bottom) - m.top), 0, BackBuffer.Height());
         if (w > 0 && h > 0) BitBlt(CanvasDC(), m.left, m.top, w, h, BackBufferDC(), 0, 0, SRCCOPY);
     }
+    MapAreaRepainted();
     Dirty = false;
     if (!FirstPaintDone && !DesignMode) {
         FirstPaintDone = true;

@@ -402,8 +402,20 @@ public:
     // conversion, or one naming an argument beyond Y, raises EConvertError. The format is cut to
     // 255 characters first and the result is at most 255.
     AnsiString XYString(std::string_view format) const;
-    // The rubber band of distance measuring, drawn in XOR.
+    // A line of distance measuring on screen, pixels of the map rectangle.
+    struct TBandLine {
+        std::int32_t x1, y1, x2, y2;
+    };
+    // The rubber band of distance measuring, drawn in XOR: the band on screen (if a paint has not
+    // replaced it since) is taken away, the end moves to (x, y) and the new band is drawn.
     void XorRubberBand(std::int32_t x, std::int32_t y);
+    // Takes the band and the finished segments of the measurement off the screen.
+    void EraseMeasureLines();
+    // A paint has put a new picture over the map rectangle: no line of a measurement is on the
+    // screen any more (and none may be XOR-ed over the new picture).
+    void MapAreaRepainted();
+    // Ends a zoom box without zooming: the map under it comes back and the capture ends.
+    void EndZoomBox();
     // The zoom box: the back buffer's rectangle between the corners tinted with `colour`, framed
     // in red, over a fresh copy of the map area, on dc (origin at the map rectangle).
     void TintBox(HDC dc, std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2, COLORREF colour);
@@ -551,6 +563,11 @@ private:
     // it weakly, so a theme that outlives the panel (taken out of the table) calls nothing freed.
     TAlive alive_;
     std::int32_t paintDepth_ = 0;  // paints and PaintToDC calls of this panel under way
+
+    // Distance measuring: whether the band is on screen, and the finished segments drawn since
+    // the last paint.
+    bool bandShown_ = false;
+    std::vector<TBandLine> measuredLines_;
 
     std::vector<AnsiString> list_;
     TUnits units_ = unMile;

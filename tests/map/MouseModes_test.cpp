@@ -230,6 +230,71 @@ TEST_F(MouseModes, WindowMouseEventsDriveTheModes) {
     EXPECT_GT(map.View.Zoom, zoom);
 }
 
+// A zoom box whose button comes up outside the window: the panel kept the pointer, so the
+// release ends the box there (zooming to it) and hover identify works again at once.
+TEST_F(MouseModes, ZoomBoxReleasedOutsideTheWindowEnds) {
+    ASSERT_NE(OpenCities(map), nullptr);
+    map.Show();
+    ASSERT_TRUE(PumpUntilIdle());
+    rec.Attach(map);
+    QWidget* w = map.Widget();
+    PaintMap twin;
+    Prepare(twin);
+    twin.ZoomScrnRect(599, 449, 49, 39);
+
+    SendMouse(w, QEvent::MouseButtonPress, 50, 40, Qt::LeftButton, Qt::LeftButton);
+    ASSERT_TRUE(map.Dragging);
+    EXPECT_TRUE(map.MouseCapture());
+    EXPECT_EQ(QWidget::mouseGrabber(), w);
+    SendMouse(w, QEvent::MouseMove, 600, 450, Qt::NoButton, Qt::LeftButton);  // beyond the 402 x 302 window
+    EXPECT_TRUE(map.Dragging);
+    SendMouse(w, QEvent::MouseButtonRelease, 600, 450, Qt::LeftButton, Qt::NoButton);
+    EXPECT_FALSE(map.Dragging);
+    EXPECT_FALSE(map.MouseCapture());
+    EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
+    EXPECT_NE(std::find(rec.events.begin(), rec.events.end(), "Up 599,449"), rec.events.end());
+    EXPECT_DOUBLE_EQ(map.View.Zoom, twin.View.Zoom);
+    EXPECT_DOUBLE_EQ(map.View.CenterX, twin.View.CenterX);
+    EXPECT_DOUBLE_EQ(map.View.CenterY, twin.View.CenterY);
+
+    // The box is gone from the window (the zoom painted the map again), and hovering identifies.
+    ASSERT_TRUE(PumpUntilIdle());
+    const POINT p = Nairobi();
+    ASSERT_TRUE(p.x > 0 && p.x < 401 && p.y > 0 && p.y < 301) << p.x << "," << p.y;
+    for (std::int32_t y = 0; y < 300; y += 3)
+        for (std::int32_t x = 0; x < 400; x += 3)
+            ASSERT_EQ(WindowPixel(map, x + 1, y + 1), GetPixel(map.BackBufferDC(), x, y)) << x << "," << y;
+    SendMouse(w, QEvent::MouseMove, p.x, p.y, Qt::NoButton, Qt::NoButton);
+    EXPECT_EQ(rec.found, std::vector<std::string>{"Nairobi"});
+    // The pointer is the window's own again: a move outside reaches nothing.
+    const std::size_t events = rec.events.size();
+    SendMouse(w, QEvent::MouseMove, 600, 450, Qt::NoButton, Qt::NoButton);
+    EXPECT_EQ(rec.events.size(), events);
+}
+
+// A box whose release never arrived (another window took the pointer): the first move without
+// a button ends it, erases it and zooms nowhere; that move identifies as any hover does.
+TEST_F(MouseModes, ZoomBoxWithoutItsButtonEndsAtTheNextMove) {
+    ASSERT_NE(OpenCities(map), nullptr);
+    map.Show();
+    ASSERT_TRUE(PumpUntilIdle());
+    rec.Attach(map);
+    QWidget* w = map.Widget();
+    const Dib before = *map.CanvasDib();
+    const double zoom = map.View.Zoom, cx = map.View.CenterX;
+    SendMouse(w, QEvent::MouseButtonPress, 30, 30, Qt::LeftButton, Qt::LeftButton);
+    SendMouse(w, QEvent::MouseMove, 150, 120, Qt::NoButton, Qt::LeftButton);
+    ASSERT_EQ(WindowPixel(map, 30, 30), kRed);
+    const POINT p = Nairobi();
+    SendMouse(w, QEvent::MouseMove, p.x, p.y, Qt::NoButton, Qt::NoButton);
+    EXPECT_FALSE(map.Dragging);
+    EXPECT_FALSE(map.MouseCapture());
+    EXPECT_EQ(map.CanvasDib()->bits, before.bits);
+    EXPECT_EQ(map.View.Zoom, zoom);
+    EXPECT_EQ(map.View.CenterX, cx);
+    EXPECT_EQ(rec.found, std::vector<std::string>{"Nairobi"});
+}
+
 // ---- Modes -----------------------------------------------------------------------------------------
 
 TEST_F(MouseModes, SetActiveModeCursorsAndRefusals) {
@@ -337,6 +402,88 @@ TEST_F(MouseModes, RubberBandIsErasedByAModeChange) {
     EXPECT_NE(map.CanvasDib()->pixel(200, 101), before.pixel(200, 101));
     ASSERT_TRUE(map.SetActiveMode(AmZoom));
     EXPECT_EQ(map.CanvasDib()->bits, before.bits);
+}
+
+// Distance measuring driven through the window, with the repaints the event loop delivers.
+class MeasureOnScreen : public MouseModes {
+protected:
+    void SetUp() override {
+        MouseModes::SetUp();
+        map.SetAutoQuery(false);
+        ASSERT_TRUE(map.SetActiveMode(AmDistance));
+        map.Show();
+        ASSERT_TRUE(PumpUntilIdle());
+        w = map.Widget();
+    }
+    void Click(POINT p, Qt::MouseButton b = Qt::LeftButton) {
+        SendMouse(w, QEvent::MouseButtonPress, p.x, p.y, b, b);
+        SendMouse(w, QEvent::MouseButtonRelease, p.x, p.y, b, Qt::NoButton);
+    }
+    void Move(POINT p) { SendMouse(w, QEvent::MouseMove, p.x, p.y, Qt::NoButton, Qt::NoButton); }
+    void Repaint() {
+        map.InvalidateMap();
+        ASSERT_TRUE(PumpUntilIdle());
+    }
+    COLORREF At(POINT p) const { return WindowPixel(map, p.x, p.y); }
+    static POINT Mid(POINT a, POINT b) { return {(a.x + b.x) / 2, (a.y + b.y) / 2}; }
+
+    QWidget* w = nullptr;
+    // Client pixels: A to B runs along row 101, B to C down column 301.
+    const POINT A{101, 101}, B{301, 101}, C{301, 251}, D{51, 251};
+};
+
+// A repaint while the band is out replaces the picture under it: the next move must not XOR
+// the old band over the new picture, and ending the measurement leaves the picture as painted.
+TEST_F(MeasureOnScreen, RepaintLeavesNoStaleBand) {
+    Click(A);
+    Move(B);
+    const Dib withBand = *map.CanvasDib();
+    Repaint();
+    const Dib painted = *map.CanvasDib();
+    ASSERT_NE(withBand.pixel(Mid(A, B).x, Mid(A, B).y), painted.pixel(Mid(A, B).x, Mid(A, B).y));
+    Move(C);
+    EXPECT_NE(At(Mid(A, C)), painted.pixel(Mid(A, C).x, Mid(A, C).y));  // the new band
+    EXPECT_EQ(At(Mid(A, B)), painted.pixel(Mid(A, B).x, Mid(A, B).y));  // nothing where the old one was
+    Move(D);
+    Click(D, Qt::RightButton);
+    EXPECT_FALSE(map.Measuring);
+    EXPECT_EQ(map.CanvasDib()->bits, painted.bits);
+}
+
+// The finished segments stay on screen while the measurement goes on and go with the right-click
+// that ends it, also after a repaint in between; a mode change takes them away as well.
+TEST_F(MeasureOnScreen, EndingTheMeasurementTakesEverySegmentAway) {
+    for (const bool repaint : {false, true}) {
+        SCOPED_TRACE(repaint ? "repainted in between" : "no repaint");
+        Repaint();
+        Dib picture = *map.CanvasDib();
+        Click(A);
+        Move(B);
+        Click(B);
+        Move(C);
+        Click(C);
+        if (repaint) {
+            Repaint();
+            picture = *map.CanvasDib();
+            EXPECT_EQ(At(Mid(A, B)), picture.pixel(Mid(A, B).x, Mid(A, B).y));
+        } else {
+            EXPECT_NE(At(Mid(A, B)), picture.pixel(Mid(A, B).x, Mid(A, B).y));  // finished, on screen
+            EXPECT_NE(At(Mid(B, C)), picture.pixel(Mid(B, C).x, Mid(B, C).y));
+        }
+        Move(D);
+        EXPECT_NE(At(Mid(C, D)), picture.pixel(Mid(C, D).x, Mid(C, D).y));
+        Click(D, Qt::RightButton);
+        EXPECT_FALSE(map.Measuring);
+        EXPECT_EQ(map.CanvasDib()->bits, picture.bits);
+    }
+    Repaint();
+    const Dib picture = *map.CanvasDib();
+    Click(A);
+    Move(B);
+    Click(B);
+    Move(C);
+    ASSERT_TRUE(map.SetActiveMode(AmNone));
+    EXPECT_EQ(map.CanvasDib()->bits, picture.bits);
 }
 
 // ---- Pointer moves -----------------------------------------------------------------------------------

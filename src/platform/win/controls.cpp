@@ -20,6 +20,13 @@ namespace vyn {
 namespace {
 
 HWND g_capture = 0;
+// The widget of an explicit capture (SetCapture), which holds Qt's mouse grab.
+QPointer<QWidget> g_grabbed;
+
+void ReleaseGrab() {
+    if (QWidget* w = g_grabbed.data()) w->releaseMouse();
+    g_grabbed = nullptr;
+}
 
 constexpr std::int32_t kMaxWindowSide = 32767;
 
@@ -174,7 +181,7 @@ struct TWinControl::Impl {
                 self->MouseDown(button, shift | ssDouble, x, y);
                 break;
             case Up: {
-                if (g_capture == me && !(shift & (ssLeft | ssRight | ssMiddle))) g_capture = 0;
+                if (g_capture == me && !(shift & (ssLeft | ssRight | ssMiddle))) ReleaseCapture();
                 const bool click = button == mbLeft && clicked;
                 if (button == mbLeft) clicked = false;
                 if (click && x >= 0 && y >= 0 && x < ClientW() && y < ClientH()) {
@@ -320,7 +327,7 @@ TWinControl::~TWinControl() {
         sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());
         if (d_->align != alNone) d_->parent->d_->Realign();
     }
-    if (g_capture == d_->handle) g_capture = 0;
+    if (g_capture == d_->handle) ReleaseCapture();
     win::UnregisterWindow(d_->handle);
     if (d_->widget) {
         d_->widget->Detach();
@@ -463,7 +470,25 @@ void TWinControl::Click() {}
 void TWinControl::DblClick() {}
 void TWinControl::Resize() {}
 
-void ReleaseCapture() { g_capture = 0; }
+HWND SetCapture(HWND wnd) {
+    const HWND previous = g_capture;
+    TWinControl* control = FindControl(wnd);
+    if (!control) return previous;
+    ReleaseGrab();
+    g_capture = wnd;
+    // Qt grabs only for a widget on screen; a hidden window gets its messages all the same.
+    if (QWidget* w = control->Widget(); w && w->isVisible()) {
+        w->grabMouse();
+        g_grabbed = w;
+    }
+    return previous;
+}
+
+void ReleaseCapture() {
+    g_capture = 0;
+    ReleaseGrab();
+}
+
 HWND GetCapture() { return g_capture; }
 
 namespace win {

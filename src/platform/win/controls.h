@@ -106,8 +106,9 @@ public:
     void Update();
 
     // Mouse capture: a press captures the mouse, so the window also gets the moves and the
-    // release outside it; the release of the button ends it. After ReleaseCapture the window
-    // only gets what happens over it.
+    // release outside it (Qt's implicit grab of the pressed widget); the release of the last
+    // button ends it. SetCapture captures explicitly (Qt's mouse grab), with or without a button
+    // down. After ReleaseCapture the window only gets what happens over it.
     bool MouseCapture() const;
 
     // The window's message handling. Overrides handle their own messages and pass the rest on.
@@ -138,6 +139,10 @@ private:
     friend struct Impl;
 };
 
+// Gives the mouse capture to the window (moves and releases anywhere reach it until the last
+// button comes up or ReleaseCapture); answers the window that held it before, 0 for none. A
+// handle that names no window changes nothing.
+HWND SetCapture(HWND wnd);
 // Ends the mouse capture of whatever window holds it.
 void ReleaseCapture();
 HWND GetCapture();

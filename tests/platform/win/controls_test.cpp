@@ -174,6 +174,41 @@ TEST_F(Mouse, PressCapturesUntilReleaseOrReleaseCapture) {
     EXPECT_EQ(p->log, (std::vector<std::string>{"Down 0 Left 10,10", "Move Left 20,20"}));
 }
 
+TEST_F(Mouse, SetCaptureHoldsTheMouseUntilReleaseCaptureOrTheRelease) {
+    // Without a button down: moves outside arrive while captured, and no more after.
+    EXPECT_EQ(SetCapture(p->Handle()), HWND(0));
+    EXPECT_TRUE(p->MouseCapture());
+    EXPECT_EQ(QWidget::mouseGrabber(), p->Widget());
+    SendMouse(p->Widget(), QEvent::MouseMove, 150, -20, Qt::NoButton, Qt::NoButton);
+    ReleaseCapture();
+    EXPECT_FALSE(p->MouseCapture());
+    EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
+    SendMouse(p->Widget(), QEvent::MouseMove, 160, -20, Qt::NoButton, Qt::NoButton);
+    EXPECT_EQ(p->log, (std::vector<std::string>{"Move - 150,-20"}));
+
+    // After a press (which captured already): the release outside arrives and ends the capture.
+    p->log.clear();
+    SendMouse(p->Widget(), QEvent::MouseButtonPress, 10, 10, Qt::LeftButton, Qt::LeftButton);
+    EXPECT_EQ(SetCapture(p->Handle()), p->Handle());
+    SendMouse(p->Widget(), QEvent::MouseMove, 300, 200, Qt::NoButton, Qt::LeftButton);
+    SendMouse(p->Widget(), QEvent::MouseButtonRelease, 300, 200, Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(p->log, (std::vector<std::string>{"Down 0 Left 10,10", "Move Left 300,200", "Up 0 - 300,200"}));
+    EXPECT_FALSE(p->MouseCapture());
+    EXPECT_EQ(GetCapture(), HWND(0));
+    EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
+
+    // A handle that names no window changes nothing; a destroyed window gives the capture up.
+    EXPECT_EQ(SetCapture(HWND(0x7FFF1234)), HWND(0));
+    EXPECT_EQ(GetCapture(), HWND(0));
+    auto other = std::make_unique<LogPanel>();
+    other->Show();
+    SetCapture(other->Handle());
+    EXPECT_EQ(QWidget::mouseGrabber(), other->Widget());
+    other.reset();
+    EXPECT_EQ(GetCapture(), HWND(0));
+    EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
+}
+
 TEST_F(Mouse, DisabledWindowGetsNothing) {
     p->SetEnabled(false);
     QTest::mouseClick(p->Widget(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
