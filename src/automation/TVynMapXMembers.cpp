@@ -4,6 +4,8 @@
 // value; what a value outside the enumeration does is the panel's business (the scale bar of an
 // unknown corner is not drawn, an unknown mouse mode works the pointer as zoom mode does).
 #include <cmath>
+#include <span>
+#include <stdexcept>
 
 #include "automation/TVynMapX.h"
 #include "map/VynMap.h"
@@ -26,6 +28,36 @@ using com::CheckFinite;
 // The byte an enumeration put stores.
 constexpr std::int32_t LowByte(std::int32_t v) { return v & 0xFF; }
 
+
+// The point list of a host's object record. The record carries raw pointers, so the lengths of
+// its arrays are those the record states: Num counts, and as many points as the counts add up
+// to. A record whose Num or counts are negative, or larger than any theme object can hold, is
+// refused (E_INVALIDARG) before a point is read. No Points or no Counts: an empty list.
+TVynMap::TPointList PointListOf(const TxObject* o) {
+    if (!o) throw com::ComError(com::E_POINTER);
+    constexpr std::int64_t kMaxParts = 1 << 20;
+    constexpr std::int64_t kMaxPoints = 1 << 24;
+    if (!o->Points || !o->Counts) return {};
+    if (o->Num < 0 || o->Num > kMaxParts) throw com::ComError(com::E_INVALIDARG, "The object's part count is out of range");
+    const std::span<const std::int32_t> counts(o->Counts, std::size_t(o->Num));
+    std::int64_t total = 0;
+    for (const std::int32_t c : counts) {
+        if (c < 0) throw com::ComError(com::E_INVALIDARG, "The object has a part with a negative point count");
+        total += c;
+        if (total > kMaxPoints) throw com::ComError(com::E_INVALIDARG, "The object has too many points");
+    }
+    return {std::span<const ZLPoint>(o->Points, std::size_t(total)), counts};
+}
+
+// A measure's refusal of its points as the member's failure.
+template <class F>
+auto Measured(F&& f) {
+    try {
+        return f();
+    } catch (const std::domain_error& e) {
+        throw com::ComError(com::E_INVALIDARG, e.what());
+    }
+}
 
 ZLExtents ToDegrees(const TMicroExtents& e) {
     return {e.Xmin / kMicro, e.Ymin / kMicro, e.Xmax / kMicro, e.Ymax / kMicro};
@@ -314,20 +346,44 @@ HRESULT TVynMapX::get_ViewMgr(com::IDispatch** v) {
         ThrowNotAvailable("ViewMgr");
     });
 }
-HRESULT TVynMapX::GetArea(const TxObject*, double*) {
-    return Boundary([&] { ThrowNotAvailable("GetArea"); });
+// ---- Geodesic measures -----------------------------------------------------------------------
+//
+// A point not finite fails (E_INVALIDARG), so no NaN reaches the host as a result.
+
+HRESULT TVynMapX::GetArea(const TxObject* o, double* v) {
+    return Boundary([&] {
+        SetOut(v, 0.0);
+        *v = Measured([&] { return map_->GetArea(PointListOf(o)); });
+    });
 }
-HRESULT TVynMapX::GetPerimeter(const TxObject*, double*) {
-    return Boundary([&] { ThrowNotAvailable("GetPerimeter"); });
+HRESULT TVynMapX::GetPerimeter(const TxObject* o, double* v) {
+    return Boundary([&] {
+        SetOut(v, 0.0);
+        *v = Measured([&] { return map_->GetPerimeter(PointListOf(o)); });
+    });
 }
-HRESULT TVynMapX::GetCentroid(const TxObject*, ZLPoint*) {
-    return Boundary([&] { ThrowNotAvailable("GetCentroid"); });
+HRESULT TVynMapX::GetCentroid(const TxObject* o, ZLPoint* v) {
+    return Boundary([&] {
+        SetOut(v, ZLPoint{});
+        *v = Measured([&] { return map_->GetCentroid(PointListOf(o)); });
+    });
 }
-HRESULT TVynMapX::GetPoint(const TxObject*, double, ZLPoint*) {
-    return Boundary([&] { ThrowNotAvailable("GetPoint"); });
+HRESULT TVynMapX::GetPoint(const TxObject* o, double fraction, ZLPoint* v) {
+    return Boundary([&] {
+        SetOut(v, ZLPoint{});
+        *v = Measured([&] { return map_->GetPoint(PointListOf(o), fraction); });
+    });
 }
-HRESULT TVynMapX::GetClosestPoint(const TxObject*, const ZLPoint*, double*, ZLPoint*) {
-    return Boundary([&] { ThrowNotAvailable("GetClosestPoint"); });
+HRESULT TVynMapX::GetClosestPoint(const TxObject* o, const ZLPoint* p, double* distance, ZLPoint* v) {
+    return Boundary([&] {
+        SetOut(v, ZLPoint{});
+        com::CheckPointer(p);
+        com::CheckPointer(distance);
+        const TVynMap::TPointList list = PointListOf(o);
+        double miles = *distance;
+        *v = Measured([&] { return map_->GetClosestPoint(list, o->Tp, *p, miles); });
+        *distance = miles;
+    });
 }
 
 // ---- Properties ----------------------------------------------------------------------------------

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -29,6 +30,7 @@
 #include "styles/TScale.h"
 #include "themes/IThemeHost.h"
 #include "themes/Tdwg.h"
+#include "themes/TxObject.h"
 
 namespace vyn {
 
@@ -357,6 +359,33 @@ public:
     // Great-circle distance between two points in degrees, in Units; -1 when it cannot be
     // computed (a coordinate not finite), in either unit.
     double GetDistance(double x1, double y1, double x2, double y2) const;
+
+    // ---- Geodesic measures on point lists (Measures.cpp) ----------------------------------------
+
+    // A point list in degrees: the points of all parts one after another, and the number of
+    // points of each part. Trusted no further than its spans: a negative count is taken as 0, a
+    // part that runs past the end of `points` is cut there, and parts with no points are
+    // skipped. Every measure throws std::domain_error when a point it uses is not finite.
+    struct TPointList {
+        std::span<const ZLPoint> points;
+        std::span<const std::int32_t> counts;
+    };
+    // Sum of the spherical trapezoids of every part, closed, against the latitude of the first
+    // point; square miles, or square kilometres with unKilometer. 0 without points.
+    double GetArea(const TPointList& list) const;
+    // Great-circle length of every part, not closed, in Units. 0 without points.
+    double GetPerimeter(const TPointList& list) const;
+    // Area centroid of the triangle fans from the first point, in plane degrees; the first
+    // point when the area is 0, (0, 0) without points.
+    ZLPoint GetCentroid(const TPointList& list) const;
+    // The point at `fraction` (clamped to 0..1, NaN as 0) of the length, interpolated linearly
+    // in degrees; the first point for 0 or a list of no length, the last point for 1.
+    ZLPoint GetPoint(const TPointList& list, double fraction) const;
+    // The point of the shape of kind `kind` nearest to `p` and its distance in miles (always
+    // miles), through NearestShapeDistance on a micro-degree copy. Without points `miles` stays
+    // and the result is (0, 0). Throws std::domain_error for coordinates that do not fit
+    // micro-degrees.
+    ZLPoint GetClosestPoint(const TPointList& list, std::int32_t kind, ZLPoint p, double& miles) const;
 
     // ---- Mouse modes, identify (MouseModes.cpp) --------------------------------------------------
 

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <limits>
 #include <set>
 
 #include "automation/control_test_support.h"
@@ -23,9 +24,7 @@ const std::string kMif = VYN_TEST_DATA "/mif/";
 constexpr double kNairobiX = 36.814711, kNairobiY = -1.2814009;
 
 const std::set<std::string> kNotAvailable = {"LoadProfile", "SaveProfile",  "AboutBox",    "ThemeManager",
-                                             "UserPaint",   "UserDraw",     "UserCad",     "ViewMgr",
-                                             "GetArea",     "GetPerimeter", "GetCentroid", "GetPoint",
-                                             "GetClosestPoint"};
+                                             "UserPaint",   "UserDraw",     "UserCad",     "ViewMgr"};
 
 class Members : public ::testing::Test {
 protected:
@@ -99,9 +98,6 @@ TEST_F(Members, EveryGetOnlyPropertyAnswers) {
 }
 
 TEST_F(Members, MembersOfLaterVersionsFailCleanly) {
-    TxObject obj{};
-    ZLPoint pt{};
-    double dist = 0;
     struct Call {
         const char* name;
         std::vector<Variant> args;
@@ -116,14 +112,6 @@ TEST_F(Members, MembersOfLaterVersionsFailCleanly) {
         {"UserDraw", {}, DISPATCH_PROPERTYGET},
         {"UserCad", {}, DISPATCH_PROPERTYGET},
         {"ViewMgr", {}, DISPATCH_PROPERTYGET},
-        {"GetArea", {Variant::Record(RecordTraits<TxObject>::info, &obj)}, DISPATCH_METHOD},
-        {"GetPerimeter", {Variant::Record(RecordTraits<TxObject>::info, &obj)}, DISPATCH_METHOD},
-        {"GetCentroid", {Variant::Record(RecordTraits<TxObject>::info, &obj)}, DISPATCH_METHOD},
-        {"GetPoint", {Variant::Record(RecordTraits<TxObject>::info, &obj), Variant(0.5)}, DISPATCH_METHOD},
-        {"GetClosestPoint",
-         {Variant::Record(RecordTraits<TxObject>::info, &obj), Variant::Record(RecordTraits<ZLPoint>::info, &pt),
-          Variant::ByRef(&dist)},
-         DISPATCH_METHOD},
     };
     ASSERT_EQ(std::size(calls), kNotAvailable.size());
     for (const Call& k : calls) {
@@ -134,8 +122,7 @@ TEST_F(Members, MembersOfLaterVersionsFailCleanly) {
         EXPECT_EQ(WideToAnsi(BstrView(d.excep.bstrSource)), "VynMapCtl.VynMapX");
     }
     // The early-bound entry gives the code itself, with the thread's error information.
-    double area = 0;
-    EXPECT_EQ(c.ctl->GetArea(&obj, &area), E_NOTIMPL);
+    EXPECT_EQ(c.ctl->AboutBox(), E_NOTIMPL);
     ComPtr<IErrorInfo> info;
     ASSERT_EQ(GetErrorInfo(0, info.put()), S_OK);
     GUID iid{};
@@ -552,4 +539,76 @@ TEST_F(Members, IdentifyHandlerThatClearsTheMap) {
     Variant n;
     EXPECT_TRUE(FAILED(GetProperty(events.kept[0].get(), u"Name", &n)));
     c.ctl.as<IOleObject>()->Close();
+}
+
+// The geodesic measures through IDispatch: a record of the host's arrays, the record a theme
+// hands out, records whose counts do not fit, points not finite and missing arrays.
+TEST_F(Members, GeodesicMeasures) {
+    const ZLPoint square[] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    const std::int32_t four[] = {4};
+    TxObject obj{0, 0, square, four, 1, 3};
+    auto rec = [](TxObject& o) { return Variant::Record(RecordTraits<TxObject>::info, &o); };
+    d.put("Units", Variant(1));
+    Variant area = d.call("GetArea", {rec(obj)});
+    ASSERT_EQ(d.last, S_OK);
+    EXPECT_NEAR(area.dblVal, c.map().GetDistance(0, 1, 1, 1) * c.map().GetDistance(0, 0, 0, 1), 1e-3);
+    Variant perimeter = d.call("GetPerimeter", {rec(obj)});
+    ASSERT_EQ(d.last, S_OK);
+    EXPECT_NEAR(perimeter.dblVal, 3 * 111.2, 1);
+    Variant centroid = d.call("GetCentroid", {rec(obj)});
+    ASSERT_EQ(centroid.vt, VT_RECORD);
+    EXPECT_NEAR(static_cast<const ZLPoint*>(centroid.record.pvRecord)->x, 0.5, 1e-12);
+    Variant along = d.call("GetPoint", {rec(obj), Variant(0.5)});
+    ASSERT_EQ(along.vt, VT_RECORD);
+    EXPECT_NEAR(static_cast<const ZLPoint*>(along.record.pvRecord)->x, 1, 1e-6);
+    EXPECT_NEAR(static_cast<const ZLPoint*>(along.record.pvRecord)->y, 0.5, 1e-6);
+    ZLPoint inside{0.25, 0.75};
+    double dist = 99;
+    Variant nearest = d.call("GetClosestPoint", {rec(obj), Variant::Record(RecordTraits<ZLPoint>::info, &inside),
+                                                 Variant::ByRef(&dist)});
+    ASSERT_EQ(d.last, S_OK);
+    EXPECT_EQ(dist, 0);
+    EXPECT_NEAR(static_cast<const ZLPoint*>(nearest.record.pvRecord)->y, 0.75, 1e-9);
+
+    // Counts that do not describe arrays are refused before a point is read.
+    const std::int32_t negative[] = {-3};
+    const std::int32_t huge[] = {std::numeric_limits<std::int32_t>::max(), 5};
+    const TxObject bad[] = {{0, 0, square, four, -1, 3}, {0, 0, square, negative, 1, 3}, {0, 0, square, huge, 2, 3},
+                            {0, 0, square, four, std::numeric_limits<std::int32_t>::max(), 3}};
+    for (TxObject b : bad) {
+        for (const char* m : {"GetArea", "GetPerimeter", "GetCentroid"}) {
+            d.call(m, {rec(b)});
+            EXPECT_EQ(d.scode(), E_INVALIDARG) << m << " Num " << b.Num;
+        }
+    }
+    // Points not finite: a failure, never NaN.
+    const ZLPoint nan[] = {{0, 0}, {NAN, 1}, {1, 1}};
+    const std::int32_t three[] = {3};
+    TxObject withNan{0, 0, nan, three, 1, 3};
+    for (const char* m : {"GetArea", "GetPerimeter", "GetCentroid"}) {
+        d.call(m, {rec(withNan)});
+        EXPECT_EQ(d.scode(), E_INVALIDARG) << m;
+    }
+    d.call("GetPoint", {rec(obj), Variant(NAN)});
+    EXPECT_EQ(d.last, S_OK);  // a fraction not a number reads as 0: the first point
+    // Missing arrays: 0, (0, 0), the distance unchanged.
+    TxObject none{0, 0, nullptr, four, 1, 3};
+    EXPECT_EQ(d.call("GetArea", {rec(none)}).dblVal, 0);
+    dist = 42;
+    nearest = d.call("GetClosestPoint", {rec(none), Variant::Record(RecordTraits<ZLPoint>::info, &inside),
+                                         Variant::ByRef(&dist)});
+    ASSERT_EQ(d.last, S_OK);
+    EXPECT_EQ(dist, 42);
+    EXPECT_EQ(static_cast<const ZLPoint*>(nearest.record.pvRecord)->x, 0);
+
+    // The record a theme hands out measures as it stands.
+    Variant theme = Connect(VYN_TEST_DATA "/../../samples/ne_countries.shp");
+    ASSERT_NE(theme.pdispVal, nullptr);
+    Disp td{theme.pdispVal};
+    Variant geometry = td.call("GetObjectData", {Variant(43)});  // France
+    ASSERT_EQ(td.last, S_OK);
+    ASSERT_EQ(geometry.vt, VT_RECORD);
+    area = d.call("GetArea", {geometry});
+    ASSERT_EQ(d.last, S_OK);
+    EXPECT_NEAR(area.dblVal, 644194.6, 0.01 * 644194.6);
 }

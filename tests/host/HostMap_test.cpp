@@ -174,3 +174,21 @@ TEST_F(HostMap, EnumeratesStylesAndSavesAndLoadsThemeFiles) {
     EXPECT_NE(bytes.find("\r\n  RULE=F1=\"Africa\"\r\n"), std::string::npos);
     EXPECT_EQ(bytes, FileBytes(again));
 }
+
+// The geodesic measures from a script: a theme object's record kept and measured in kilometres.
+TEST_F(HostMap, MeasuresAThemeObject) {
+    Outcome r = Script("t = ConnectTheme \"" + kSamples + "/ne_countries.shp\" 1\n"
+                       "Units = 1\n"
+                       "g = t.GetObjectData 128\n"
+                       "GetArea g\n"
+                       "GetPerimeter g\n"
+                       "GetCentroid g\n"
+                       "GetPoint g 0\n");
+    EXPECT_EQ(r.status, 0) << r.err;
+    const std::string res = Results(r.out);
+    // Luxembourg: about 2,400 km2 and 200 km round, its centroid near (6.1, 49.8).
+    EXPECT_NE(res.find("= 24"), std::string::npos) << res;
+    EXPECT_TRUE(res.find("= 199.") != std::string::npos || res.find("= 200.") != std::string::npos) << res;
+    EXPECT_NE(res.find("{x: 6."), std::string::npos) << res;
+    EXPECT_EQ(res.find("error"), std::string::npos) << res;
+}

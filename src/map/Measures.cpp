@@ -1,0 +1,220 @@
+// Geodesic measures on point lists: area, perimeter, centroid, the point along a line and the
+// point nearest to a given one.
+//
+// Distances are great-circle distances in Units (GetDistance). An edge always goes the short way
+// round, as the distance measures it: where two consecutive points lie more than 180 degrees of
+// longitude apart (an edge across the date line) the longitudes are taken 360 degrees nearer, so
+// shapes across the date line measure like any other, and points computed there come back in
+// -180..180.
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+#include <vector>
+
+#include "map/VynMap.h"
+#include "styles/DistanceAndHitTest.h"
+
+namespace vyn {
+
+namespace {
+
+using TPointList = TVynMap::TPointList;
+
+[[noreturn]] void ThrowNotFinite() {
+    throw std::domain_error("The point list holds a coordinate that is not a finite number");
+}
+
+void CheckPoint(const ZLPoint& p) {
+    if (!std::isfinite(p.x) || !std::isfinite(p.y)) ThrowNotFinite();
+}
+
+// Calls f(first, n) for each part that has points: the index of its first point and its count,
+// cut to the points that exist.
+template <class F>
+void ForEachPart(const TPointList& list, F&& f) {
+    std::size_t first = 0;
+    for (const std::int32_t count : list.counts) {
+        if (first >= list.points.size()) break;
+        const std::size_t left = list.points.size() - first;
+        const std::size_t n = count <= 0 ? 0 : std::min<std::size_t>(std::size_t(count), left);
+        if (n > 0) f(first, n);
+        first += n;
+    }
+}
+
+// The points the parts use, each checked finite; 0 when there is none.
+std::size_t CheckedPointCount(const TPointList& list) {
+    std::size_t total = 0;
+    ForEachPart(list, [&](std::size_t first, std::size_t n) {
+        for (std::size_t i = 0; i < n; ++i) CheckPoint(list.points[first + i]);
+        total += n;
+    });
+    return total;
+}
+
+// b's longitude moved by whole turns to lie within 180 degrees of a's.
+double NearLongitude(double a, double b) {
+    double d = b - a;
+    if (d > 180 || d < -180) d -= 360 * std::round(d / 360);
+    return a + d;
+}
+
+double WrapLongitude180(double x) {
+    if (x > 180) return x - 360;
+    if (x < -180) return x + 360;
+    return x;
+}
+
+// GetDistance, 0 for a point and itself (the great-circle formula leaves a few metres of
+// rounding there, which repeated points would add up).
+double Distance(const TVynMap& map, double x1, double y1, double x2, double y2) {
+    if (x1 == x2 && y1 == y2) return 0;
+    const double d = map.GetDistance(x1, y1, x2, y2);
+    if (d < 0) ThrowNotFinite();
+    return d;
+}
+
+}  // namespace
+
+double TVynMap::GetPerimeter(const TPointList& list) const {
+    if (CheckedPointCount(list) == 0) return 0;
+    double sum = 0;
+    ForEachPart(list, [&](std::size_t first, std::size_t n) {
+        for (std::size_t i = 1; i < n; ++i) {
+            const ZLPoint& a = list.points[first + i - 1];
+            const ZLPoint& b = list.points[first + i];
+            sum += Distance(*this, a.x, a.y, b.x, b.y);
+        }
+    });
+    return sum;
+}
+
+double TVynMap::GetArea(const TPointList& list) const {
+    if (CheckedPointCount(list) == 0) return 0;
+    double ref = 0;  // the latitude of the first point
+    bool haveRef = false;
+    double sum = 0;
+    ForEachPart(list, [&](std::size_t first, std::size_t n) {
+        if (!haveRef) {
+            ref = list.points[first].y;
+            haveRef = true;
+        }
+        // A signed height: the meridian distance from the reference latitude, negative south.
+        auto height = [&](const ZLPoint& p) {
+            const double h = Distance(*this, p.x, p.y, p.x, ref);
+            return p.y < ref ? -h : h;
+        };
+        for (std::size_t i = 0; i < n; ++i) {
+            const ZLPoint& a = list.points[first + i];
+            const ZLPoint& b = list.points[first + (i + 1) % n];  // the last edge closes the ring
+            const double bx = NearLongitude(a.x, b.x);
+            const double ym = (a.y + b.y) / 2;
+            double w = Distance(*this, a.x, ym, bx, ym);
+            if (a.x > bx) w = -w;
+            sum += (height(a) + height(b)) * w / 2;
+        }
+    });
+    return std::abs(sum);
+}
+
+ZLPoint TVynMap::GetCentroid(const TPointList& list) const {
+    if (CheckedPointCount(list) == 0) return {};
+    ZLPoint a{};
+    bool haveAnchor = false;
+    double sa = 0, sx = 0, sy = 0, sabs = 0;
+    std::vector<ZLPoint> ring;
+    ForEachPart(list, [&](std::size_t first, std::size_t n) {
+        if (!haveAnchor) {
+            a = list.points[first];
+            haveAnchor = true;
+        }
+        // The part where it lies nearest the anchor, each point nearest the one before.
+        ring.assign(list.points.begin() + std::ptrdiff_t(first), list.points.begin() + std::ptrdiff_t(first + n));
+        ring[0].x = NearLongitude(a.x, ring[0].x);
+        for (std::size_t k = 1; k < n; ++k) ring[k].x = NearLongitude(ring[k - 1].x, ring[k].x);
+        auto triangle = [&](const ZLPoint& b, const ZLPoint& c) {
+            const double area = ((b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y)) / 2;
+            sa += area;
+            sabs += std::abs(area);
+            sx += (a.x + b.x + c.x) * area / 3;
+            sy += (a.y + b.y + c.y) * area / 3;
+        };
+        for (std::size_t k = 1; k < n; ++k) triangle(ring[k - 1], ring[k]);
+        triangle(ring[n - 1], ring[0]);
+    });
+    // An area that is 0 up to rounding (all points on a line) gives the anchor.
+    if (sa == 0 || std::abs(sa) <= 1e-12 * sabs) return a;
+    const ZLPoint c{WrapLongitude180(sx / sa), sy / sa};
+    if (!std::isfinite(c.x) || !std::isfinite(c.y)) return a;
+    return c;
+}
+
+ZLPoint TVynMap::GetPoint(const TPointList& list, double fraction) const {
+    if (CheckedPointCount(list) == 0) return {};
+    const ZLPoint firstPoint = [&] {
+        ZLPoint p{};
+        bool found = false;
+        ForEachPart(list, [&](std::size_t first, std::size_t) {
+            if (!found) p = list.points[first];
+            found = true;
+        });
+        return p;
+    }();
+    if (std::isnan(fraction)) fraction = 0;
+    fraction = std::clamp(fraction, 0.0, 1.0);
+    const double total = GetPerimeter(list);
+    if (!(total > 0)) return firstPoint;
+    if (fraction >= 1) {
+        ZLPoint last{};
+        ForEachPart(list, [&](std::size_t first, std::size_t n) { last = list.points[first + n - 1]; });
+        return last;
+    }
+    const double target = total * fraction;
+    double acc = 0;
+    bool done = false;
+    ZLPoint result = firstPoint;
+    ForEachPart(list, [&](std::size_t first, std::size_t n) {
+        for (std::size_t i = 1; i < n && !done; ++i) {
+            const ZLPoint& s = list.points[first + i - 1];
+            const ZLPoint& e = list.points[first + i];
+            const double d = Distance(*this, s.x, s.y, e.x, e.y);
+            if (d > 0 && acc + d > target) {
+                const double t = std::clamp((target - acc) / d, 0.0, 1.0);
+                const double ex = NearLongitude(s.x, e.x);
+                result = {WrapLongitude180(s.x + (ex - s.x) * t), s.y + (e.y - s.y) * t};
+                done = true;
+            }
+            acc += d;
+        }
+    });
+    return result;
+}
+
+ZLPoint TVynMap::GetClosestPoint(const TPointList& list, std::int32_t kind, ZLPoint p, double& miles) const {
+    CheckPoint(p);
+    if (CheckedPointCount(list) == 0) return {};
+    // Micro-degrees hold up to 2147.483647 degrees; anything wider would be cut silently.
+    constexpr double kWidest = 2147.0;
+    auto toMicro = [&](const ZLPoint& q) {
+        if (std::abs(q.x) > kWidest || std::abs(q.y) > kWidest)
+            throw std::domain_error("The point list holds a coordinate out of range");
+        return TIntPoint{ToMicro(q.x), ToMicro(q.y)};
+    };
+    std::vector<TIntPoint> micro;
+    std::vector<std::int32_t> counts;
+    ForEachPart(list, [&](std::size_t first, std::size_t n) {
+        for (std::size_t i = 0; i < n; ++i) micro.push_back(toMicro(list.points[first + i]));
+        counts.push_back(std::int32_t(n));
+    });
+    const TIntPoint target = toMicro(p);
+    TIntPoint nearest = target;
+    double d = 0;
+    NearestShapeDistance(micro, counts, kind, target, nearest, d);
+    // Lines and rings of single points have no segment: their nearest point answers.
+    if (d >= 2147483647.0) NearestShapeDistance(micro, counts, ShapePoint, target, nearest, d);
+    if (d >= 2147483647.0) return {};
+    miles = d;
+    return {nearest.X / 1000000.0, nearest.Y / 1000000.0};
+}
+
+}  // namespace vyn

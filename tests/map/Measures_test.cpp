@@ -1,0 +1,312 @@
+// Geodesic measures on point lists: the unit square, degenerate lists, the date line, and the
+// sample countries against reference values made on the same sphere by an independent geodesic
+// library (tests/data/measures/countries.txt, scripts/measures_oracle.py).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <limits>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "map/VynMap.h"
+#include "styles/DistanceAndHitTest.h"
+
+using namespace vyn;
+
+namespace {
+
+constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double Inf = std::numeric_limits<double>::infinity();
+constexpr double kKmPerMile = 1.609344;
+
+struct Shape {
+    std::vector<ZLPoint> points;
+    std::vector<std::int32_t> counts;
+    TVynMap::TPointList List() const { return {points, counts}; }
+};
+
+Shape OnePart(std::vector<ZLPoint> points) {
+    Shape s{std::move(points), {}};
+    s.counts = {std::int32_t(s.points.size())};
+    return s;
+}
+
+class Measures : public ::testing::Test {
+protected:
+    TVynMap map;
+};
+
+// The one-degree square from (0, 0) to (1, 1) listed from its south-west corner: its area is the
+// width of its northern edge at latitude 1 times the meridian distance of one degree, in either
+// direction; in square kilometres with unKilometer. Its perimeter as four points is three sides;
+// its centroid is its centre.
+TEST_F(Measures, UnitSquare) {
+    const double north = GreatCircleMiles(0, 1, 1, 1);
+    const double meridian = GreatCircleMiles(0, 0, 0, 1);
+    const std::vector<Shape> orders = {
+        OnePart({{0, 0}, {1, 0}, {1, 1}, {0, 1}}),  // counter-clockwise from the south-west
+        OnePart({{0, 0}, {0, 1}, {1, 1}, {1, 0}}),  // clockwise
+        OnePart({{1, 0}, {1, 1}, {0, 1}, {0, 0}}),  // from the south-east: the same latitude
+        OnePart({{0, 0}, {1, 0}, {1, 1}, {0, 1}, {0, 0}}),  // closed explicitly
+    };
+    for (const Shape& s : orders) {
+        map.SetUnits(unMile);
+        EXPECT_NEAR(map.GetArea(s.List()), north * meridian, 1e-9 * north * meridian);
+        const ZLPoint c = map.GetCentroid(s.List());
+        EXPECT_NEAR(c.x, 0.5, 1e-12);
+        EXPECT_NEAR(c.y, 0.5, 1e-12);
+        map.SetUnits(unKilometer);
+        EXPECT_NEAR(map.GetArea(s.List()), north * meridian * kKmPerMile * kKmPerMile,
+                    1e-9 * north * meridian * kKmPerMile * kKmPerMile);
+    }
+    map.SetUnits(unMile);
+    const double sides = GreatCircleMiles(0, 0, 1, 0) + GreatCircleMiles(1, 0, 1, 1) + GreatCircleMiles(1, 1, 0, 1);
+    EXPECT_NEAR(map.GetPerimeter(orders[0].List()), sides, 1e-9);
+    map.SetUnits(unKilometer);
+    EXPECT_NEAR(map.GetPerimeter(orders[0].List()), sides * kKmPerMile, 1e-9);
+}
+
+// The trapezoids stand on the first point's latitude, each as wide as its edge at the edge's
+// mean latitude: so the area does not depend on the direction of the points, but does on the
+// latitude the list starts at. The square listed from the north measures the width of its
+// southern edge (the equator) instead of the northern one.
+TEST_F(Measures, AreaStandsOnTheFirstPointsLatitude) {
+    const Shape mid = OnePart({{10, 45}, {12, 40}, {15, 44}, {13, 50}});
+    const Shape reversed = OnePart({{10, 45}, {13, 50}, {15, 44}, {12, 40}});
+    EXPECT_NEAR(map.GetArea(mid.List()), map.GetArea(reversed.List()), 1e-9 * map.GetArea(mid.List()));
+    const Shape fromNorth = OnePart({{1, 1}, {0, 1}, {0, 0}, {1, 0}});
+    EXPECT_NEAR(map.GetArea(fromNorth.List()), GreatCircleMiles(0, 0, 1, 0) * GreatCircleMiles(0, 0, 0, 1), 1e-6);
+}
+
+// Degenerate lists give defined answers, never NaN, and never read past the parts.
+TEST_F(Measures, DegenerateLists) {
+    struct Case {
+        const char* what;
+        Shape shape;
+        double area, perimeter;
+        ZLPoint centroid, half;
+    };
+    const double side = GreatCircleMiles(0, 0, 2, 0);
+    const std::vector<Case> cases = {
+        {"no points", {{}, {}}, 0, 0, {0, 0}, {0, 0}},
+        {"only empty parts", {{{5, 5}}, {0, 0}}, 0, 0, {0, 0}, {0, 0}},
+        {"one point", OnePart({{3, 4}}), 0, 0, {3, 4}, {3, 4}},
+        {"repeated points", OnePart({{3, 4}, {3, 4}, {3, 4}}), 0, 0, {3, 4}, {3, 4}},
+        {"points on a line", OnePart({{0, 0}, {1, 0}, {2, 0}}), 0, side, {0, 0}, {1, 0}},
+        {"empty part between two", {{{0, 0}, {1, 0}, {2, 0}, {7, 7}, {7, 7}}, {3, 0, 2}}, 0, side, {0, 0}, {1, 0}},
+        {"counts past the points", {{{0, 0}, {2, 0}}, {5, 3}}, 0, side, {0, 0}, {1, 0}},
+        {"negative count", {{{0, 0}, {2, 0}}, {-4, 2}}, 0, side, {0, 0}, {1, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_NEAR(map.GetArea(c.shape.List()), c.area, 1e-6);
+        EXPECT_NEAR(map.GetPerimeter(c.shape.List()), c.perimeter, 1e-9);
+        const ZLPoint centroid = map.GetCentroid(c.shape.List());
+        EXPECT_EQ(centroid.x, c.centroid.x);
+        EXPECT_EQ(centroid.y, c.centroid.y);
+        const ZLPoint half = map.GetPoint(c.shape.List(), 0.5);
+        EXPECT_NEAR(half.x, c.half.x, 1e-6);
+        EXPECT_NEAR(half.y, c.half.y, 1e-6);
+    }
+}
+
+// Points that are not finite numbers are refused, whichever measure reads them.
+TEST_F(Measures, PointsNotFiniteAreRefused) {
+    for (const double bad : {NaN, Inf, -Inf}) {
+        const Shape s = OnePart({{0, 0}, {1, bad}, {1, 1}});
+        EXPECT_THROW(map.GetArea(s.List()), std::domain_error);
+        EXPECT_THROW(map.GetPerimeter(s.List()), std::domain_error);
+        EXPECT_THROW(map.GetCentroid(s.List()), std::domain_error);
+        EXPECT_THROW(map.GetPoint(s.List(), 0.5), std::domain_error);
+        double miles = 7;
+        EXPECT_THROW(map.GetClosestPoint(s.List(), ShapePolyline, {0, 0}, miles), std::domain_error);
+        EXPECT_THROW(map.GetClosestPoint(OnePart({{0, 0}}).List(), ShapePolyline, {bad, 0}, miles), std::domain_error);
+        EXPECT_EQ(miles, 7);
+    }
+    // Wider than micro-degrees hold: refused rather than cut.
+    double miles = 7;
+    EXPECT_THROW(map.GetClosestPoint(OnePart({{0, 0}, {3000, 0}}).List(), ShapePolyline, {0, 0}, miles),
+                 std::domain_error);
+}
+
+// A square across the date line measures like the same square at the prime meridian, and its
+// centroid and points along it lie on the date line, not on the other side of the world.
+TEST_F(Measures, AcrossTheDateLine) {
+    const Shape across = OnePart({{179.5, 0}, {-179.5, 0}, {-179.5, 1}, {179.5, 1}});
+    const Shape home = OnePart({{-0.5, 0}, {0.5, 0}, {0.5, 1}, {-0.5, 1}});
+    EXPECT_NEAR(map.GetArea(across.List()), map.GetArea(home.List()), 1e-6 * map.GetArea(home.List()));
+    EXPECT_NEAR(map.GetPerimeter(across.List()), map.GetPerimeter(home.List()), 1e-9);
+    const ZLPoint c = map.GetCentroid(across.List());
+    EXPECT_NEAR(std::abs(c.x), 180, 1e-9);
+    EXPECT_NEAR(c.y, 0.5, 1e-9);
+    const ZLPoint p = map.GetPoint(across.List(), map.GetPerimeter(across.List()) > 0 ? 1.0 / 6 : 0);
+    EXPECT_NEAR(std::abs(p.x), 180, 1e-3);
+    EXPECT_NEAR(p.y, 0, 1e-9);
+    double miles = -1;
+    const ZLPoint q = map.GetClosestPoint(across.List(), ShapePolyline, {179.5, -1}, miles);
+    EXPECT_NEAR(q.x, 179.5, 1e-6);
+    EXPECT_NEAR(q.y, 0, 1e-6);
+    EXPECT_NEAR(miles, GreatCircleMiles(179.5, -1, 179.5, 0), 1e-3);
+}
+
+// The point along a line of two equal segments, and fractions outside 0..1.
+TEST_F(Measures, PointAlongALine) {
+    const Shape line = OnePart({{0, 0}, {2, 0}, {4, 0}});
+    struct Case {
+        double fraction;
+        ZLPoint expected;
+    };
+    const Case cases[] = {{0, {0, 0}}, {0.25, {1, 0}}, {0.75, {3, 0}}, {1, {4, 0}},
+                          {-0.5, {0, 0}}, {1.5, {4, 0}}, {NaN, {0, 0}}, {Inf, {4, 0}}, {-Inf, {0, 0}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fraction);
+        const ZLPoint p = map.GetPoint(line.List(), c.fraction);
+        EXPECT_NEAR(p.x, c.expected.x, 1e-6);
+        EXPECT_NEAR(p.y, c.expected.y, 1e-9);
+    }
+    // A dense sampling of a line of three parts: every point lies on the line, at its fraction of
+    // the walked length.
+    const Shape parts{{{-10, 40}, {-5, 42}, {0, 41}, {20, -10}, {25, -12}, {30, 60}, {31, 61}}, {3, 2, 2}};
+    const double total = map.GetPerimeter(parts.List());
+    for (int i = 0; i < 1000; ++i) {
+        const double f = i / 1000.0;
+        const ZLPoint p = map.GetPoint(parts.List(), f);
+        // Where it lies: the length to it along its segment, from the segments before.
+        double acc = 0, along = -1;
+        std::size_t first = 0;
+        for (const std::int32_t n : parts.counts) {
+            for (std::int32_t k = 1; k < n && along < 0; ++k) {
+                const ZLPoint& s = parts.points[first + std::size_t(k) - 1];
+                const ZLPoint& e = parts.points[first + std::size_t(k)];
+                const double d = GreatCircleMiles(s.x, s.y, e.x, e.y);
+                const double t = (e.x != s.x) ? (p.x - s.x) / (e.x - s.x) : (p.y - s.y) / (e.y - s.y);
+                if (t >= -1e-9 && t <= 1 + 1e-9 && std::abs(s.y + (e.y - s.y) * t - p.y) < 1e-9) along = acc + d * t;
+                acc += d;
+            }
+            first += std::size_t(n);
+        }
+        ASSERT_GE(along, 0) << "fraction " << f;
+        EXPECT_NEAR(along, f * total, 1e-6 * total) << "fraction " << f;
+    }
+}
+
+// The closest point against a dense sampling of the shape: nothing sampled is nearer than the
+// answer (beyond the sampling step), and the answer lies on the shape.
+TEST_F(Measures, ClosestPointAgainstDenseSampling) {
+    const Shape line{{{-100, 40}, {-90, 45}, {-80, 38}, {-70, 30}, {-60, 31}}, {3, 2}};
+    const Shape ring = OnePart({{0, 0}, {4, 0}, {4, 3}, {0, 3}, {0, 0}});
+    const ZLPoint probes[] = {{-95, 30}, {-85, 50}, {-65, 35}, {-120, 0}, {6, 1}, {2, -2}};
+    for (const ZLPoint& q : probes) {
+        for (const Shape* s : {&line, &ring}) {
+            double miles = -1;
+            const ZLPoint near = map.GetClosestPoint(s->List(), ShapePolyline, q, miles);
+            EXPECT_NEAR(miles, GreatCircleMiles(q.x, q.y, near.x, near.y), 0.01);
+            double sampled = 1e300;
+            std::size_t first = 0;
+            for (const std::int32_t n : s->counts) {
+                for (std::int32_t k = 1; k < n; ++k) {
+                    const ZLPoint& a = s->points[first + std::size_t(k) - 1];
+                    const ZLPoint& b = s->points[first + std::size_t(k)];
+                    for (int j = 0; j <= 4000; ++j) {
+                        const double t = j / 4000.0;
+                        sampled = std::min(sampled, GreatCircleMiles(q.x, q.y, a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t));
+                    }
+                }
+                first += std::size_t(n);
+            }
+            // The nearest point is taken in plane degrees, so on the sphere it may be a little
+            // farther than the best sample; never nearer.
+            EXPECT_GE(miles, sampled - 0.05);
+            EXPECT_LE(miles, sampled * 1.05 + 0.05);
+        }
+    }
+    // Inside a polygon: distance 0 and the point itself; a point set: its nearest point.
+    double miles = -1;
+    ZLPoint p = map.GetClosestPoint(ring.List(), ShapePolygon, {1, 1}, miles);
+    EXPECT_EQ(miles, 0);
+    EXPECT_NEAR(p.x, 1, 1e-9);
+    EXPECT_NEAR(p.y, 1, 1e-9);
+    p = map.GetClosestPoint(ring.List(), ShapePoint, {3.9, 2.5}, miles);
+    EXPECT_NEAR(p.x, 4, 1e-9);
+    EXPECT_NEAR(p.y, 3, 1e-9);
+    EXPECT_NEAR(miles, GreatCircleMiles(3.9, 2.5, 4, 3), 1e-3);
+    // A line of one point: that point. No points: the distance stays.
+    p = map.GetClosestPoint(OnePart({{2, 2}}).List(), ShapePolyline, {3, 3}, miles);
+    EXPECT_NEAR(p.x, 2, 1e-9);
+    EXPECT_NEAR(miles, GreatCircleMiles(3, 3, 2, 2), 1e-3);
+    miles = 42;
+    p = map.GetClosestPoint(Shape{}.List(), ShapePolyline, {3, 3}, miles);
+    EXPECT_EQ(miles, 42);
+    EXPECT_EQ(p.x, 0);
+    EXPECT_EQ(p.y, 0);
+}
+
+// ---- The sample countries against the reference values ----
+
+struct Reference {
+    int index;
+    std::string name;
+    std::size_t points;
+    double areaKm2, perimeterKm, lon, lat;
+};
+
+std::vector<Reference> ReadReferences() {
+    std::ifstream in(std::string(VYN_TEST_DATA) + "/measures/countries.txt");
+    std::vector<Reference> refs;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream s(line);
+        Reference r;
+        s >> r.index >> r.name >> r.points >> r.areaKm2 >> r.perimeterKm >> r.lon >> r.lat;
+        refs.push_back(r);
+    }
+    return refs;
+}
+
+// Kilometres between two points on the sphere.
+double Km(double x1, double y1, double x2, double y2) { return GreatCircleMiles(x1, y1, x2, y2) * kKmPerMile; }
+
+// Perimeters agree with the reference to rounding. The trapezoid area and the plane centroid are
+// approximations whose error grows with the polygon's reach in latitude from its first point and
+// with parts far apart (printed as a table; the bounds by size below hold with a margin for the
+// sample data).
+TEST_F(Measures, SampleCountriesAgainstReference) {
+    const std::vector<Reference> refs = ReadReferences();
+    ASSERT_GE(refs.size(), 10u);
+    Tdwg* theme = map.OpenTheme(std::string(VYN_TEST_DATA) + "/../../samples/ne_countries.shp");
+    ASSERT_NE(theme, nullptr);
+    map.SetUnits(unKilometer);
+    std::printf("%-26s %6s %14s %14s %9s %12s %10s\n", "polygon", "points", "area km2", "reference",
+                "area err", "perim err", "centroid km");
+    for (const Reference& r : refs) {
+        SCOPED_TRACE(r.name);
+        const TxObject o = theme->GetObjectGeometry(r.index);
+        ASSERT_NE(o.Points, nullptr);
+        std::size_t total = 0;
+        for (std::int32_t k = 0; k < o.Num; ++k) total += std::size_t(o.Counts[k]);
+        ASSERT_EQ(total, r.points);
+        const TVynMap::TPointList list{{o.Points, total}, {o.Counts, std::size_t(o.Num)}};
+        const double area = map.GetArea(list);
+        const double perimeter = map.GetPerimeter(list);
+        const ZLPoint c = map.GetCentroid(list);
+        const double areaErr = area / r.areaKm2 - 1;
+        const double perimErr = perimeter / r.perimeterKm - 1;
+        const double off = Km(c.x, c.y, r.lon, r.lat);
+        std::printf("%-26s %6zu %14.1f %14.1f %+8.3f%% %+12.2e %10.1f\n", r.name.c_str(), total, area, r.areaKm2,
+                    areaErr * 100, perimErr, off);
+        EXPECT_NEAR(perimErr, 0, 1e-6);
+        // Parts far in latitude from the first point stand on tall trapezoids: France measured
+        // from French Guiana's first point is two thirds short.
+        EXPECT_LT(std::abs(areaErr), r.areaKm2 < 5e4 ? 0.01 : 0.7);
+        // The centroid lies within half the polygon's size (its area's square root) of the
+        // spherical one.
+        EXPECT_LT(off, 0.5 * std::sqrt(r.areaKm2));
+    }
+}
+
+}  // namespace
