@@ -7,6 +7,7 @@
 
 #include "drawing/TBackGround.h"
 #include "map/ScaleBar.h"
+#include "map/UserDraw.h"
 #include "map/VynMap.h"
 #include "platform/core/format.h"
 #include "platform/core/system.h"
@@ -196,7 +197,12 @@ void TVynMap::RenderAndCopy() {
             } catch (...) {
                 // A theme that cannot be drawn leaves the rest of the map to be drawn.
             }
-            // The user drawing and the CAD layer are drawn here, in this order, once they exist.
+            try {
+                userDrawing_->Paint(dc);
+            } catch (...) {
+                // Neither does a user drawing that cannot be drawn stop the grid and scale bar.
+            }
+            // The CAD layer is drawn here once it exists.
             DrawGrid(*this, *artist);
             DrawScaleBar(*this, *artist, 100, Miles());
             if (OnPaintAfter) OnPaintAfter(std::int32_t(dc), View.ViewW, View.ViewH);
@@ -302,8 +308,11 @@ bool TVynMap::PaintToDC(HDC dc, std::int32_t x, std::int32_t y, std::int32_t w, 
         } catch (...) {
             // As in the window's paint: the rest of the picture is still drawn.
         }
-        // The user drawing is drawn here once it exists; it and the grid are placed through the
-        // panel's own view and map rectangle.
+        // The user drawing and the grid are placed through the panel's own view and map rectangle.
+        try {
+            userDrawing_->Paint(dc);
+        } catch (...) {
+        }
         DrawGrid(*this, artist);
         artist.EndDraw();
     }

@@ -1,4 +1,5 @@
 #include "map/VynMap.h"
+#include "map/UserDraw.h"
 
 #include <algorithm>
 #include <cmath>
@@ -80,8 +81,8 @@ TVynMap::TVynMap(TWinControl* parent) : TCustomPanel(parent) {
     SetCursor(SavedCursor);  // the cursor of the zoom mode
     BackGround = new TBackGround(this);  // released with Free (it may outlive the panel)
     BackGround->Align = bkTop;
-    // The user-drawing, host-paint and CAD objects are created here, in this order, once their
-    // classes exist.
+    userDrawing_ = std::make_unique<TUserDwg>(this);
+    // The host-paint and CAD objects are created here, in this order, once their classes exist.
 }
 
 TVynMap::~TVynMap() {
@@ -89,6 +90,7 @@ TVynMap::~TVynMap() {
     // The profile is saved here when SavesProfileOnDestroy, once the profile writer exists.
     ClearThemes();
     retired_.clear();
+    userDrawing_.reset();
     // The toolbar and the views dialog are freed here with their classes; View, PreviousView and
     // List go with the members.
     if (BackGround) BackGround->Free();

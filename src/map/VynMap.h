@@ -44,6 +44,7 @@ class TZLPaint;
 class Tftoolbar;
 class TDlgView;
 class TUserObj;  // an object of the user drawing
+class TUserDwg;  // the user drawing (map/UserDraw.h)
 
 // A notification with its sender (the panel).
 using TNotifyEvent = std::function<void(TWinControl* sender)>;
@@ -212,6 +213,8 @@ public:
     TZLDraw* UserDwg() const { return userDwg_; }
     TZLCad* UserCad() const { return userCad_; }
     TZLPaint* MapPaint() const { return mapPaint_; }
+    // The user drawing: made with the panel, painted after the themes, lives as long as it.
+    TUserDwg& UserDrawing() const { return *userDrawing_; }
 
     // Fired by MapResize, and for every click and double click on the panel. Called only when
     // assigned.
@@ -619,6 +622,7 @@ private:
     AnsiString mapName_;
     std::int32_t paintOrder_ = 0;
     TZLDraw* userDwg_ = nullptr;
+    std::unique_ptr<TUserDwg> userDrawing_;
     TZLCad* userCad_ = nullptr;
     TZLPaint* mapPaint_ = nullptr;
 };

@@ -1,0 +1,150 @@
+#pragma once
+// The user drawing: the host's own point objects on the map. Each object is a point in degrees
+// with a text, drawn as the bitmap of its style's mark centred on the point with the text beside
+// it, within a scale range, and selectable. The panel owns one drawing and paints it after the
+// themes; its point and rectangle searches report each object they find through the panel's
+// OnFindUserObject event. Drawings are saved to and read from ".ZLU" text files:
+//
+//     STYLE=<slot>  ... style block ...  END        every style slot that holds a style
+//     Object=<Index>                                every object, in index order
+//      Tag=<n>   Layer=<style>   Text=<text>
+//      Upper=<%.6f>   Lower=<%.6f>   XPos=<%.6f>   YPos=<%.6f>
+//      Angle=<n>   V=<1|0>   E=<1|0>   S=<1|0>
+//     End
+//
+// A ".ZLU" file is outside input: every count and value read is checked against the tables
+// (at most 256 styles and 32,000 objects), points that are not finite are refused, a damaged
+// style or bitmap block stops the reading with what was read before it kept; a save goes to a
+// temporary file that replaces the old one only when complete, and a CR or LF inside a text is
+// written as a blank, so that no value can start a line of its own.
+//
+// Scales are miles per 100 pixels (the panel's Miles). Selection flags: 0 clears Selected, 1 sets
+// it, 2 inverts it, any other value leaves it alone.
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/ansi.h"
+#include "platform/core/stream.h"
+#include "styles/Coordinates.h"
+#include "styles/TvynLayer.h"
+
+namespace vyn {
+
+class TArtist;
+class TVynMap;
+
+class TUserObj {
+public:
+    static constexpr std::size_t kMaxText = 255;
+
+    explicit TUserObj(TVynMap* map = nullptr) : Map(map) {}
+    TUserObj(const TUserObj&) = delete;
+    TUserObj& operator=(const TUserObj&) = delete;
+
+    TVynMap* Map;               // not owned
+    std::int32_t Index = 0;     // the object's slot (the host and files may set another value)
+    std::int32_t Tag = 0;       // free for the host; kept in the file
+    std::int32_t Style = 0;     // drawing style slot; another value draws with style 0
+    std::int32_t Angle = 0;     // degrees added to the mark bitmap's own angle
+    double Upper = 2000;        // drawn while Lower <= Miles < Upper
+    double Lower = 0;
+    bool Visible = true;
+    bool Enabled = true;
+    bool Selected = false;
+
+    const AnsiString& Text() const { return text_; }
+    void SetText(std::string_view text) { text_ = AnsiString(text.substr(0, kMaxText)); }
+    double X() const { return x_; }
+    double Y() const { return y_; }
+    // Degrees; false, the point unchanged, for a value that is not finite.
+    bool SetX(double x);
+    bool SetY(double y);
+
+    // The object's record, "Object=" line to "End" line.
+    void SaveToStream(TStream& stream) const;
+    // The fields of a record after its "Object=" line, up to "End" or the end of the stream.
+    void LoadFromStream(TStream& stream);
+
+private:
+    AnsiString text_;
+    double x_ = 0;
+    double y_ = 0;
+};
+
+class TUserDwg {
+public:
+    static constexpr std::int32_t kMaxStyles = 256;
+    static constexpr std::int32_t kMaxObjects = 32000;
+
+    explicit TUserDwg(TVynMap* map = nullptr);
+    ~TUserDwg();
+    TUserDwg(const TUserDwg&) = delete;
+    TUserDwg& operator=(const TUserDwg&) = delete;
+
+    TVynMap* Map;  // not owned
+    double Upper = 2000;
+    double Lower = 0;
+    bool Visible = true;  // gates painting
+    bool Enabled = true;  // kept for the host only
+
+    // Draws the objects through a drawing agent of the canvas's device context.
+    void Paint(HDC dc);
+    void Paint(TArtist& artist);
+
+    std::int32_t Count() const { return std::int32_t(objects_.size()); }
+    // None outside 0..Count-1.
+    TUserObj* GetObject(std::int32_t index) const;
+    // A new object at the end (its Index the new slot); none when the drawing is full.
+    TUserObj* NewObject();
+    void Clear();
+    // Frees a run of objects and renumbers the rest: num > 0 the run start..start+num-1,
+    // otherwise the |num| objects ending at start; clipped to the objects there are.
+    void Delete(std::int64_t start, std::int64_t num);
+
+    // The style of slot index, created on first use; none outside 0..255.
+    TvynLayer* GetStyle(std::int32_t index);
+    // The style an object draws with: its slot's, or style 0 for an empty slot or other index.
+    TvynLayer& StyleFor(std::int32_t index) const;
+    // The slot's style when it holds one (nothing is created).
+    TvynLayer* StyleAt(std::int32_t index) const;
+
+    // Point search at (x, y) degrees: every Visible and Enabled object whose pixel is within the
+    // map's tolerance in both directions gets the flag (3: none) and fires OnFindUserObject.
+    void SelectPoint(std::int32_t flag, double x, double y);
+    // Fires OnFindUserObject for every Visible object whose pixel lies in the rectangle.
+    void FindObjectInRect(double x1, double y1, double x2, double y2);
+    void SelectAll(std::int32_t flag);
+    // num > 0: start..start+num-1; otherwise start+num+1..start (num 0 covers two objects).
+    void SelectRange(std::int64_t start, std::int64_t num, std::int32_t flag);
+    // Every object in the box of degrees (edges included), visible or not; no event.
+    void SelectRectangle(std::int32_t flag, double x1, double y1, double x2, double y2);
+    void SelectDelete();
+    // Micro-degrees; all 0 without objects.
+    TMicroExtents GetExtents() const;
+
+    // ".ZLU" is put on a name without extension. Loading adds to what the drawing holds.
+    void SaveToFile(std::string_view name) const;
+    void LoadFromFile(std::string_view name);
+    void SaveToStream(TStream& stream) const;
+    void LoadFromStream(TStream& stream);
+
+    // Grows every time objects are added or taken away; a search whose event handler changes the
+    // table stops there.
+    std::uint64_t Revision() const { return revision_; }
+
+private:
+    void fire(TUserObj* u);
+    void renumber();
+
+    std::array<std::unique_ptr<TvynLayer>, kMaxStyles> styles_;
+    std::vector<std::unique_ptr<TUserObj>> objects_;
+    std::uint64_t revision_ = 0;
+};
+
+// Applies a selection flag (0 clear, 1 set, 2 invert, others nothing).
+void ApplySelectFlag(bool& selected, std::int32_t flag);
+
+}  // namespace vyn
