@@ -4,6 +4,7 @@
 #include "automation/TVynMapX.h"
 
 #include "dialogs/PropDlg1.h"
+#include "map/UserDraw.h"
 #include "map/VynMap.h"
 #include "platform/com/bstr.h"
 #include "platform/win/gui.h"
@@ -78,6 +79,7 @@ TVynMapX::TVynMapX() : firing_(std::make_shared<Firing>()) {
     firing_->owner = this;
     EnsureGuiApplication();
     map_ = std::make_unique<TVynMap>();
+    userDraw_ = NewZLDraw(map_->UserDrawing());
     InitializeControl();
 }
 
@@ -151,9 +153,7 @@ void TVynMapX::InitializeControl() {
     m.OnFind = to([](TVynMapX& c, Tdwg* theme, std::int32_t index, AnsiString& query) {
         c.FireFind(theme, index, query);
     });
-    // The user drawing and its object wrapper come with a later version: no user object can be
-    // hit yet, so there is nothing to pass on.
-    m.OnFindUserObject = [](TWinControl*, TUserObj*) {};
+    m.OnFindUserObject = to([](TVynMapX& c, TWinControl*, TUserObj* u) { c.FireFindUserObject(u); });
 }
 
 void TVynMapX::OnDesignModeQuery() { map_->SetDesignMode(!AmbientUserMode()); }
@@ -194,6 +194,15 @@ void TVynMapX::FireMouse(com::DISPID id, std::int32_t button, std::uint32_t shif
     else
         Fire(id, {com::Variant(button), com::Variant(s), com::Variant(x), com::Variant(y), com::Variant(X),
                   com::Variant(Y)});
+}
+
+void TVynMapX::FireFindUserObject(TUserObj* u) noexcept {
+    if (!EventSink()) return;
+    try {
+        com::ComPtr<TZLDrawObject> obj = NewZLDrawObject(map_->UserDrawing(), u);
+        Fire(DISPID_FindUserObject, {com::Variant(static_cast<com::IDispatch*>(obj.get()))});
+    } catch (...) {
+    }
 }
 
 void TVynMapX::FireFind(Tdwg* theme, std::int32_t index, const AnsiString& query) noexcept {

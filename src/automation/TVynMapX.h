@@ -16,6 +16,7 @@
 #include <string>
 
 #include "automation/Conventions.h"
+#include "automation/TZLDraw.h"
 #include "automation/TZLTheme.h"
 #include "automation/TypeLib.h"
 #include "platform/com/control.h"
@@ -136,7 +137,7 @@ struct HResultArg {
     X(Get, BackGround, 48, (RetVal<Object<IBackGround>>))                                     \
     X(Get, MaxZoomScale, 51, (RetVal<Double>))                                                \
     X(Put, MaxZoomScale, 51, (In<Double>))                                                    \
-    X(Get, UserDraw, 52, (RetVal<Object<IDispatch>>))                                           \
+    X(Get, UserDraw, 52, (RetVal<Object<IZLDraw>>))                                              \
     X(Method, NewTheme, 53, (RetVal<Object<IZLTheme>>))                                       \
     X(Method, GetCoords, 54, (Out<Double>, Out<Double>))                                      \
     X(Get, ViewMgr, 55, (RetVal<Object<IDispatch>>))                                         \
@@ -295,7 +296,7 @@ public:
     com::HRESULT get_BackGround(IBackGround**) override;
     com::HRESULT get_MaxZoomScale(double*) override;
     com::HRESULT put_MaxZoomScale(double) override;
-    com::HRESULT get_UserDraw(com::IDispatch**) override;
+    com::HRESULT get_UserDraw(IZLDraw**) override;
     com::HRESULT NewTheme(IZLTheme**) override;
     com::HRESULT GetCoords(double*, double*) override;
     com::HRESULT get_ViewMgr(com::IDispatch**) override;
@@ -336,6 +337,7 @@ private:
     // throws is dropped here: panel handlers never see it.
     void Fire(com::DISPID id, std::initializer_list<com::Variant> args) noexcept;
     void FireMouse(com::DISPID id, std::int32_t button, std::uint32_t shift, std::int32_t x, std::int32_t y) noexcept;
+    void FireFindUserObject(TUserObj* u) noexcept;
     void FireFind(Tdwg* theme, std::int32_t index, const AnsiString& query) noexcept;
     // Puts or takes the panel's window into or out of the host's window (see TVynMapXWindow.cpp).
     void EmbedPanel(com::WindowHandle parent);
@@ -351,6 +353,7 @@ private:
 
     std::shared_ptr<Firing> firing_;  // before map_: the panel's handlers point into it
     std::unique_ptr<TVynMap> map_;
+    com::ComPtr<TZLDraw> userDraw_;  // the panel's user drawing, handed out as UserDraw
 };
 
 }  // namespace vyn

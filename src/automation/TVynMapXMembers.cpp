@@ -328,10 +328,11 @@ HRESULT TVynMapX::get_UserPaint(com::IDispatch** v) {
         ThrowNotAvailable("UserPaint");
     });
 }
-HRESULT TVynMapX::get_UserDraw(com::IDispatch** v) {
+HRESULT TVynMapX::get_UserDraw(IZLDraw** v) {
     return Boundary([&] {
-        if (v) *v = nullptr;
-        ThrowNotAvailable("UserDraw");
+        SetOut(v, nullptr);
+        userDraw_->AddRef();
+        *v = userDraw_.get();
     });
 }
 HRESULT TVynMapX::get_UserCad(com::IDispatch** v) {

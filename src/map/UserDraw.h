@@ -26,6 +26,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/core/alive.h"
 #include "platform/core/ansi.h"
 #include "platform/core/stream.h"
 #include "styles/Coordinates.h"
@@ -63,6 +64,9 @@ public:
     bool SetX(double x);
     bool SetY(double y);
 
+    // Ends when the object is freed (Delete, SelectDelete, Clear, the drawing going).
+    TAliveRef AliveToken() const { return alive_.Ref(); }
+
     // The object's record, "Object=" line to "End" line.
     void SaveToStream(TStream& stream) const;
     // The fields of a record after its "Object=" line, up to "End" or the end of the stream.
@@ -70,6 +74,7 @@ public:
 
 private:
     AnsiString text_;
+    TAlive alive_;
     double x_ = 0;
     double y_ = 0;
 };
@@ -131,6 +136,9 @@ public:
     void SaveToStream(TStream& stream) const;
     void LoadFromStream(TStream& stream);
 
+    // Ends with the drawing (and so with its styles).
+    TAliveRef AliveToken() const { return alive_.Ref(); }
+
     // Grows every time objects are added or taken away; a search whose event handler changes the
     // table stops there.
     std::uint64_t Revision() const { return revision_; }
@@ -142,6 +150,7 @@ private:
     std::array<std::unique_ptr<TvynLayer>, kMaxStyles> styles_;
     std::vector<std::unique_ptr<TUserObj>> objects_;
     std::uint64_t revision_ = 0;
+    TAlive alive_;
 };
 
 // Applies a selection flag (0 clear, 1 set, 2 invert, others nothing).

@@ -24,7 +24,7 @@ const std::string kMif = VYN_TEST_DATA "/mif/";
 constexpr double kNairobiX = 36.814711, kNairobiY = -1.2814009;
 
 const std::set<std::string> kNotAvailable = {"LoadProfile", "SaveProfile",  "AboutBox",    "ThemeManager",
-                                             "UserPaint",   "UserDraw",     "UserCad",     "ViewMgr"};
+                                             "UserPaint",   "UserCad",      "ViewMgr"};
 
 class Members : public ::testing::Test {
 protected:
@@ -109,7 +109,6 @@ TEST_F(Members, MembersOfLaterVersionsFailCleanly) {
         {"AboutBox", {}, DISPATCH_METHOD},
         {"ThemeManager", {}, DISPATCH_METHOD},
         {"UserPaint", {}, DISPATCH_PROPERTYGET},
-        {"UserDraw", {}, DISPATCH_PROPERTYGET},
         {"UserCad", {}, DISPATCH_PROPERTYGET},
         {"ViewMgr", {}, DISPATCH_PROPERTYGET},
     };

@@ -44,6 +44,13 @@ TEST(VynMapXRegistry, KeysOfTheControlAndTheLibrary) {
         "VynMapCtl.VynMapX @=VynMapX Control",
         "VynMapCtl.VynMapX\\Clsid @=" + GuidToString(CLSID_VynMapX),
     };
+    // The user-drawing object: creatable by clients, single-threaded (no threading model).
+    const std::string draw = "CLSID\\" + GuidToString(CLSID_ZLDraw);
+    for (const std::string& v : {draw + " @=ZLDraw Object", draw + "\\InprocServer32 @=" + kLib,
+                                 draw + "\\ProgID @=VynMapCtl.ZLDraw", draw + "\\TypeLib @=" + lib,
+                                 draw + "\\Version @=2.0", std::string("VynMapCtl.ZLDraw @=ZLDraw Object"),
+                                 "VynMapCtl.ZLDraw\\Clsid @=" + GuidToString(CLSID_ZLDraw)})
+        expected.push_back(v);
     // The property page.
     int pages = 0;
     for (const ClassInfo* c : ComServer::Instance().Classes()) {
@@ -66,7 +73,7 @@ TEST(VynMapXRegistry, KeysOfTheControlAndTheLibrary) {
     std::erase(expected, ctl + "\\Verb");
     std::sort(expected.begin(), expected.end());
     std::sort(values.begin(), values.end());
-    // Only these: no other class (ZLTheme, the style wrappers, BackGround) is written.
+    // Only these: no other class (ZLTheme, ZLDrawObject, the style wrappers, BackGround) is written.
     EXPECT_EQ(values, expected);
     const std::vector<std::string> dump = written.Dump();
     for (const std::string& line : dump)

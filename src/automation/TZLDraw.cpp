@@ -1,0 +1,336 @@
+#include "automation/TZLDraw.h"
+
+#include "automation/Conventions.h"
+#include "automation/TZLStyle.h"
+#include "map/UserDraw.h"
+#include "platform/core/msgbox.h"
+
+namespace vyn {
+
+namespace {
+constexpr const char* kObjectGone = "The user object no longer exists";
+constexpr const char* kDrawingGone = "The user drawing no longer exists";
+constexpr const char* kNoDrawing = "The user drawing is not defined";
+
+void Warn(const char* text) { MsgBox(text, "Warning", MB_OK); }
+}  // namespace
+
+// ---- ZLDrawObject ------------------------------------------------------------------------------
+
+const com::ClassInfo& TZLDrawObject::Class() {
+    static const com::ClassInfo info(
+        InternalClass<IZLDrawObject>(CLSID_ZLDrawObject, "ZLDrawObject", "ZLDrawObject Object"));
+    return info;
+}
+VYN_COM_REGISTER_CLASS(TZLDrawObject)
+
+com::ComPtr<TZLDrawObject> NewZLDrawObject(TAliveView<TUserObj> object) {
+    com::ComPtr<TZLDrawObject> obj = com::MakeObject<TZLDrawObject>();
+    obj->Obj = std::move(object);
+    return obj;
+}
+
+com::ComPtr<TZLDrawObject> NewZLDrawObject(const TUserDwg& drawing, TUserObj* object) {
+    if (!object) return NewZLDrawObject(TAliveView<TUserObj>());
+    return NewZLDrawObject(TAliveView<TUserObj>(object, {drawing.AliveToken(), object->AliveToken()}));
+}
+
+template <class F>
+void TZLDrawObject::With(F&& f) {
+    if (!Obj.Given()) {
+        Warn("TUserObj Not Defined");
+        return;
+    }
+    f(com::Alive(Obj, kObjectGone));
+}
+
+// Getters clear their out value first: over none it stays 0 (index -1, empty, false).
+com::HRESULT TZLDrawObject::get_Caption(com::BSTR* v) {
+    return Boundary([&] {
+        SetOut(v, nullptr);
+        With([&](TUserObj& o) { *v = com::AnsiToBstr(o.Text()); });
+    });
+}
+com::HRESULT TZLDrawObject::put_Caption(com::BSTR v) {
+    return Boundary([&] {
+        With([&](TUserObj& o) { o.SetText(ShortText(v)); });
+    });
+}
+com::HRESULT TZLDrawObject::get_Enabled(com::VARIANT_BOOL* v) {
+    return Boundary([&] {
+        SetOut(v, 0);
+        With([&](TUserObj& o) { *v = com::ToVariantBool(o.Enabled); });
+    });
+}
+com::HRESULT TZLDrawObject::put_Enabled(com::VARIANT_BOOL v) {
+    return Boundary([&] {
+        With([&](TUserObj& o) { o.Enabled = com::FromVariantBool(v); });
+    });
+}
+com::HRESULT TZLDrawObject::get_index(std::int32_t* v) {
+    return Boundary([&] {
+        SetOut(v, -1);
+        With([&](TUserObj& o) { *v = o.Index; });
+    });
+}
+com::HRESULT TZLDrawObject::put_index(std::int32_t v) {
+    return Boundary([&] {
+        With([&](TUserObj& o) { o.Index = v; });
+    });
+}
+com::HRESULT TZLDrawObject::get_Lower(double* v) {
+    return Boundary([&] {
+        SetOut(v, 0);
+        With([&](TUserObj& o) { *v = o.Lower; });
+    });
+}
+com::HRESULT TZLDrawObject::put_Lower(double v) {
+    return Boundary([&] {
+        With([&](TUserObj& o) { o.Lower = v; });
+    });
+}
+com::HRESULT TZLDrawObject::get_Upper(double* v) {
+    return Boundary([&] {
+        SetOut(v, 0);
+        With([&](TUserObj& o) { *v = o.Upper; });
+    });
+}
+com::HRESULT TZLDrawObject::put_Upper(double v) {
+    return Boundary([&] {
+        With([&](TUserObj& o) { o.Upper = v; });
+    });
+}
+com::HRESULT TZLDrawObject::get_Visible(com::VARIANT_BOOL* v) {
+    return Boundary([&] {
+        SetOut(v, 0);
+        With([&](TUserObj& o) { *v = com::ToVariantBool(o.Visible); });
+    });
+}
+com::HRESULT TZLDrawObject::put_Visible(com::VARIANT_BOOL v) {
+    return Boundary([&] {
+        With([&](TUserObj& o) { o.Visible = com::FromVariantBool(v); });
+    });
+}
+com::HRESULT TZLDrawObject::get_x(double* v) {
+    return Boundary([&] {
+        SetOut(v, 0);
+        With([&](TUserObj& o) { *v = o.X(); });
+    });
+}
+com::HRESULT TZLDrawObject::put_x(double v) {
+    return Boundary([&] {
+        With([&](TUserObj& o) {
+            if (!o.SetX(v)) throw com::ComError(com::E_INVALIDARG, "The point is not a finite number");
+        });
+    });
+}
+com::HRESULT TZLDrawObject::get_y(double* v) {
+    return Boundary([&] {
+        SetOut(v, 0);
+        With([&](TUserObj& o) { *v = o.Y(); });
+    });
+}
+com::HRESULT TZLDrawObject::put_y(double v) {
+    return Boundary([&] {
+        With([&](TUserObj& o) {
+            if (!o.SetY(v)) throw com::ComError(com::E_INVALIDARG, "The point is not a finite number");
+        });
+    });
+}
+com::HRESULT TZLDrawObject::get_style(std::int32_t* v) {
+    return Boundary([&] {
+        SetOut(v, 0);
+        With([&](TUserObj& o) { *v = o.Style; });
+    });
+}
+com::HRESULT TZLDrawObject::put_style(std::int32_t v) {
+    return Boundary([&] {
+        With([&](TUserObj& o) { o.Style = v; });
+    });
+}
+com::HRESULT TZLDrawObject::get_Selected(com::VARIANT_BOOL* v) {
+    return Boundary([&] {
+        SetOut(v, 0);
+        With([&](TUserObj& o) { *v = com::ToVariantBool(o.Selected); });
+    });
+}
+com::HRESULT TZLDrawObject::put_Selected(com::VARIANT_BOOL v) {
+    return Boundary([&] {
+        With([&](TUserObj& o) { o.Selected = com::FromVariantBool(v); });
+    });
+}
+
+// ---- ZLDraw ------------------------------------------------------------------------------------
+
+const com::ClassInfo& TZLDraw::Class() {
+    static const com::ClassInfo info({.clsid = CLSID_ZLDraw,
+                                      .className = "ZLDraw",
+                                      .help = "ZLDraw Object",
+                                      .lib = &kVynMapCtlLib,
+                                      .defaultInterface = &IZLDraw::Desc(),
+                                      .instancing = com::Instancing::SingleInstance,
+                                      .threading = com::ThreadingModel::Single,
+                                      .create = &com::CreateObject<TZLDraw>});
+    return info;
+}
+VYN_COM_REGISTER_CLASS(TZLDraw)
+
+com::ComPtr<TZLDraw> NewZLDraw(TUserDwg& drawing) {
+    com::ComPtr<TZLDraw> obj = com::MakeObject<TZLDraw>();
+    obj->Dwg = TAliveView<TUserDwg>(&drawing, {drawing.AliveToken()});
+    return obj;
+}
+
+TUserDwg* TZLDraw::Guarded() const {
+    if (!Dwg.Given()) {
+        Warn("User Object Not Defined");
+        return nullptr;
+    }
+    return &com::Alive(Dwg, kDrawingGone);
+}
+
+TUserDwg& TZLDraw::Alive() const {
+    if (!Dwg.Given()) throw com::ComError(com::E_FAIL, kNoDrawing);
+    return com::Alive(Dwg, kDrawingGone);
+}
+
+com::HRESULT TZLDraw::get_Count(std::int32_t* v) {
+    return Boundary([&] { SetOut(v, Alive().Count()); });
+}
+com::HRESULT TZLDraw::get_Objects(std::int32_t index, IZLDrawObject** v) {
+    return Boundary([&] {
+        SetOut(v, nullptr);
+        if (TUserDwg* d = Guarded()) *v = NewZLDrawObject(*d, d->GetObject(index)).detach();
+    });
+}
+com::HRESULT TZLDraw::Clear() {
+    return Boundary([&] {
+        if (TUserDwg* d = Guarded()) d->Clear();
+    });
+}
+com::HRESULT TZLDraw::Delete(std::int32_t index, std::int32_t num) {
+    return Boundary([&] {
+        if (TUserDwg* d = Guarded()) d->Delete(index, num);
+    });
+}
+com::HRESULT TZLDraw::get_Lower(double* v) {
+    return Boundary([&] {
+        SetOut(v, 0);
+        if (TUserDwg* d = Guarded()) *v = d->Lower;
+    });
+}
+com::HRESULT TZLDraw::put_Lower(double v) {
+    return Boundary([&] {
+        if (TUserDwg* d = Guarded()) d->Lower = v;
+    });
+}
+com::HRESULT TZLDraw::get_Upper(double* v) {
+    return Boundary([&] {
+        SetOut(v, 0);
+        if (TUserDwg* d = Guarded()) *v = d->Upper;
+    });
+}
+com::HRESULT TZLDraw::put_Upper(double v) {
+    return Boundary([&] {
+        if (TUserDwg* d = Guarded()) d->Upper = v;
+    });
+}
+com::HRESULT TZLDraw::NewObject(IZLDrawObject** v) {
+    return Boundary([&] {
+        SetOut(v, nullptr);
+        if (TUserDwg* d = Guarded()) *v = NewZLDrawObject(*d, d->NewObject()).detach();
+    });
+}
+com::HRESULT TZLDraw::SelectAll(std::int32_t flag) {
+    return Boundary([&] { Alive().SelectAll(flag); });
+}
+com::HRESULT TZLDraw::SelectPoint(double x, double y, std::int32_t flag) {
+    return Boundary([&] {
+        if (TUserDwg* d = Guarded()) d->SelectPoint(flag, x, y);
+    });
+}
+com::HRESULT TZLDraw::SelectRange(std::int32_t start, std::int32_t num, std::int32_t flag) {
+    return Boundary([&] { Alive().SelectRange(start, num, flag); });
+}
+com::HRESULT TZLDraw::SelectRectangle(double x1, double y1, double x2, double y2, std::int32_t flag) {
+    return Boundary([&] { Alive().SelectRectangle(flag, x1, y1, x2, y2); });
+}
+com::HRESULT TZLDraw::SelectDelete() {
+    return Boundary([&] { Alive().SelectDelete(); });
+}
+com::HRESULT TZLDraw::get_Extents(ZLExtents* v) {
+    return Boundary([&] {
+        com::CheckPointer(v);
+        *v = {};
+        if (TUserDwg* d = Guarded()) {
+            const TMicroExtents e = d->GetExtents();
+            *v = {e.Xmin / 1e6, e.Ymin / 1e6, e.Xmax / 1e6, e.Ymax / 1e6};
+        }
+    });
+}
+com::HRESULT TZLDraw::get_Styles(std::int32_t index, IZLStyle** v) {
+    return Boundary([&] {
+        SetOut(v, nullptr);
+        TvynLayer* s = Alive().GetStyle(index);
+        if (s) *v = NewZLStyle(TAliveView<TvynLayer>(s, Dwg, {s->AliveToken()})).detach();
+    });
+}
+com::HRESULT TZLDraw::get_Visible(com::VARIANT_BOOL* v) {
+    return Boundary([&] { SetOut(v, com::ToVariantBool(Alive().Visible)); });
+}
+com::HRESULT TZLDraw::put_Visible(com::VARIANT_BOOL v) {
+    return Boundary([&] { Alive().Visible = com::FromVariantBool(v); });
+}
+com::HRESULT TZLDraw::get_Enabled(com::VARIANT_BOOL* v) {
+    return Boundary([&] { SetOut(v, com::ToVariantBool(Alive().Enabled)); });
+}
+com::HRESULT TZLDraw::put_Enabled(com::VARIANT_BOOL v) {
+    return Boundary([&] { Alive().Enabled = com::FromVariantBool(v); });
+}
+// The drawing keeps a fixed table of 256 styles that Styles reaches: the list members are inert.
+com::HRESULT TZLDraw::ClearStyles() {
+    return Boundary([&] { Alive(); });
+}
+com::HRESULT TZLDraw::AddStyle(IZLStyle** v) {
+    return Boundary([&] {
+        SetOut(v, nullptr);
+        Alive();
+    });
+}
+com::HRESULT TZLDraw::DeleteStyle(std::int32_t) {
+    return Boundary([&] { Alive(); });
+}
+com::HRESULT TZLDraw::InsertStyle(std::int32_t, IZLStyle** v) {
+    return Boundary([&] {
+        SetOut(v, nullptr);
+        Alive();
+    });
+}
+com::HRESULT TZLDraw::get_StyleCount(std::int32_t* v) {
+    return Boundary([&] {
+        SetOut(v, 0);
+        Alive();
+    });
+}
+com::HRESULT TZLDraw::LoadFromFile(com::BSTR Filename) {
+    return Boundary([&] {
+        if (TUserDwg* d = Guarded()) d->LoadFromFile(FullText(Filename));
+    });
+}
+com::HRESULT TZLDraw::SaveToFile(com::BSTR Filename) {
+    return Boundary([&] {
+        if (TUserDwg* d = Guarded()) d->SaveToFile(FullText(Filename));
+    });
+}
+com::HRESULT TZLDraw::FindObjectAtPoint(double x, double y) {
+    return Boundary([&] {
+        if (TUserDwg* d = Guarded()) d->SelectPoint(3, x, y);
+    });
+}
+com::HRESULT TZLDraw::FindObjectInRect(double x1, double y1, double x2, double y2) {
+    return Boundary([&] {
+        if (TUserDwg* d = Guarded()) d->FindObjectInRect(x1, y1, x2, y2);
+    });
+}
+
+}  // namespace vyn
