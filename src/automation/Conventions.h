@@ -21,6 +21,8 @@ inline std::uint8_t StoredBool(com::VARIANT_BOOL v) { return com::FromVariantBoo
 
 inline AnsiString ShortText(com::BSTR s) { return com::BstrToAnsi(s, com::kShortTextLength); }
 inline AnsiString FullText(com::BSTR s) { return com::BstrToAnsi(s); }
+// A file name: UTF-8, every character kept (platform/core/files.h).
+inline std::string FileNameText(com::BSTR s) { return com::BstrToUtf8(s); }
 
 // Checks the out pointer, then stores the value.
 template <class T, class V>

@@ -240,7 +240,7 @@ HRESULT TVynMapX::ConnectTheme(BSTR filename, std::int32_t options, IZLTheme** r
     return Boundary([&] {
         com::CheckPointer(result);
         *result = nullptr;
-        const AnsiString name = FullText(filename);
+        const std::string name = FileNameText(filename);
         // The name is tested where the panel will open it (a ".\" name under the program's
         // directory); a missing file is no error, only no theme.
         if (!FileExists(map_->MakeAbsolutePath(name))) return;
@@ -285,10 +285,10 @@ HRESULT TVynMapX::ClearMap() {
 // ---- Export and painting -------------------------------------------------------------------------
 
 HRESULT TVynMapX::SaveToBmp(BSTR filename, std::int32_t format) {
-    return Boundary([&] { map_->SaveToBmp(FullText(filename), format); });
+    return Boundary([&] { map_->SaveToBmp(FileNameText(filename), format); });
 }
 HRESULT TVynMapX::SaveToJPG(BSTR filename, std::int32_t format, std::int32_t quality) {
-    return Boundary([&] { map_->SaveToJPG(FullText(filename), format, quality); });
+    return Boundary([&] { map_->SaveToJPG(FileNameText(filename), format, quality); });
 }
 HRESULT TVynMapX::PaintToDC(std::int32_t dc, std::int32_t x, std::int32_t y, std::int32_t width,
                             std::int32_t height, std::int32_t options) {
@@ -578,10 +578,10 @@ HRESULT TVynMapX::put_MapName(BSTR v) {
     return Boundary([&] { map_->SetMapName(FullText(v)); });
 }
 HRESULT TVynMapX::get_Filename(BSTR* v) {
-    return Boundary([&] { com::CheckPointer(v), *v = com::AnsiToBstr(map_->FileName()); });
+    return Boundary([&] { com::CheckPointer(v), *v = com::Utf8ToBstr(map_->FileName()); });
 }
 HRESULT TVynMapX::put_Filename(BSTR v) {
-    return Boundary([&] { map_->SetFileName(FullText(v)); });
+    return Boundary([&] { map_->SetFileName(FileNameText(v)); });
 }
 
 }  // namespace vyn

@@ -53,7 +53,7 @@ com::HRESULT TZLTheme::put_Name(com::BSTR v) {
 com::HRESULT TZLTheme::get_Filename(com::BSTR* v) {
     return Boundary([&] {
         com::CheckPointer(v);
-        *v = com::AnsiToBstr(Alive().FileName());
+        *v = com::Utf8ToBstr(Alive().FileName());
     });
 }
 
@@ -214,7 +214,7 @@ com::HRESULT TZLTheme::LoadFromFile(com::BSTR Filename) {
 com::HRESULT TZLTheme::ConvertToZXF(com::BSTR value) {
     // File names are not cut. The converter reports its own failures to the user (a theme that
     // cannot be loaded); files that cannot be written raise and leave as a failure result.
-    return Boundary([&] { ConvertToNative(Alive(), com::BstrToAnsi(value)); });
+    return Boundary([&] { ConvertToNative(Alive(), com::BstrToUtf8(value)); });
 }
 
 com::HRESULT TZLTheme::get_Priority(std::int32_t* v) {

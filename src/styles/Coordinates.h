@@ -38,6 +38,9 @@ std::int32_t SafeRound(double x);
 
 // Degrees to micro-degrees: SafeRound(degrees x 1,000,000).
 std::int32_t ToMicro(double degrees);
+// Degrees that ToMicro holds as they are: finite, and below 2147.483647 in magnitude. Anything
+// else would collapse to 1 micro-degree.
+bool IsMicroDegrees(double degrees);
 
 // Nearest integer, halves to even, saturated to the 32-bit range (NaN gives 0). Used where a far
 // point must stay far (pixel conversions) rather than collapse to SafeRound's 1.

@@ -1,9 +1,7 @@
 #include "themes/MifReader.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <limits>
-#include <system_error>
 
 #include "platform/core/files.h"
 #include "platform/core/numbers.h"
@@ -49,7 +47,12 @@ std::string_view NextToken(std::string_view& s) {
     return token;
 }
 
-std::int32_t TokenMicro(std::string_view& s) { return ToMicro(StrToFloatDef(NextToken(s))); }
+// A coordinate that is no degrees sets `notDegrees` (and gives 1) rather than collapse unseen.
+std::int32_t TokenMicro(std::string_view& s, bool& notDegrees) {
+    const double degrees = StrToFloatDef(NextToken(s));
+    if (!IsMicroDegrees(degrees)) notDegrees = true;
+    return ToMicro(degrees);
+}
 
 TMifColumn ParseColumn(std::string_view line, AnsiString& wholeName) {
     std::string_view rest = line;
@@ -91,11 +94,6 @@ TMifColumn ParseColumn(std::string_view line, AnsiString& wholeName) {
 }
 
 }  // namespace
-
-bool IsRegularDataFile(std::string_view name) {
-    std::error_code ec;
-    return std::filesystem::is_regular_file(std::filesystem::path(NativePath(name)), ec);
-}
 
 bool ReadMifLine(TStream& stream, AnsiString& line) {
     line.clear();
@@ -164,8 +162,8 @@ TMifObjectReader::TMifObjectReader(TStream& stream, std::int32_t version, TScrat
 void TMifObjectReader::ReadCoordinates(std::int64_t n) {
     for (std::int64_t i = 0; i < n && ReadMifLine(stream_, line_); ++i) {
         std::string_view s = line_;
-        const std::int32_t x = TokenMicro(s);
-        const std::int32_t y = TokenMicro(s);
+        const std::int32_t x = TokenMicro(s, notDegrees_);
+        const std::int32_t y = TokenMicro(s, notDegrees_);
         table_.AddPoint(x, y);
     }
 }
@@ -210,16 +208,17 @@ void TMifObjectReader::ReadText(std::string_view rest, TMifObject& object) {
     TMicroExtents r{};
     if (ReadMifLine(stream_, line_)) {
         std::string_view s = line_;
-        const std::int32_t x1 = TokenMicro(s);
-        const std::int32_t y1 = TokenMicro(s);
-        const std::int32_t x2 = TokenMicro(s);
-        const std::int32_t y2 = TokenMicro(s);
+        const std::int32_t x1 = TokenMicro(s, notDegrees_);
+        const std::int32_t y1 = TokenMicro(s, notDegrees_);
+        const std::int32_t x2 = TokenMicro(s, notDegrees_);
+        const std::int32_t y2 = TokenMicro(s, notDegrees_);
         r = {std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)};
     }
     object.Rect = r;
 }
 
 bool TMifObjectReader::Next(TMifObject& object) {
+    if (notDegrees_) return false;
     for (;;) {
         const std::int64_t offset = stream_.Position();
         if (!ReadMifLine(stream_, line_)) return false;
@@ -232,8 +231,8 @@ bool TMifObjectReader::Next(TMifObject& object) {
         if (word == "POINT") {
             object.Kind = kDwgPoints;
             std::string_view s = rest;
-            const std::int32_t x = TokenMicro(s);
-            const std::int32_t y = TokenMicro(s);
+            const std::int32_t x = TokenMicro(s, notDegrees_);
+            const std::int32_t y = TokenMicro(s, notDegrees_);
             table_.AddPoint(x, y);
         } else if (word == "PLINE") {
             object.Kind = kDwgPolyline;
@@ -261,6 +260,10 @@ bool TMifObjectReader::Next(TMifObject& object) {
             continue;  // Pen, Brush, Symbol, Smooth, Center, Font and any other line
         }
         object.Keyword = std::move(word);
+        if (notDegrees_) {
+            table_.Clear();
+            return false;
+        }
         return true;
     }
 }

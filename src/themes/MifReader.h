@@ -31,9 +31,6 @@ constexpr std::size_t kMaxMifLine = 255;
 // The longest column name kept in TMifColumn::Name (the whole name is kept in the name list).
 constexpr std::size_t kMaxMifColumnName = 40;
 
-// The file is there and is a regular file: no directory, FIFO or device, whose opening or
-// reading could block or never end.
-bool IsRegularDataFile(std::string_view name);
 
 // Reads the next line without its end (CR LF, LF or a CR alone), its first kMaxMifLine bytes kept.
 // False, with an empty line, at the end of the stream.
@@ -91,8 +88,11 @@ public:
 
     // Reads the next object: the table is cleared and filled with its points (a point set: plain
     // points; a polyline or region: one part per section or ring, a count of 0 or less giving a
-    // part of no points). False at the end of the stream.
+    // part of no points). False at the end of the stream, and from an object with a coordinate
+    // beyond the range of micro-degrees on (NotDegrees).
     bool Next(TMifObject& object);
+    // The reading ended at a coordinate that is no degrees (a file in metres or feet).
+    bool NotDegrees() const { return notDegrees_; }
     // Reads the object whose clause line starts at `offset` (an Offset answered by Next).
     bool ReadAt(std::int64_t offset, TMifObject& object);
 
@@ -106,6 +106,7 @@ private:
     std::int32_t version_;
     TScratchTable& table_;
     AnsiString line_;
+    bool notDegrees_ = false;
 };
 
 }  // namespace vyn

@@ -60,7 +60,7 @@ bool LoadMif(Tdwg& theme, std::string_view name) {
     if (theme.Connect()) return false;
     theme.SetFileName(name);
     if (!FileExists(theme.FileName())) return true;
-    if (!IsRegularDataFile(theme.FileName())) return false;
+    if (!IsRegularFile(theme.FileName())) return false;
     try {
         TXstream stream(theme.FileName(), fmOpenRead | fmShareDenyNone);
         MifLinkOf(theme);
@@ -72,7 +72,10 @@ bool LoadMif(Tdwg& theme, std::string_view name) {
         while (theme.Count < kMaxObjects && reader.Next(object)) {
             if (!AddObject(theme, object, table)) return false;
         }
+        if (reader.NotDegrees()) throw ECoordinateRange();
         return true;
+    } catch (const ECoordinateRange&) {
+        throw;
     } catch (const std::exception&) {
         return false;
     }
@@ -81,7 +84,7 @@ bool LoadMif(Tdwg& theme, std::string_view name) {
 bool ConnectMif(Tdwg& theme, std::string_view name) {
     theme.SetFileName(name);
     if (!FileExists(theme.FileName())) return true;
-    if (!IsRegularDataFile(theme.FileName())) return false;
+    if (!IsRegularFile(theme.FileName())) return false;
     try {
         TXstream stream(theme.FileName(), fmOpenRead | fmShareDenyNone);
         TMidLink& link = MifLinkOf(theme);
@@ -101,6 +104,7 @@ bool ConnectMif(Tdwg& theme, std::string_view name) {
                     for (const TIntPoint& p : table.Points()) Grow(bounds, p.X, p.Y);
                 }
             }
+            if (reader.NotDegrees()) throw ECoordinateRange();
         }
         link.ObjectIndex.Version = header.Version;
         link.ObjectIndex.Offsets = std::move(offsets);
@@ -108,6 +112,8 @@ bool ConnectMif(Tdwg& theme, std::string_view name) {
         theme.SetConnected(true);
         theme.Count = std::int32_t(link.ObjectIndex.Offsets.size());
         return true;
+    } catch (const ECoordinateRange&) {
+        throw;
     } catch (const std::exception&) {
         return false;
     }
@@ -115,7 +121,7 @@ bool ConnectMif(Tdwg& theme, std::string_view name) {
 
 bool DrawMif(Tdwg& theme, const TMifDrawEvent& draw) {
     if (!theme.Connect() || !FileExists(theme.FileName())) return true;
-    if (!IsRegularDataFile(theme.FileName())) return false;
+    if (!IsRegularFile(theme.FileName())) return false;
     try {
         TXstream stream(theme.FileName(), fmOpenRead | fmShareDenyNone);
         MifLinkOf(theme);
@@ -130,7 +136,12 @@ bool DrawMif(Tdwg& theme, const TMifDrawEvent& draw) {
             if (draw) draw(*record, index);
             theme.DropLast();
         }
+        if (reader.NotDegrees()) throw ECoordinateRange();
         return true;
+    } catch (const ECoordinateRange&) {
+        theme.DropLast();
+        theme.MarkPartlyRead();
+        return false;
     } catch (const std::exception&) {
         theme.DropLast();
         return false;
@@ -138,7 +149,7 @@ bool DrawMif(Tdwg& theme, const TMifDrawEvent& draw) {
 }
 
 TDwgObject* ReadMifObject(Tdwg& theme, std::int32_t i) {
-    if (!theme.Connect() || !IsRegularDataFile(theme.FileName())) return nullptr;
+    if (!theme.Connect() || !IsRegularFile(theme.FileName())) return nullptr;
     auto* link = dynamic_cast<TMidLink*>(theme.MidLink.get());
     if (!link || i < 0 || std::size_t(i) >= link->ObjectIndex.Offsets.size()) return nullptr;
     try {

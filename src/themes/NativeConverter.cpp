@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "platform/core/exceptions.h"
@@ -61,6 +62,7 @@ void WriteParts(TStream& out, const TPartList& parts) {
 }
 
 // The file kind and the parts of an object; kind 0 when it is to be written as a placeholder.
+// The parts of a point set, polyline or region are given even when they do not fit (PartsFit).
 std::uint8_t FileParts(const TDwgObject& object, TPartList& parts, std::vector<TIntPoint>& corners) {
     parts.clear();
     if (!object.HasGeometry()) return 0;
@@ -97,11 +99,21 @@ std::uint8_t FileParts(const TDwgObject& object, TPartList& parts, std::vector<T
         default:
             return 0;
     }
-    if (parts.empty() || !PartsFit(parts)) {
-        parts.clear();
-        return 0;
+    return parts.empty() ? 0 : kind;
+}
+
+// Raises EConvertError naming the first object whose steps the format cannot hold.
+void CheckSteps(Tdwg& theme) {
+    TPartList parts;
+    std::vector<TIntPoint> corners;
+    for (std::int32_t k = 0; k < theme.Count; ++k) {
+        const TDwgObject* object = theme.Object(k);
+        if (!object || FileParts(*object, parts, corners) == 0 || PartsFit(parts)) continue;
+        throw EConvertError("Cannot convert \"" + Utf8ToAnsi(ExtractFileName(theme.FileName())) + "\" to the native format: object " +
+                            std::to_string(k) +
+                            " has coordinates more than 536.870911 degrees apart, which the format cannot hold "
+                            "(are they degrees?)");
     }
-    return kind;
 }
 
 // A record the readers keep as a polyline of no parts: the text kind, with the parts given or a
@@ -160,6 +172,7 @@ bool ConvertToNative(Tdwg& theme, std::string_view destination) {
         return false;
     }
     if (theme.Capacity() == 0) return false;
+    CheckSteps(theme);
 
     const AnsiString zxfName = ChangeFileExt(destination, ".ZXF");
     const AnsiString zdbName = ChangeFileExt(destination, ".ZDB");

@@ -7,9 +7,8 @@
 // row. What the format cannot express is written so that the file stays aligned:
 //  - a point set is written as its first point;
 //  - a polyline or region is written without its parts of no points;
-//  - an object with nothing left to write (no points at all, no geometry), a text, and an object
-//    whose coordinate differences leave the range of the variable-length integers are written as
-//    records of the text kind, which the readers keep as polylines of no parts;
+//  - an object with nothing left to write (no points at all, no geometry) and a text are written
+//    as records of the text kind, which the readers keep as polylines of no parts;
 //  - styles above 127 do not fit the style byte: such objects are written with style 0.
 //
 // The table has one field per attribute field of the theme, in the theme's order, as long as they
@@ -18,6 +17,11 @@
 // kept) and type; types B, S, I and D (numbers stored as bytes) take their size as length, every
 // other type holds text and is made wide enough for the longest value of the theme (its declared
 // width when that is larger, at most 255).
+//
+// A coordinate step beyond the range of the variable-length integers (more than 536.870911 degrees
+// from the point before, or from 0 for an object's first point: no data in degrees does that) has
+// no form in the file at all: the conversion then fails before anything is written, naming the
+// first such object, rather than lose the object.
 //
 // Both files are written to temporary files and replace the targets only once both are complete:
 // a conversion that fails leaves the files that were there before as they were.
@@ -31,7 +35,8 @@ class Tdwg;
 // A connected theme is scanned again, a theme neither loaded nor connected is loaded; a theme that
 // is then not loaded (a connected theme always) shows the message "File must be loaded to Convert"
 // ("Error", OK) and nothing is written. A theme to which no object was ever added writes nothing.
-// Answers true when the files were written. Raises EFCreateError when a file cannot be created,
+// Answers true when the files were written. Raises EConvertError for an object whose coordinate
+// steps the format cannot hold (nothing is written), EFCreateError when a file cannot be created,
 // EWriteError when it cannot be written or put in place.
 bool ConvertToNative(Tdwg& theme, std::string_view destination);
 

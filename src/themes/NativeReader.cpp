@@ -1,9 +1,11 @@
 #include "themes/NativeReader.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
 #include "platform/core/exceptions.h"
+#include "themes/TScratchTable.h"
 
 namespace vyn {
 
@@ -81,6 +83,16 @@ bool ReadNativeHeader(TStream& stream, TNativeHeader& header) {
     return true;
 }
 
+std::int32_t NativeRecordBound(std::int32_t count, std::int64_t fileSize) {
+    if (count <= 0) return 0;
+    const std::int64_t room = std::max<std::int64_t>(fileSize - kNativeHeaderSize, 0) / kNativeMinRecordSize;
+    return std::int32_t(std::min<std::int64_t>(count, room));
+}
+
+bool IsNativeKind(std::uint8_t kind) {
+    return kind == kZxfPoints || kind == kZxfPolyline || kind == kZxfRegion || kind == kZxfText;
+}
+
 void WriteNativeHeader(TStream& stream, std::int32_t count, const TMicroExtents& extents) {
     std::uint8_t bytes[kNativeHeaderSize] = {};
     std::memcpy(bytes, kMagic, sizeof kMagic);
@@ -97,18 +109,53 @@ void WriteNativeHeader(TStream& stream, std::int32_t count, const TMicroExtents&
 TNativeRecordReader::TNativeRecordReader(TStream& stream, std::int32_t maxPoints, std::int32_t maxParts)
     : stream_(stream), maxPoints_(maxPoints < 0 ? 0 : maxPoints), maxParts_(maxParts < 0 ? 0 : maxParts) {}
 
+TNativeRecordReader::TNativeRecordReader(TStream& stream, TScratchTable& table) : stream_(stream), table_(&table) {}
+
+std::span<const TIntPoint> TNativeRecordReader::Points() const { return table_ ? table_->Points() : points_; }
+
+std::span<const std::int32_t> TNativeRecordReader::Lengths() const {
+    return table_ ? table_->Lengths() : lengths_;
+}
+
+void TNativeRecordReader::ClearObject() {
+    if (table_) {
+        table_->Clear();
+        return;
+    }
+    points_.clear();
+    lengths_.clear();
+}
+
+bool TNativeRecordReader::BeginPart() {
+    if (table_) return table_->BeginPart();
+    // A part is kept only with room for at least one of its points.
+    if (std::int64_t(lengths_.size()) >= maxParts_ || std::int64_t(points_.size()) >= maxPoints_) return false;
+    lengths_.push_back(0);
+    return true;
+}
+
+bool TNativeRecordReader::AddPoint(TIntPoint p) {
+    if (table_) return table_->AddPoint(p);
+    if (std::int64_t(points_.size()) >= maxPoints_) return false;
+    points_.push_back(p);
+    ++lengths_.back();
+    return true;
+}
+
 bool TNativeRecordReader::ReadByte(std::uint8_t& b) { return stream_.Read(&b, 1) == 1; }
 
 TNativeRecordReader::Result TNativeRecordReader::Next(TNativeRecord& record) {
     record = TNativeRecord();
-    points_.clear();
-    lengths_.clear();
+    ClearObject();
+    const std::int64_t start = stream_.Position();
     std::uint8_t b = 0;
     if (!ReadByte(b)) return Result::End;
     while (b & kZxfStyle) {
         style_ = std::uint8_t(b & 0x7F);
         if (!ReadByte(b)) return Result::Damaged;
     }
+    // No writer makes other kinds: what follows such a byte is no record (a file of zeros).
+    if (!IsNativeKind(std::uint8_t(b & kZxfKindMask))) return Result::Damaged;
     std::int64_t number = recordNumber_;
     if (b & kZxfNextRecord) {
         number += 1;
@@ -118,9 +165,8 @@ TNativeRecordReader::Result TNativeRecordReader::Next(TNativeRecord& record) {
         number += step;
     }
     if (number < kMinRecordNumber || number > kMaxRecordNumber) return Result::Damaged;
-    if (!ReadParts(record)) {
-        points_.clear();
-        lengths_.clear();
+    if (!ReadParts(record) || stream_.Position() <= start) {
+        ClearObject();
         return Result::Damaged;
     }
     recordNumber_ = number;
@@ -140,13 +186,7 @@ bool TNativeRecordReader::ReadParts(TNativeRecord& record) {
             record.ZeroCount = true;
             break;
         }
-        // A part is kept only with room for at least one of its points.
-        const bool keep = !cut && std::int64_t(lengths_.size()) < maxParts_ &&
-                          std::int64_t(points_.size()) < maxPoints_;
-        if (keep)
-            lengths_.push_back(0);
-        else
-            cut = true;
+        if (!cut && !BeginPart()) cut = true;
         const std::int64_t n = count < 0 ? -std::int64_t(count) : std::int64_t(count);
         for (std::int64_t j = 0; j < n; ++j) {
             std::int32_t dx = 0, dy = 0;
@@ -155,12 +195,7 @@ bool TNativeRecordReader::ReadParts(TNativeRecord& record) {
             y += dy;
             if (!InInt32(x) || !InInt32(y)) return false;
             if (cut) continue;
-            if (std::int64_t(points_.size()) < maxPoints_) {
-                points_.push_back(TIntPoint{std::int32_t(x), std::int32_t(y)});
-                ++lengths_.back();
-            } else {
-                cut = true;
-            }
+            if (!AddPoint(TIntPoint{std::int32_t(x), std::int32_t(y)})) cut = true;
         }
         if (count < 0) break;
     }

@@ -25,11 +25,13 @@
 //     count of 0 ends the object. A point set is written as one part of one point: -1, X, Y.
 //
 // Files are outside data. Every byte is checked to have been read: a file that ends inside a
-// record, a point that leaves the 32-bit range, a record number that leaves it, all end the read
-// as damaged, and a count from the file never drives an allocation — the arrays grow only with
-// the points actually read. An object larger than the reader's limits keeps its beginning (every
-// part up to the one in which a limit was reached, that part with the points that fitted); the
-// rest of it is read over, so that the next record is read from where it starts.
+// record, a kind byte of no kind of the format (a file of zeros), a point that leaves the 32-bit
+// range, a record number that leaves it, all end the read as damaged, and a count from the file
+// never drives an allocation — the arrays grow only with the points actually read. The header's
+// object count is bounded by the records the rest of the file can hold (NativeRecordBound). An
+// object larger than the reader's limits keeps its beginning (every part up to the one in which a
+// limit was reached, that part with the points that fitted); the rest of it is read over, so that
+// the next record is read from where it starts.
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -38,6 +40,8 @@
 #include "styles/Coordinates.h"
 
 namespace vyn {
+
+class TScratchTable;
 
 constexpr std::int64_t kNativeHeaderSize = 32;
 
@@ -74,6 +78,13 @@ struct TNativeHeader {
 
 // The 32 header bytes from the stream's position; false when fewer are there.
 bool ReadNativeHeader(TStream& stream, TNativeHeader& header);
+// The smallest record: a kind byte and a part count of 0.
+constexpr std::int64_t kNativeMinRecordSize = 2;
+// The header's count as far as a file of `fileSize` bytes can hold that many records: 0 for a
+// negative count, at most (fileSize - 32) / kNativeMinRecordSize.
+std::int32_t NativeRecordBound(std::int32_t count, std::int64_t fileSize);
+// A kind of the format: point set, polyline, region or text.
+bool IsNativeKind(std::uint8_t kind);
 // The 32 header bytes: the magic, the count, the extents as Xmin, Ymax, Xmax, Ymin, zeros.
 void WriteNativeHeader(TStream& stream, std::int32_t count, const TMicroExtents& extents);
 
@@ -96,23 +107,33 @@ public:
         Damaged,  // the stream ended inside a record, or it holds values out of range
     };
 
-    // The most points and parts kept of one object.
+    // The most points and parts kept of one object, in arrays of the reader's own.
     TNativeRecordReader(TStream& stream, std::int32_t maxPoints, std::int32_t maxParts);
+    // The objects built in `table` (not owned; cleared by each record), within its limits and by
+    // its cut policy (TScratchTable.h).
+    TNativeRecordReader(TStream& stream, TScratchTable& table);
 
     // Reads the next record into `record`, its points and part lengths into Points() and
     // Lengths(). On End or Damaged nothing of the record is kept and the read should stop.
+    // A record that would leave the stream where it started is damaged too.
     Result Next(TNativeRecord& record);
 
-    std::span<const TIntPoint> Points() const { return points_; }
-    std::span<const std::int32_t> Lengths() const { return lengths_; }
+    std::span<const TIntPoint> Points() const;
+    std::span<const std::int32_t> Lengths() const;
 
 private:
     bool ReadByte(std::uint8_t& b);
     bool ReadParts(TNativeRecord& record);
+    void ClearObject();
+    // Starts a part; false when it cannot be kept.
+    bool BeginPart();
+    // Appends a point to the part begun; false when it cannot be kept.
+    bool AddPoint(TIntPoint p);
 
     TStream& stream_;
-    std::int32_t maxPoints_;
-    std::int32_t maxParts_;
+    TScratchTable* table_ = nullptr;
+    std::int32_t maxPoints_ = 0;
+    std::int32_t maxParts_ = 0;
     std::uint8_t style_ = 0;
     std::int64_t recordNumber_ = 0;
     std::vector<TIntPoint> points_;

@@ -9,6 +9,7 @@
 #include "styles/TXstream.h"
 #include "themes/MifReader.h"
 #include "themes/NativeReader.h"
+#include "themes/TScratchTable.h"
 #include "themes/Tdbx.h"
 #include "themes/Tdwg.h"
 #include "themes/ThemeDrawers.h"
@@ -62,7 +63,7 @@ bool LoadNative(Tdwg& theme, std::string_view name) {
     if (theme.Connect()) return false;
     theme.SetFileName(name);
     if (!FileExists(theme.FileName())) return true;
-    if (!IsRegularDataFile(theme.FileName())) return false;
+    if (!IsRegularFile(theme.FileName())) return false;
     try {
         TXstream stream(theme.FileName(), fmOpenRead | fmShareDenyNone);
         NativeTableOf(theme);
@@ -73,9 +74,12 @@ bool LoadNative(Tdwg& theme, std::string_view name) {
         }
         TNativeRecordReader reader(stream, kLoadPoints, kLoadParts);
         TNativeRecord record;
-        for (std::int32_t i = 0; i < header.Count; ++i) {
+        const std::int32_t count = NativeRecordBound(header.Count, stream.Size());
+        bool ended = false;
+        for (std::int32_t i = 0; i < count && !ended; ++i) {
             if (reader.Next(record) != TNativeRecordReader::Result::Object) {
                 Beep();
+                ended = true;
                 break;
             }
             if (record.ZeroCount) Beep();
@@ -83,6 +87,7 @@ bool LoadNative(Tdwg& theme, std::string_view name) {
             if (!object) return false;
             object->Style = record.Style;
         }
+        if (!ended && count < header.Count) Beep();  // the file holds fewer records than announced
         return true;
     } catch (const std::exception&) {
         return false;
@@ -92,15 +97,18 @@ bool LoadNative(Tdwg& theme, std::string_view name) {
 bool ConnectNative(Tdwg& theme, std::string_view name) {
     theme.SetFileName(name);
     if (!FileExists(theme.FileName())) return true;
-    if (!IsRegularDataFile(theme.FileName())) return false;
+    if (!IsRegularFile(theme.FileName())) return false;
     try {
         TNativeHeader header;
+        std::int64_t size = 0;
         {
             TXstream stream(theme.FileName(), fmOpenRead | fmShareDenyNone);
             if (!ReadNativeHeader(stream, header) || !header.Magic) return false;
+            size = stream.Size();
         }
         theme.Extents = header.Extents;
-        theme.Count = std::max(header.Count, 0);
+        // No more objects than the file can hold records.
+        theme.Count = NativeRecordBound(header.Count, size);
         theme.SetConnected(true);
         NativeTableOf(theme);
         return true;
@@ -111,7 +119,7 @@ bool ConnectNative(Tdwg& theme, std::string_view name) {
 
 bool DrawNative(Tdwg& theme, const TNativeDrawEvent& draw) {
     if (!theme.Connect() || !FileExists(theme.FileName())) return true;
-    if (!IsRegularDataFile(theme.FileName())) return false;
+    if (!IsRegularFile(theme.FileName())) return false;
     try {
         TXstream stream(theme.FileName(), fmOpenRead | fmShareDenyNone);
         NativeTableOf(theme);
@@ -120,11 +128,14 @@ bool DrawNative(Tdwg& theme, const TNativeDrawEvent& draw) {
             Beep();
             return true;
         }
-        TNativeRecordReader reader(stream, kNativeDrawPoints, kNativeDrawParts);
+        TNativeRecordReader reader(stream, ScratchTable());
         TNativeRecord record;
-        for (std::int32_t i = 0; i < header.Count; ++i) {
+        const std::int32_t count = NativeRecordBound(header.Count, stream.Size());
+        bool ended = false;
+        for (std::int32_t i = 0; i < count && !ended; ++i) {
             if (reader.Next(record) != TNativeRecordReader::Result::Object) {
                 Beep();
+                ended = true;
                 break;
             }
             if (record.ZeroCount) Beep();
@@ -135,6 +146,7 @@ bool DrawNative(Tdwg& theme, const TNativeDrawEvent& draw) {
             if (draw) draw(*object, record.RecordNumber - 1);
             theme.DropLast();
         }
+        if (!ended && count < header.Count) Beep();
         return true;
     } catch (const std::exception&) {
         theme.DropLast();

@@ -24,18 +24,13 @@ class Tdwg;
 class TDwgObject;
 class Tdbx;
 
-// The most points and parts of one object drawn from disk; beyond them an object keeps its
-// beginning.
-constexpr std::int32_t kNativeDrawPoints = 15000;
-constexpr std::int32_t kNativeDrawParts = 101;
-
 // Reads every object of the file into the theme's store (the theme must not be connected) and
 // opens the ".zdb" table. Nothing for a missing file. False when the file cannot be read or an
 // object's geometry cannot be allocated (the theme then counts as failed).
 bool LoadNative(Tdwg& theme, std::string_view name);
 
 // SetFileName(name), then reads the header: with the magic "ZOLVA", Count := its count (0 when
-// negative), Extents := its extents, connected mode on and the table opened. Nothing for a missing
+// negative, at most the records the file can hold: NativeRecordBound), Extents := its extents, connected mode on and the table opened. Nothing for a missing
 // file; false, and the theme left unconnected, for a file that is not a ".ZXF" (no magic, or too
 // short for the header) or cannot be read.
 bool ConnectNative(Tdwg& theme, std::string_view name);
@@ -44,8 +39,8 @@ bool ConnectNative(Tdwg& theme, std::string_view name);
 using TNativeDrawEvent = std::function<void(TDwgObject& record, std::int32_t index)>;
 
 // The drawing walk of a connected theme: opens the table again, reads the file from the start,
-// and for each point set, polyline and region fills the scratch record (at most kNativeDrawPoints
-// points and kNativeDrawParts parts), calls `draw` with its record number - 1 and frees it
+// and for each point set, polyline and region fills the scratch record (built in the process's
+// scratch table, whose limits and cut policy apply), calls `draw` with its record number - 1 and frees it
 // (DropLast). Nothing for a theme that is not connected or a missing file; false when the file
 // cannot be read or a geometry cannot be allocated (the objects drawn so far stand).
 bool DrawNative(Tdwg& theme, const TNativeDrawEvent& draw);

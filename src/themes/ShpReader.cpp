@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <utility>
 
 #include "themes/Laea.h"
 #include "themes/Tdwg.h"
@@ -90,6 +91,8 @@ bool IsDatelineBox(const TShpBox& d) {
     return a > b ? a - b < s : b - a < s;
 }
 
+bool IsDatelineFile(const TShpBox& degrees, bool wideObject) { return wideObject && IsDatelineBox(degrees); }
+
 TShpBox DatelineShifted(const TShpBox& d) {
     TShpBox r = d;
     if (d.Xmin > 0) {
@@ -126,13 +129,41 @@ bool TShpReader::ReadHeader() {
     header_.Projected = IsProjectedBox(header_.Box);
     header_.Degrees = header_.Projected ? LaeaBoxInDegrees(header_.Box) : header_.Box;
     ended_ = false;
+    notDegrees_ = false;
+    // The box of a file that holds records bounds its points: one beyond micro-degrees tells that
+    // the file is in other units before any record is read. (An empty file's box says nothing.)
+    const TShpBox& d = header_.Degrees;
+    if (size_ > kShpHeaderSize && !(IsMicroDegrees(d.Xmin) && IsMicroDegrees(d.Ymin) && IsMicroDegrees(d.Xmax) &&
+                                     IsMicroDegrees(d.Ymax)))
+        ended_ = notDegrees_ = true;
     return true;
 }
 
 TIntPoint TShpReader::Convert(double x, double y) const {
     if (header_.Projected) LaeaInverse(x, y, x, y);
     if (Dateline) x = Wrap(x);
+    if (!IsMicroDegrees(x) || !IsMicroDegrees(y)) {
+        notDegrees_ = true;
+        return {1, 1};
+    }
     return {ToMicro(x), ToMicro(y)};
+}
+
+void TShpReader::NoteBox(const TShpBox& stored) {
+    if (wideObject_) return;
+    double west = stored.Xmin, east = stored.Xmax;
+    if (header_.Projected) {
+        west = 180;
+        east = -180;
+        for (const auto& [x, y] : {std::pair{stored.Xmin, stored.Ymin}, std::pair{stored.Xmin, stored.Ymax},
+                                   std::pair{stored.Xmax, stored.Ymin}, std::pair{stored.Xmax, stored.Ymax}}) {
+            double lon = 0, lat = 0;
+            if (!LaeaInverse(x, y, lon, lat)) continue;
+            west = std::min(west, lon);
+            east = std::max(east, lon);
+        }
+    }
+    wideObject_ = east - west > 180;
 }
 
 bool TShpReader::OutsideView(const TShpBox& stored) const {
@@ -143,7 +174,7 @@ bool TShpReader::OutsideView(const TShpBox& stored) const {
 
 TShpRead TShpReader::Next(TShpRecord& record) {
     // A record passed over as damaged also sets damaged_, so the end keeps its own answer.
-    if (ended_) return endedDamaged_ ? TShpRead::Damaged : TShpRead::End;
+    if (ended_) return notDegrees_ ? TShpRead::NotDegrees : endedDamaged_ ? TShpRead::Damaged : TShpRead::End;
     const std::int64_t offset = next_;
     if (offset >= size_) {
         ended_ = true;
@@ -162,7 +193,14 @@ TShpRead TShpReader::Next(TShpRecord& record) {
     }
     next_ = offset + 8 + content;
     record.ShapeType = LittleInt32(head + 8);
-    if (!Geometry) return TShpRead::Record;
+    if (!Geometry) {
+        // The scan learns whether an object spans the meridian from the record's box alone.
+        std::uint8_t box[32];
+        if ((record.ShapeType == kShpPolyLine || record.ShapeType == kShpPolygon) && content >= 44 &&
+            ReadAt(offset + 12, box, 32))
+            NoteBox(ReadBox(box));
+        return TShpRead::Record;
+    }
 
     bool sound = true;
     switch (record.ShapeType) {
@@ -183,6 +221,12 @@ TShpRead TShpReader::Next(TShpRecord& record) {
         default:  // null, and every type not read
             break;
     }
+    if (notDegrees_) {
+        record.Kind = 0;
+        table_.Clear();
+        ended_ = true;
+        return TShpRead::NotDegrees;
+    }
     if (!sound) {
         record.Kind = 0;
         record.Damaged = damaged_ = true;
@@ -198,6 +242,7 @@ bool TShpReader::ReadParts(std::int64_t offset, std::int64_t content, TShpRecord
     const std::int64_t p = LittleInt32(b + 32);
     const std::int64_t m = LittleInt32(b + 36);
     if (p < 0 || m < 0 || 44 + 4 * p + 16 * m > content) return false;
+    NoteBox(ReadBox(b));
     if (OutsideView(ReadBox(b))) {
         record.Culled = true;
         return true;

@@ -57,13 +57,20 @@ bool IsProjectedBox(const TShpBox& box);
 // degrees like the points of such a file.
 TShpBox LaeaBoxInDegrees(const TShpBox& metres);
 
-// The dateline decision of a box in degrees: with s its width and W(x) = x - 360 for x > 0,
-// a := W(Xmax), b := W(Xmin), the mode holds when a > b and a - b < s, or a <= b and b - a < s.
-// For a box that holds longitude 0 this means a box wider than 180°, whose data is taken to cross
-// the 180° meridian: drawn from disk, its positive longitudes are moved below -180. A box that
-// reaches both -180 and 180 (within 1e-6) is a whole-world file, split at the meridian as world
-// data is, and is never in the mode.
+// The box side of the dateline decision, for a box in degrees: with s its width and
+// W(x) = x - 360 for x > 0, a := W(Xmax), b := W(Xmin), it holds when a > b and a - b < s, or
+// a <= b and b - a < s. For a box that holds longitude 0 this means a box wider than 180°. A box
+// that reaches both -180 and 180 (within 1e-6) is a whole-world file, split at the meridian as
+// world data is, and never holds.
 bool IsDatelineBox(const TShpBox& degrees);
+
+// The dateline decision of a file drawn from disk: its data cross the 180° meridian, so its
+// positive longitudes are moved below -180. A wide box alone does not tell (a world file of
+// points or of small objects, such as the cities of the world, has one): the mode holds when the
+// box does (IsDatelineBox) and at least one polyline or polygon spans more than 180° of longitude
+// by its own box (TShpReader::WideObject), as an object drawn the short way across the meridian
+// does. A point file never is in the mode.
+bool IsDatelineFile(const TShpBox& degrees, bool wideObject);
 
 // The box that holds every point of `degrees` once moved by the dateline shift: shifted whole
 // when it lies east of 0, unchanged when it lies west of 0 or on it, and from min(Xmin, -360) to 0
@@ -85,6 +92,8 @@ enum class TShpRead : std::uint8_t {
     End,      // the end of the file: every record was read
     Damaged,  // a record header or content cut short or that does not move forward: nothing
               // after it can be trusted, and the reading has ended
+    NotDegrees,  // a coordinate, or the box of a file that holds records, lies beyond the range of
+                 // micro-degrees once read (the file is in other units): the reading has ended
 };
 
 struct TShpRecord {
@@ -126,16 +135,23 @@ public:
 
     // A record was passed over as damaged, or the reading ended at a damaged record.
     bool Damaged() const { return damaged_; }
+    // A polyline or polygon read so far (also by a scan) spans more than 180° of longitude by its
+    // stored box (in a projected file, by the inverse projection of the box's corners).
+    bool WideObject() const { return wideObject_; }
 
     // The point (x, y) as the file holds it, in micro-degrees after the inverse projection (in a
-    // projected file) and the dateline shift (when asked for).
+    // projected file) and the dateline shift (when asked for). A point that is no degrees then
+    // gives (1, 1) and sets NotDegrees, which ends the reading.
     TIntPoint Convert(double x, double y) const;
+    // The reading ended at coordinates beyond the range of micro-degrees (TShpRead::NotDegrees).
+    bool NotDegrees() const { return notDegrees_; }
 
 private:
     bool ReadAt(std::int64_t offset, void* buffer, std::int64_t count);
     bool ReadParts(std::int64_t offset, std::int64_t content, TShpRecord& record);
     bool PointAt(std::int64_t i, double& x, double& y);
     bool OutsideView(const TShpBox& box) const;
+    void NoteBox(const TShpBox& stored);
 
     TStream& stream_;
     TScratchTable& table_;
@@ -145,6 +161,8 @@ private:
     bool ended_ = false;
     bool endedDamaged_ = false;  // the reading ended at a damaged record
     bool damaged_ = false;
+    bool wideObject_ = false;
+    mutable bool notDegrees_ = false;
     // The part starts of the current record, and a block of its points read ahead.
     std::vector<std::int32_t> starts_;
     std::vector<std::uint8_t> points_;

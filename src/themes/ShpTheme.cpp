@@ -61,7 +61,7 @@ bool LoadShp(Tdwg& theme, std::string_view name) {
     if (theme.Connect()) return false;
     theme.SetFileName(name);
     if (!FileExists(theme.FileName())) return true;
-    if (!IsRegularDataFile(theme.FileName())) return false;
+    if (!IsRegularFile(theme.FileName())) return false;
     try {
         TXstream stream(theme.FileName(), fmOpenRead | fmShareDenyNone);
         ShpTableOf(theme);
@@ -72,16 +72,19 @@ bool LoadShp(Tdwg& theme, std::string_view name) {
         while (theme.Count < kMaxObjects && reader.Next(record) == TShpRead::Record) {
             if (!AddObject(theme, record, table)) return false;
         }
+        if (reader.NotDegrees()) throw ECoordinateRange();
         theme.Extents = FileExtents(reader, false);
         if (reader.Damaged()) theme.MarkPartlyRead();
         return true;
+    } catch (const ECoordinateRange&) {
+        throw;
     } catch (const std::exception&) {
         return false;
     }
 }
 
 bool ScanShp(Tdwg& theme) {
-    if (!IsRegularDataFile(theme.FileName())) return false;
+    if (!IsRegularFile(theme.FileName())) return false;
     try {
         TXstream stream(theme.FileName(), fmOpenRead | fmShareDenyNone);
         ShpTableOf(theme);
@@ -91,10 +94,14 @@ bool ScanShp(Tdwg& theme) {
         std::int32_t count = 0;
         TShpRecord record;
         while (count < kMaxObjects && reader.Next(record) == TShpRead::Record) ++count;
+        if (reader.NotDegrees()) throw ECoordinateRange();
         theme.Count = count;
-        theme.Extents = FileExtents(reader, IsDatelineBox(reader.Header().Degrees));
+        theme.DatelineMode = IsDatelineFile(reader.Header().Degrees, reader.WideObject());
+        theme.Extents = FileExtents(reader, theme.DatelineMode);
         if (reader.Damaged()) theme.MarkPartlyRead();
         return true;
+    } catch (const ECoordinateRange&) {
+        throw;
     } catch (const std::exception&) {
         return false;
     }
@@ -103,7 +110,7 @@ bool ScanShp(Tdwg& theme) {
 bool ConnectShp(Tdwg& theme, std::string_view name) {
     theme.SetFileName(name);
     if (!FileExists(theme.FileName())) return true;
-    theme.SetName(ExtractFileName(theme.FileName()));
+    theme.SetName(Utf8ToAnsi(ExtractFileName(theme.FileName())));
     if (!ScanShp(theme)) return false;
     theme.SetConnected(true);
     return true;
@@ -111,14 +118,14 @@ bool ConnectShp(Tdwg& theme, std::string_view name) {
 
 bool DrawShp(Tdwg& theme, const TShpView* view, const TShpDrawEvent& draw) {
     if (!theme.Connect() || !FileExists(theme.FileName())) return true;
-    if (!IsRegularDataFile(theme.FileName())) return false;
+    if (!IsRegularFile(theme.FileName())) return false;
     try {
         TXstream stream(theme.FileName(), fmOpenRead | fmShareDenyNone);
         ShpTableOf(theme);
         TScratchTable& table = ScratchTable();
         TShpReader reader(stream, table);
         if (!reader.ReadHeader()) return false;
-        reader.Dateline = IsDatelineBox(reader.Header().Degrees);
+        reader.Dateline = theme.DatelineMode;
         if (view) reader.View = TShpBox{view->West, view->South, view->East, view->North};
         TShpRecord record;
         TShpRead read = TShpRead::Record;
@@ -131,8 +138,13 @@ bool DrawShp(Tdwg& theme, const TShpView* view, const TShpDrawEvent& draw) {
             if (draw) draw(*object, index);
             theme.DropLast();
         }
+        if (reader.NotDegrees()) throw ECoordinateRange();
         theme.Extents = FileExtents(reader, reader.Dateline);
         if (!reader.Damaged()) return true;
+        theme.MarkPartlyRead();
+        return false;
+    } catch (const ECoordinateRange&) {
+        theme.DropLast();
         theme.MarkPartlyRead();
         return false;
     } catch (const std::exception&) {

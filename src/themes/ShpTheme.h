@@ -11,9 +11,15 @@
 // place, and Count is the number of records either way.
 //
 // Extents are the header's box in micro-degrees (found by the inverse projection in a projected
-// file), not the objects' box. A connected file whose box makes it a dateline file (ShpReader.h) is
-// drawn with its positive longitudes moved below -180, and its Extents are then the box so moved;
-// a loaded one is never moved.
+// file), not the objects' box. A connected file whose data cross the 180° meridian (the scan's
+// dateline decision, IsDatelineFile in ShpReader.h, kept in Tdwg::DatelineMode) is drawn with its
+// positive longitudes moved below -180, and its Extents are then the box so moved; a loaded one
+// is never moved.
+//
+// Coordinates that are no degrees (a box or a point beyond the range of micro-degrees once read,
+// as in a file projected in metres or feet other than the equal-area projection the reader
+// knows) raise ECoordinateRange from loading and connecting, which fails the theme whole with a
+// message (Tdwg); drawing from disk stops there and marks the theme failed.
 //
 // A file cut short or damaged in its record structure keeps the records read before the damage,
 // loaded or connected; a record whose own counts are wrong is passed over in its place. Either
@@ -48,8 +54,8 @@ TShpView ShpViewOf(const TScale& view);
 // header or cannot be opened, or when a geometry cannot be allocated.
 bool LoadShp(Tdwg& theme, std::string_view name);
 
-// Opens the table, then walks the file: Count := the number of records (every type), Extents :=
-// the file's box (moved for a dateline file). False when the file cannot be opened or holds no
+// Opens the table, then walks the file: Count := the number of records (every type), DatelineMode
+// := the dateline decision, Extents := the file's box (moved for a dateline file). False when the file cannot be opened or holds no
 // whole header (Count and Extents are then left as they were).
 bool ScanShp(Tdwg& theme);
 

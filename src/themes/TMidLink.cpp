@@ -18,7 +18,7 @@ TMidLink::~TMidLink() = default;
 void TMidLink::Open(std::string_view mifName) {
     if (opened_) return;
     opened_ = true;
-    if (IsRegularDataFile(mifName)) {
+    if (IsRegularFile(mifName)) {
         try {
             TFileStream mif(mifName, fmOpenRead | fmShareDenyNone);
             TMifHeader header = ReadMifHeader(mif);
@@ -33,7 +33,7 @@ void TMidLink::Open(std::string_view mifName) {
 }
 
 void TMidLink::IndexMid(std::string_view midName) {
-    if (!IsRegularDataFile(midName)) return;
+    if (!IsRegularFile(midName)) return;
     try {
         auto stream = std::make_unique<TFileStream>(midName, fmOpenRead | fmShareDenyNone);
         std::vector<std::int64_t> starts{0};

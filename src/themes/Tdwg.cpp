@@ -24,7 +24,9 @@ AnsiString UpperAscii(std::string_view s) {
     return out;
 }
 
-AnsiString BaseName(std::string_view fileName) { return ChangeFileExt(ExtractFileName(fileName), ""); }
+// The theme's name from its file name: engine text of the name's last component, its extension
+// cut off.
+AnsiString BaseName(std::string_view fileName) { return Utf8ToAnsi(ChangeFileExt(ExtractFileName(fileName), "")); }
 
 AnsiString Cut(AnsiString text, std::size_t n) {
     if (text.size() > n) text.resize(n);
@@ -108,10 +110,12 @@ void Tdwg::Clear() {
     ResetStyles();
     objects_.clear();
     Count = 0;
+    DatelineMode = false;
     ScratchRecord = TDwgObject();
     raster_.reset();
     loaded_ = false;
     loadFailed_ = false;
+    loadError_.clear();
 }
 
 void Tdwg::SetName(std::string_view name) { name_ = Cut(AnsiString(name), kMaxThemeName); }
@@ -192,15 +196,20 @@ void Tdwg::LoadFile(std::string_view nameIn) {
                 if (!FileExists(fileName_) || load(*this, fileName_)) {
                     loaded_ = true;
                 } else {
-                    MarkLoadFailed();
+                    MarkLoadBroken();
                 }
             }
         } else if (RasterOpener()) {
             OpenRaster(name, true);
             loaded_ = true;
         }
+    } catch (const ECoordinateRange& e) {
+        FailWithMessage(e.what());
     } catch (...) {
-        MarkLoadFailed();
+        if (IsRaster())
+            MarkLoadFailed();
+        else
+            MarkLoadBroken();
     }
     SavedExtents = Extents;
 }
@@ -230,8 +239,11 @@ void Tdwg::ConnectFile(std::string_view nameIn) {
     SetFileName(name);
     if (!FileExists(fileName_)) return;
     loadFailed_ = false;
+    loadError_.clear();
     try {
         if (!connect(*this, fileName_)) MarkLoadFailed();
+    } catch (const ECoordinateRange& e) {
+        FailWithMessage(e.what());
     } catch (...) {
         MarkLoadFailed();
     }
@@ -246,6 +258,25 @@ void Tdwg::MarkLoadFailed() {
     loaded_ = false;
     connect_ = false;
     loadFailed_ = true;
+}
+
+void Tdwg::MarkLoadBroken() {
+    if (Count <= 0) {
+        MarkLoadFailed();
+        return;
+    }
+    // The store holds what was read; a reader that failed before setting the extents has grown
+    // them by every object added.
+    ScratchRecord = TDwgObject();
+    loaded_ = true;
+    connect_ = false;
+    loadFailed_ = true;
+}
+
+void Tdwg::FailWithMessage(std::string_view cause) {
+    MarkLoadFailed();
+    loadError_ = "Cannot load \"" + Utf8ToAnsi(ExtractFileName(fileName_)) + "\": " + AnsiString(cause);
+    MsgBox(loadError_, "Error", MB_OK);
 }
 
 void Tdwg::Reload() {

@@ -12,9 +12,11 @@
 // theme's callers; FieldName, FieldType and FieldWidth count fields from 1, FieldValue from 0.
 //
 // Data files are outside data. Loading goes through the readers registered by extension
-// (ThemeReaders.h); a reader that fails or raises leaves the theme marked LoadFailed, with no
-// objects, and no later LoadFile of the same file tries again, so that a damaged file costs one
-// attempt and the other themes of the map go on drawing.
+// (ThemeReaders.h); a reader that fails or raises leaves the theme marked LoadFailed, keeping the
+// objects read before the failure (a theme with none is not loaded), and no later LoadFile of the
+// same file tries again, so that a damaged file costs one attempt and the other themes of the map
+// go on drawing. Coordinates that are no degrees (ECoordinateRange) fail the file whole, with a
+// message.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -137,6 +139,8 @@ public:
     // Called by a reader that keeps what it could read of a damaged file (a shapefile cut short):
     // the theme stays loaded or connected with those objects, and is marked failed all the same.
     void MarkPartlyRead() { loadFailed_ = true; }
+    // The message shown by the last load or connect that failed with one; empty otherwise.
+    const AnsiString& LoadError() const { return loadError_; }
 
     bool Visible = true;  // drawn and hit-tested
     bool Enabled = true;  // hit-tested
@@ -149,6 +153,10 @@ public:
 
     // Objects of the file; in connected mode the number the scan found.
     std::int32_t Count = 0;
+    // What the scan of a connected file learnt for its drawing: the data cross the 180th meridian,
+    // so that drawn from disk their positive longitudes are moved below -180 (a shapefile's
+    // dateline mode). Off for every other theme; Clear turns it off.
+    bool DatelineMode = false;
     std::int32_t GetCount() const { return Count; }
 
     // The theme extents (grown by every object added, never shrunk by DropLast) and the copy taken
@@ -180,13 +188,15 @@ public:
 
     // ---- Files ---------------------------------------------------------------------------------
 
-    // The data file's name as the caller gave it (opened through the platform's path lookup), and
-    // its extension upper-cased with its dot, for comparisons only.
+    // The data file's name as the caller gave it, UTF-8 like every file name (opened through the
+    // platform's path lookup, platform/core/files.h), and its extension upper-cased with its dot,
+    // for comparisons only.
     const AnsiString& FileName() const { return fileName_; }
     const AnsiString& FileExt() const { return fileExt_; }
 
     // Nothing for the current name (exact comparison). Otherwise Clear (styles reset), the new
-    // name, Name := the file name without directory and extension; a MIF file drops the MID link.
+    // name, Name := the file name without directory and extension (as engine text); a MIF file
+    // drops the MID link.
     void SetFileName(std::string_view name);
     // Reads the file into memory through the reader of its extension, or opens an image in memory.
     // Nothing when already loaded, for an empty name, or for a file whose load failed before.
@@ -378,6 +388,11 @@ private:
     IAttributeSource* Source() const;
     // Drops every object and the extents after a failed load or connect, and marks the failure.
     void MarkLoadFailed();
+    // A load that failed part-way: the objects read stay (the theme loaded and marked failed);
+    // without any, as MarkLoadFailed.
+    void MarkLoadBroken();
+    // MarkLoadFailed, and the message box naming the file and the cause.
+    void FailWithMessage(std::string_view cause);
 
     IThemeHost* owner_;
     std::unique_ptr<TvynStyles> styles_;
@@ -390,6 +405,7 @@ private:
     bool busy_ = false;
     bool loaded_ = false;
     bool loadFailed_ = false;
+    AnsiString loadError_;
     std::vector<std::int32_t> geomCounts_;
     std::vector<ZLPoint> geomPoints_;
     // Lives exactly as long as the theme: a hit test holds it weakly to see whether an OnHit

@@ -6,16 +6,28 @@
 // The readers are called only for a file that exists (the theme checks first: a missing data file
 // is not an error, the theme just stays empty or unconnected). A reader treats the file as hostile:
 // when it cannot read the file it answers false or raises, and the theme is then marked "load
-// failed" (Tdwg::LoadFailed) instead of passing the error on.
+// failed" (Tdwg::LoadFailed) instead of passing the error on; the objects a load read before the
+// failure stay.
 #include <functional>
 #include <memory>
 #include <string_view>
 
+#include "platform/core/exceptions.h"
 #include "styles/Coordinates.h"
 
 namespace vyn {
 
 class Tdwg;
+
+// Raised by a reader for coordinates that are no degrees at all: beyond the range of micro-degrees
+// (a file projected in metres or feet). Such a file cannot be shown in part, so the theme keeps
+// nothing of it: the load or connect fails whole and the theme shows the message ("Error") with
+// the file's name. Drawing from disk ends there and marks the theme failed.
+class ECoordinateRange : public Exception {
+public:
+    ECoordinateRange()
+        : Exception("its coordinates lie beyond the range of degrees (is it projected in metres or feet?)") {}
+};
 
 // Called with the theme and its FileName.
 // Load: reads every object of the file into the theme's store and opens its attribute file.

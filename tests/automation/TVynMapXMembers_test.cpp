@@ -356,6 +356,49 @@ TEST_F(Members, ConnectTheme) {
     EXPECT_EQ(c.map().Count(), 3);
 }
 
+// File names beyond the engine's code page (Chinese, an emoji, Latin-1) cross the interface whole:
+// the theme and the table beside it open, loaded and connected, Filename gives the name back as it
+// was given, and a conversion writes its pair under such a name.
+TEST_F(Members, FileNamesBeyondTheCodePage) {
+    namespace fs = std::filesystem;
+    const fs::path base = fs::temp_directory_path() / ("vyn_names_" + std::to_string(::getpid()));
+    const std::string shp = VYN_TEST_DATA "/shp/ne_cities";
+    for (const std::u16string stem : {u"\u57CE\u5E02", u"map \U0001F5FA", u"Z\u00FCrich"}) {
+        const std::string utf8 = WideToUtf8(stem);
+        SCOPED_TRACE(utf8);
+        const fs::path dir = base / utf8;
+        fs::create_directories(dir);
+        for (const char* ext : {".shp", ".dbf", ".shx"})
+            fs::copy_file(shp + ext, dir / (utf8 + ext), fs::copy_options::overwrite_existing);
+        const std::u16string name = Utf8ToWide((dir / (utf8 + ".shp")).string());
+        for (const std::int32_t options : {1, 0}) {
+            Variant theme = d.call("ConnectTheme", {Variant(name), Variant(options)});
+            ASSERT_EQ(d.last, S_OK);
+            ASSERT_EQ(theme.vt, VT_DISPATCH);
+            ASSERT_NE(theme.pdispVal, nullptr) << options;
+            Variant filename;
+            ASSERT_EQ(GetProperty(theme.pdispVal, u"Filename", &filename), S_OK);
+            EXPECT_TRUE(std::u16string(filename.text()) == name) << WideToUtf8(filename.text());
+            const Tdwg* t = c.map().Theme(c.map().Count() - 1);
+            EXPECT_EQ(t->Count, 243);
+            EXPECT_EQ(t->Loaded(), options == 1);
+            EXPECT_EQ(t->Connect(), options == 0);
+            EXPECT_GT(const_cast<Tdwg*>(t)->FieldCount(), 0) << "the table beside the file";
+            if (options != 1) continue;
+            Disp td(theme.pdispVal);
+            td.call("ConvertToZXF", {Variant(Utf8ToWide((dir / (utf8 + " 2")).string()))});
+            EXPECT_EQ(td.last, S_OK);
+            EXPECT_TRUE(fs::exists(dir / (utf8 + " 2.ZXF")));
+            EXPECT_TRUE(fs::exists(dir / (utf8 + " 2.ZDB")));
+        }
+        Variant native = d.call("ConnectTheme", {Variant(Utf8ToWide((dir / (utf8 + " 2.ZXF")).string())), Variant(0)});
+        ASSERT_NE(native.pdispVal, nullptr);
+        EXPECT_EQ(c.map().Theme(c.map().Count() - 1)->Count, 243);
+    }
+    d.call("ClearThemes");
+    fs::remove_all(base);
+}
+
 TEST_F(Members, DistancesByUnits) {
     struct Case {
         std::int32_t units;

@@ -174,17 +174,45 @@ TEST(NativeConverter, EmptyPartsAndTextsKeepTheFileAligned) {
     EXPECT_EQ(recorder.beepCount, 0u);  // nothing in the file reads as damaged
 }
 
-// Coordinates whose differences do not fit a variable-length integer (beyond about 537 degrees):
-// the object is kept out of the geometry, the next one is intact.
+// Coordinate steps that no variable-length integer holds (more than about 537 degrees): the
+// format has no other form for them, so the conversion fails naming the object, and writes
+// nothing: the files there before stay as they were. Steps up to the limit are written exactly.
 TEST(NativeConverter, CoordinatesOutOfRange) {
+    const struct {
+        const char* objects;
+        std::int32_t object;  // the first object that cannot be written
+    } cases[] = {
+        {"Point 1 1\nPoint 600 0\nPoint 2 2\n", 1},
+        {"Point 1 1\nPoint 0 -537\n", 1},
+        {"Pline 2\n-300 0\n300 0\nPoint 1 1\n", 0},
+        {"Region 2\n  1\n-170 0\n  2\n370 0\n0 0\n", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.objects);
+        TempDir dir;
+        auto theme = Load(WriteMif(dir, "src", kOneColumn, c.objects, "a\nb\nc\n"));
+        const std::string before = "what was there before";
+        dir.Write("out.ZXF", before);
+        try {
+            ConvertToNative(*theme, dir.Path("out"));
+            ADD_FAILURE() << "converted";
+        } catch (const EConvertError& e) {
+            const std::string text = e.what();
+            EXPECT_NE(text.find("src.mif"), std::string::npos) << text;
+            EXPECT_NE(text.find("object " + std::to_string(c.object) + " "), std::string::npos) << text;
+        }
+        EXPECT_EQ(ReadAll(dir.Path("out.ZXF")), before);
+        EXPECT_FALSE(fs::exists(dir.Path("out.ZDB")));
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path("")), fs::directory_iterator()), 3)
+            << "no temporary file left";
+    }
+
     TempDir dir;
-    const std::string zxf =
-        ConvertObjects(dir, "Point 600 0\nPline 2\n-300 0\n300 0\nPoint 1 1\n", "a\nb\nc\n");
+    const std::string zxf = ConvertObjects(dir, "Point 536.870911 -536.870911\nPline 2\n-268 0\n268.870911 0\n",
+                                           "a\nb\n");
     auto loaded = Load(zxf);
-    EXPECT_EQ(Objects(*loaded), (std::vector<Obj>{{kDwgPolyline, 0, {}, {}},
-                                                  {kDwgPolyline, 0, {}, {}},
-                                                  {kDwgPoints, 0, {{1000000, 1000000}}, {}}}));
-    EXPECT_EQ(Row(*loaded, 2), std::vector<std::string>{"c"});
+    EXPECT_EQ(Objects(*loaded), (std::vector<Obj>{{kDwgPoints, 0, {{536870911, -536870911}}, {}},
+                                                  {kDwgPolyline, 0, {{-268000000, 0}, {268870911, 0}}, {2}}}));
 }
 
 TEST(NativeConverter, TableKeepsValuesAndWidths) {

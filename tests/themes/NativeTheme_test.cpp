@@ -11,6 +11,7 @@
 #include "platform/core/stream.h"
 #include "themes/NativeReader.h"
 #include "themes/NativeTestFiles.h"
+#include "themes/TScratchTable.h"
 
 namespace vyn {
 namespace {
@@ -80,8 +81,8 @@ TEST(NativeTheme, Connect) {
     EXPECT_EQ(theme->Count, 0);
 }
 
-// Objects larger than the walk's arrays are drawn cut to their beginning; the loaded theme keeps
-// them whole, and the objects after them are intact in both.
+// Objects of more than 15,000 points or 101 parts are drawn from disk as whole as the loaded theme
+// holds them, and the objects after them are intact in both.
 TEST(NativeTheme, DrawingLimits) {
     TempDir dir;
     std::string objects = "Pline 16000\n";
@@ -101,15 +102,33 @@ TEST(NativeTheme, DrawingLimits) {
     auto connected = Connect(dir.Path("big.ZXF"));
     const std::vector<Drawn> drawn = DrawAll(*connected);
     ASSERT_EQ(drawn.size(), 3u);
-    Obj first = whole[0];
-    first.Points.resize(kNativeDrawPoints);
-    first.Lengths = {kNativeDrawPoints};
-    EXPECT_EQ(drawn[0], (Drawn{0, first}));
-    Obj second = whole[1];
-    second.Points.resize(kNativeDrawParts);
-    second.Lengths.resize(kNativeDrawParts);
-    EXPECT_EQ(drawn[1], (Drawn{1, second}));
-    EXPECT_EQ(drawn[2], (Drawn{2, whole[2]}));
+    for (std::int32_t i = 0; i < 3; ++i) EXPECT_EQ(drawn[std::size_t(i)], (Drawn{i, whole[std::size_t(i)]}));
+}
+
+// Beyond the scratch table's limits a drawn object keeps its beginning, by the table's cut policy,
+// and the next object is read from where it starts.
+TEST(NativeTheme, DrawingBeyondTheScratchTable) {
+    TempDir dir;
+    TMemoryStream s;
+    WriteNativeHeader(s, 2, TMicroExtents{0, 0, 10, 10});
+    const std::uint8_t region = 4 | 64;
+    s.WriteBuffer(&region, 1);
+    const std::int32_t parts = TScratchTable::MaxParts + 2;
+    for (std::int32_t j = 0; j < parts; ++j) {
+        WriteVarInt(s, j + 1 == parts ? -1 : 1);
+        WriteVarInt(s, 1);
+        WriteVarInt(s, 0);
+    }
+    const std::uint8_t point = 1 | 64;
+    s.WriteBuffer(&point, 1);
+    for (const std::int32_t v : {-1, 7, 8}) WriteVarInt(s, v);
+    auto connected = Connect(WithBytes(dir, "parts", std::string(s.View()), ""));
+    const std::vector<Drawn> drawn = DrawAll(*connected);
+    ASSERT_EQ(drawn.size(), 2u);
+    EXPECT_EQ(drawn[0].Object.Lengths.size(), std::size_t(TScratchTable::MaxParts));
+    EXPECT_EQ(drawn[0].Object.Points.size(), std::size_t(TScratchTable::MaxParts));
+    EXPECT_EQ(drawn[0].Object.Points.back(), (TIntPoint{TScratchTable::MaxParts, 0}));
+    EXPECT_EQ(drawn[1], (Drawn{1, Obj{kDwgPoints, 0, {{7, 8}}, {}}}));
 }
 
 // Every prefix of a file: the objects read are the first ones of the whole file, a beep tells
@@ -172,8 +191,8 @@ TEST(NativeTheme, FlippedBytes) {
             std::size_t drawnPoints = 0;
             for (const Drawn& d : DrawAll(*connected)) {
                 drawnPoints += d.Object.Points.size();
-                EXPECT_LE(d.Object.Points.size(), std::size_t(kNativeDrawPoints));
-                EXPECT_LE(d.Object.Lengths.size(), std::size_t(kNativeDrawParts));
+                EXPECT_LE(d.Object.Points.size(), std::size_t(TScratchTable::MaxPoints));
+                EXPECT_LE(d.Object.Lengths.size(), std::size_t(TScratchTable::MaxParts));
             }
             EXPECT_LE(drawnPoints, bytes.size());
         }
@@ -217,6 +236,15 @@ TEST(NativeTheme, HostileFiles) {
              const std::uint8_t style = 0x85;
              s.WriteBuffer(&style, 1);
          })},
+        {"count 2^31 - 1, then a megabyte of zeros", file(2147483647, [](TStream& s) {
+             const std::string zeros(1 << 20, '\0');
+             s.WriteBuffer(zeros.data(), std::int64_t(zeros.size()));
+         })},
+        {"a kind byte of no kind", file(3, [](TStream& s) {
+             const std::uint8_t kind = 2 | 64;
+             s.WriteBuffer(&kind, 1);
+             for (const std::int32_t v : {-1, 5, 5}) WriteVarInt(s, v);
+         })},
     };
     const Obj first{kDwgPolyline, 0, {{1, 1}, {2, 2}}, {2}};
     for (const auto& c : cases) {
@@ -230,6 +258,34 @@ TEST(NativeTheme, HostileFiles) {
         EXPECT_EQ(DrawAll(*connected), (std::vector<Drawn>{{0, first}}));
         EXPECT_EQ(recorder.beepCount, 2u);
     }
+}
+
+// The header's count is taken only as far as the file can hold records (two bytes each at least):
+// a connected theme counts no more, and a load of a header claiming 2^31 - 1 records followed by
+// zeros keeps nothing of them.
+TEST(NativeTheme, CountBoundedByTheFile) {
+    EXPECT_EQ(NativeRecordBound(2147483647, 32), 0);
+    EXPECT_EQ(NativeRecordBound(2147483647, 33), 0);
+    EXPECT_EQ(NativeRecordBound(2147483647, 34), 1);
+    EXPECT_EQ(NativeRecordBound(5, 1000), 5);
+    EXPECT_EQ(NativeRecordBound(-5, 1000), 0);
+    EXPECT_EQ(NativeRecordBound(2147483647, std::int64_t(1) << 40), 2147483647);
+
+    TempDir dir;
+    TMemoryStream s;
+    WriteNativeHeader(s, 2147483647, TMicroExtents{0, 0, 10, 10});
+    const std::string zeros(1 << 16, '\0');
+    s.WriteBuffer(zeros.data(), std::int64_t(zeros.size()));
+    const std::string path = WithBytes(dir, "zeros", std::string(s.View()), "");
+    TScopedMessageRecorder recorder;
+    auto connected = Connect(path);
+    EXPECT_TRUE(connected->Connect());
+    EXPECT_EQ(connected->Count, (1 << 16) / 2);
+    EXPECT_TRUE(DrawAll(*connected).empty());
+    auto loaded = Load(path);
+    EXPECT_EQ(loaded->Count, 0);
+    EXPECT_EQ(loaded->Capacity(), 0);
+    EXPECT_EQ(recorder.beepCount, 2u);
 }
 
 }  // namespace

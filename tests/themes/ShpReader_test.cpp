@@ -94,7 +94,9 @@ TEST(ShpReader, AScanReadsRecordsPastWithoutTheirPoints) {
     const auto file = ReadShp(stream, [](TShpReader& r) { r.Geometry = false; });
     ASSERT_EQ(file.Records.size(), 3u);
     for (const auto& r : file.Records) EXPECT_EQ(r.Record.Kind, 0);
-    EXPECT_EQ(stream.bytesRead, 100 + 3 * 12);  // the header, then 8 + 4 bytes a record
+    // The header, then 8 + 4 bytes a record, and the box of the polyline (for the dateline
+    // decision): never its parts or points.
+    EXPECT_EQ(stream.bytesRead, 100 + 3 * 12 + 32);
 }
 
 // ---- Damage --------------------------------------------------------------------------------------
@@ -369,17 +371,38 @@ TEST(ShpBoxes, ProjectedBoxOutOfRangeIsKeptAsDegrees) {
     }
 }
 
-TEST(ShpReader, ConvertsProjectedPointsAndKeepsThoseOutOfRange) {
-    const std::string bytes = ShpFile({-2000000, -2000000, 2000000, 2000000}, kShpPoint)
-                                  .Add(PointContent(0, 0))
-                                  .Add(PointContent(20000000, 0))
-                                  .Add(PointContent(std::numeric_limits<double>::infinity(), 1))
-                                  .Bytes();
-    const auto file = ReadShpWithin(bytes);
-    ASSERT_EQ(file.Records.size(), 3u);
-    EXPECT_EQ(file.Records[0].Points, std::vector<TIntPoint>{Micro(-100, 45)});
-    EXPECT_EQ(file.Records[1].Points, std::vector<TIntPoint>{Micro(20000000, 0)});  // SafeRound: 1
-    EXPECT_EQ(file.Records[2].Points, (std::vector<TIntPoint>{{1, ToMicro(1)}}));
+// A point beyond the projection's range keeps its metres, which are no degrees: rather than
+// collapse to 1 micro-degree, the reading ends there (NotDegrees). So does a point of infinite or
+// huge degrees, and the box of a file that holds records; points up to the limit are read.
+TEST(ShpReader, ConvertsProjectedPointsAndStopsAtThoseOutOfRange) {
+    const TShpBox projected{-2000000, -2000000, 2000000, 2000000};
+    const struct {
+        const char* what;
+        std::string bytes;
+        std::size_t read;  // records read before the end
+    } cases[] = {
+        {"beyond the projection",
+         ShpFile(projected, kShpPoint).Add(PointContent(0, 0)).Add(PointContent(20000000, 0)).Add(PointContent(0, 0)).Bytes(), 1},
+        {"infinite", ShpFile({0, 0, 10, 10}, kShpPoint).Add(PointContent(1, 1)).Add(PointContent(std::numeric_limits<double>::infinity(), 1)).Bytes(), 1},
+        {"a polyline point of 3000 degrees",
+         ShpFile({0, 0, 10, 10}, kShpPolyLine).Add(PartsContent(kShpPolyLine, {0}, {{1, 1}, {3000, 1}})).Bytes(), 0},
+        {"a box of metres", ShpFile({300000, 4000000, 300010, 4000010}, kShpPoint).Add(PointContent(300005, 4000005)).Bytes(), 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto file = ReadShpWithin(c.bytes);
+        EXPECT_EQ(file.Last, TShpRead::NotDegrees);
+        EXPECT_EQ(file.Records.size(), c.read);
+    }
+    const auto first = ReadShpWithin(cases[0].bytes);
+    ASSERT_FALSE(first.Records.empty());
+    EXPECT_EQ(first.Records[0].Points, std::vector<TIntPoint>{Micro(-100, 45)});
+    const auto edge = ReadShpWithin(ShpFile({0, 0, 10, 10}, kShpPoint).Add(PointContent(2147.483646, -2147.483646)).Bytes());
+    EXPECT_EQ(edge.Last, TShpRead::End);
+    ASSERT_EQ(edge.Records.size(), 1u);
+    EXPECT_EQ(edge.Records[0].Points, (std::vector<TIntPoint>{{2147483646, -2147483646}}));
+    // An empty file's box says nothing.
+    EXPECT_EQ(ReadShpWithin(ShpFile({0, 0, 1e300, 1e300}, kShpPoint).Bytes()).Last, TShpRead::End);
 }
 
 }  // namespace

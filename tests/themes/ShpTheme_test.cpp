@@ -112,10 +112,21 @@ TEST_P(ShpFiles, LoadedThemeHoldsWhatPyshpReads) {
     ExpectValues(theme, ref);
 }
 
+// The data cross the 180th meridian: a box wider than 180 and an object of more than 180 degrees.
+bool CrossesDateline(const Reference& ref) {
+    for (const shptest::RefRecord& r : ref.Records) {
+        if ((r.ShapeType == kShpPolyLine || r.ShapeType == kShpPolygon) && !r.Points.empty()) {
+            const TShpBox b = shptest::BoxOf(r.Points);
+            if (b.Xmax - b.Xmin > 180) return IsDatelineBox(ref.Box);
+        }
+    }
+    return false;
+}
+
 TEST_P(ShpFiles, ConnectedThemeDrawsTheSameObjectsWithTheirRecordNumbers) {
     const std::string shp = kData + GetParam() + ".shp";
     const Reference ref = ReadReference(kData + GetParam() + ".pyshp.txt");
-    const bool dateline = IsDatelineBox(ref.Box);
+    const bool dateline = CrossesDateline(ref);
 
     Tdwg theme(nullptr);
     theme.ConnectFile(shp);
@@ -205,23 +216,42 @@ protected:
     TempDir dir;
 };
 
-// Dateline mode: a connected file whose box runs from -170 to 170 draws a point at 160 at -200; one
-// from -10 to 40 is drawn as stored, its extents -10 to 40; a loaded theme is never shifted.
+// Dateline mode: a connected file whose box runs from -170 to 170 and whose data cross the 180th
+// meridian (a line drawn the short way from 170 to -170) draws a point at 160 at -200; the same
+// box holding only points, or objects none of which spans more than 180 degrees (a world box that
+// does not touch 180), is drawn as stored, and so is one from -10 to 40; a loaded theme is never
+// shifted.
 TEST_F(ShpThemeFiles, DatelineModeShiftsOnlyConnectedDrawing) {
     struct Case {
+        const char* what;
         TShpBox box;
+        std::int32_t type;
+        std::vector<std::string> before;  // records before the point
         double x, drawnX;
         TMicroExtents extents;
     };
+    const std::string crossing = PartsContent(kShpPolyLine, {0}, {{170, 0}, {-170, 1}});
+    const std::string westOnly = PartsContent(kShpPolygon, {0}, {{-179.5, 0}, {-100, 1}, {-120, 2}});
+    const std::string eastOnly = PartsContent(kShpPolygon, {0}, {{100, 0}, {179.5, 1}, {120, 2}});
     const std::vector<Case> cases{
-        {{-170, -10, 170, 10}, 160, -200, {ToMicro(-360), ToMicro(-10), 0, ToMicro(10)}},
-        {{-10, -10, 40, 10}, 30, 30, {ToMicro(-10), ToMicro(-10), ToMicro(40), ToMicro(10)}},
+        {"crossing data", {-170, -10, 170, 10}, kShpPolyLine, {crossing}, 160, -200,
+         {ToMicro(-360), ToMicro(-10), 0, ToMicro(10)}},
+        {"a point file", {-170, -10, 170, 10}, kShpPoint, {}, 160, 160,
+         {ToMicro(-170), ToMicro(-10), ToMicro(170), ToMicro(10)}},
+        {"a world box short of 180", {-179.5, -10, 179.5, 10}, kShpPolygon, {westOnly, eastOnly}, 160, 160,
+         {ToMicro(-179.5), ToMicro(-10), ToMicro(179.5), ToMicro(10)}},
+        {"a box east of 0", {-10, -10, 40, 10}, kShpPoint, {}, 30, 30,
+         {ToMicro(-10), ToMicro(-10), ToMicro(40), ToMicro(10)}},
     };
     for (const Case& c : cases) {
-        const std::string path = Write("d", ShpFile(c.box, kShpPoint).Add(PointContent(c.x, 5)).Bytes());
+        SCOPED_TRACE(c.what);
+        ShpFile file(c.box, c.type);
+        for (const std::string& r : c.before) file.Add(r);
+        const std::string path = Write("d", file.Add(PointContent(c.x, 5)).Bytes());
         Tdwg connected(nullptr);
         connected.ConnectFile(path);
         ASSERT_TRUE(connected.Connect());
+        EXPECT_EQ(connected.DatelineMode, c.x != c.drawnX);
         EXPECT_EQ(connected.Extents, c.extents);
         std::vector<TIntPoint> drawn;
         DrawShp(connected, nullptr, [&](TDwgObject& r, std::int32_t) {
@@ -231,9 +261,35 @@ TEST_F(ShpThemeFiles, DatelineModeShiftsOnlyConnectedDrawing) {
 
         Tdwg loaded(nullptr);
         loaded.LoadFile(path);
-        ASSERT_EQ(loaded.Count, 1);
-        EXPECT_EQ(loaded.Object(0)->Points()[0], (TIntPoint{ToMicro(c.x), ToMicro(5)}));
+        ASSERT_EQ(loaded.Count, std::int32_t(c.before.size() + 1));
+        EXPECT_EQ(loaded.Object(loaded.Count - 1)->Points()[0], (TIntPoint{ToMicro(c.x), ToMicro(5)}));
         EXPECT_EQ(loaded.Extents, ToMicroExtents(c.box));
+    }
+}
+
+// The shipped samples, connected: the cities (points over a box from -175 to 179) and the
+// countries (a whole-world box) keep their extents and draw every point where it lies, none west
+// of -180.
+TEST(ShpSamples, ConnectedSamplesAreNotInDatelineMode) {
+    for (const char* name : {"ne_cities", "ne_countries"}) {
+        SCOPED_TRACE(name);
+        const std::string shp = std::string(VYN_SOURCE_DIR) + "/samples/" + name + ".shp";
+        Tdwg loaded(nullptr);
+        loaded.LoadFile(shp);
+        ASSERT_TRUE(loaded.Loaded());
+        Tdwg connected(nullptr);
+        connected.ConnectFile(shp);
+        ASSERT_TRUE(connected.Connect());
+        EXPECT_FALSE(connected.DatelineMode);
+        EXPECT_EQ(connected.Extents, loaded.Extents);
+        EXPECT_GE(connected.Extents.Xmin, ToMicro(-180));
+        std::int32_t drawn = 0;
+        ASSERT_TRUE(DrawShp(connected, nullptr, [&](TDwgObject& r, std::int32_t i) {
+            ASSERT_EQ(r.Points().size(), loaded.Object(i)->Points().size());
+            for (std::size_t k = 0; k < r.Points().size(); ++k) ASSERT_EQ(r.Points()[k], loaded.Object(i)->Points()[k]);
+            ++drawn;
+        }));
+        EXPECT_EQ(drawn, loaded.Count);
     }
 }
 

@@ -663,21 +663,24 @@ TEST_F(ThemeFiles, ExtensionsWithoutAReaderLoadNothing) {
     EXPECT_TRUE(t.FileName().empty());
 }
 
-// A damaged file fails once: the theme is marked, keeps nothing of the partial read, puts the
-// cursor back, and the next paints do not read it again. Every way a reader can fail counts.
+// A damaged file fails once: the theme is marked, keeps the objects read before the failure (a
+// theme with none is not loaded), puts the cursor back, and the next paints do not read it again.
+// Every way a reader can fail counts.
 TEST_F(ThemeFiles, DamagedFileMarksTheThemeAndIsNotRetried) {
     struct Failure {
         const char* what;
         std::function<bool(Tdwg&, std::string_view)> load;
+        std::int32_t kept;  // the objects read before the failure
     };
     const std::vector<Failure> failures{
-        {"damaged line", LoadTpt},
-        {"reader says no", [](Tdwg& t, std::string_view n) { LoadTpt(t, n); return false; }},
-        {"out of memory", [](Tdwg& t, std::string_view n) -> bool { LoadTpt(t, n); throw std::bad_alloc(); }},
+        {"damaged line", LoadTpt, 2},
+        {"reader says no", [](Tdwg& t, std::string_view n) { LoadTpt(t, n); return false; }, 2},
+        {"out of memory", [](Tdwg& t, std::string_view n) -> bool { LoadTpt(t, n); throw std::bad_alloc(); }, 2},
         {"truncated", [](Tdwg& t, std::string_view n) -> bool {
              LoadTpt(t, n);
              throw EReadError("Stream read error");
-         }},
+         }, 2},
+        {"fails before any object", [](Tdwg&, std::string_view) -> bool { throw EReadError("Stream read error"); }, 0},
     };
     const std::string bad = Write("bad.tpt", "1 2\n3 4\nthis is not a coordinate\n");
     const std::string good = Write("good.tp2", "5 6\n");
@@ -695,12 +698,20 @@ TEST_F(ThemeFiles, DamagedFileMarksTheThemeAndIsNotRetried) {
         t.AddStyle();
         t.LoadFile(bad);
         EXPECT_TRUE(t.LoadFailed()) << f.what;
-        EXPECT_FALSE(t.Loaded()) << f.what;
+        EXPECT_EQ(t.Loaded(), f.kept > 0) << f.what;
+        EXPECT_FALSE(t.Connect()) << f.what;
         EXPECT_FALSE(t.Busy()) << f.what;
         EXPECT_EQ(h.cursor, crDefault) << f.what;
-        EXPECT_EQ(t.Count, 0) << f.what;
-        EXPECT_EQ(t.Capacity(), 0) << f.what;
-        EXPECT_EQ(t.Extents, kEmpty) << f.what;
+        EXPECT_EQ(t.Count, f.kept) << f.what;
+        if (f.kept) {
+            EXPECT_EQ(t.Object(0)->Points()[0], (TIntPoint{1, 2})) << f.what;
+            EXPECT_EQ(t.Object(1)->Points()[0], (TIntPoint{3, 4})) << f.what;
+            EXPECT_EQ(t.Extents, (TMicroExtents{1, 2, 3, 4})) << f.what;
+            EXPECT_EQ(t.SavedExtents, t.Extents) << f.what;
+        } else {
+            EXPECT_EQ(t.Capacity(), 0) << f.what;
+            EXPECT_EQ(t.Extents, kEmpty) << f.what;
+        }
         EXPECT_EQ(t.StyleCount(), 2) << f.what;  // the styles it was given stay
 
         for (int paint = 0; paint < 5; ++paint) t.LoadFile(t.FileName());

@@ -37,6 +37,10 @@ std::size_t SysStringLen(const char16_t* s) {
 
 BSTR AnsiToBstr(std::string_view ansi) { return SysAllocString(AnsiToWide(ansi)); }
 
+BSTR Utf8ToBstr(std::string_view utf8) { return SysAllocString(Utf8ToWide(utf8)); }
+
+std::string BstrToUtf8(const char16_t* s) { return WideToUtf8(BstrView(s)); }
+
 AnsiString BstrToAnsi(const char16_t* s, std::size_t maxChars) {
     std::u16string_view v = BstrView(s);
     if (maxChars == std::string::npos) return WideToAnsi(v);

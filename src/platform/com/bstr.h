@@ -31,6 +31,10 @@ inline std::u16string_view BstrView(const char16_t* s) { return {s ? s : u"", Sy
 // it is converted.
 BSTR AnsiToBstr(std::string_view ansi);
 AnsiString BstrToAnsi(const char16_t* s, std::size_t maxChars = std::string::npos);
+// File names, which the engine keeps in UTF-8 whatever code page its texts use (files.h): every
+// character crosses.
+BSTR Utf8ToBstr(std::string_view utf8);
+std::string BstrToUtf8(const char16_t* s);
 
 // Owns one BSTR.
 class Bstr {

@@ -74,27 +74,86 @@ std::string AnsiToUtf8(std::string_view s) {
     return out;
 }
 
+namespace {
+
+// The character starting at s[i], its length in `len`; false (len 1) for a byte that starts no
+// well-formed character: a stray continuation byte, a cut or overlong sequence, a surrogate or a
+// value beyond U+10FFFF.
+bool NextUtf8(std::string_view s, std::size_t i, char32_t& c, std::size_t& len) {
+    const unsigned char b = static_cast<unsigned char>(s[i]);
+    len = 1;
+    char32_t min = 0;
+    if (b < 0x80) { c = b; return true; }
+    if ((b & 0xE0) == 0xC0) { len = 2; c = b & 0x1F; min = 0x80; }
+    else if ((b & 0xF0) == 0xE0) { len = 3; c = b & 0x0F; min = 0x800; }
+    else if ((b & 0xF8) == 0xF0) { len = 4; c = b & 0x07; min = 0x10000; }
+    else return false;
+    if (i + len > s.size()) {
+        len = 1;
+        return false;
+    }
+    for (std::size_t k = 1; k < len; ++k) {
+        const unsigned char t = static_cast<unsigned char>(s[i + k]);
+        if ((t & 0xC0) != 0x80) {
+            len = 1;
+            return false;
+        }
+        c = (c << 6) | (t & 0x3F);
+    }
+    if (c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
+        len = 1;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 AnsiString Utf8ToAnsi(std::string_view s) {
     AnsiString out;
     out.reserve(s.size());
     std::size_t i = 0;
     while (i < s.size()) {
-        const unsigned char b = static_cast<unsigned char>(s[i]);
-        int len = 0;
         char32_t c = 0;
-        if (b < 0x80) { len = 1; c = b; }
-        else if ((b & 0xE0) == 0xC0) { len = 2; c = b & 0x1F; }
-        else if ((b & 0xF0) == 0xE0) { len = 3; c = b & 0x0F; }
-        else if ((b & 0xF8) == 0xF0) { len = 4; c = b & 0x07; }
-        bool ok = len > 0 && i + std::size_t(len) <= s.size();
-        for (int k = 1; ok && k < len; ++k) {
-            const unsigned char t = static_cast<unsigned char>(s[i + std::size_t(k)]);
-            if ((t & 0xC0) != 0x80) ok = false;
-            else c = (c << 6) | (t & 0x3F);
+        std::size_t len = 1;
+        out += NextUtf8(s, i, c, len) ? codeToByte(c) : '?';
+        i += len;
+    }
+    return out;
+}
+
+std::string WideToUtf8(std::u16string_view s) {
+    std::string out;
+    out.reserve(s.size());
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const char16_t c = s[i];
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
+            appendUtf8(out, 0x10000 + ((char32_t(c) - 0xD800) << 10) + (char32_t(s[i + 1]) - 0xDC00));
+            ++i;
+        } else if (c >= 0xD800 && c <= 0xDFFF) {
+            appendUtf8(out, 0xFFFD);
+        } else {
+            appendUtf8(out, c);
         }
-        if (!ok) { out += '?'; ++i; continue; }
-        out += codeToByte(c);
-        i += std::size_t(len);
+    }
+    return out;
+}
+
+std::u16string Utf8ToWide(std::string_view s) {
+    std::u16string out;
+    out.reserve(s.size());
+    std::size_t i = 0;
+    while (i < s.size()) {
+        char32_t c = 0;
+        std::size_t len = 1;
+        if (!NextUtf8(s, i, c, len)) c = 0xFFFD;
+        if (c >= 0x10000) {
+            out += char16_t(0xD800 + ((c - 0x10000) >> 10));
+            out += char16_t(0xDC00 + ((c - 0x10000) & 0x3FF));
+        } else {
+            out += char16_t(c);
+        }
+        i += len;
     }
     return out;
 }

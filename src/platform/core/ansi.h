@@ -20,4 +20,9 @@ AnsiString WideToAnsi(std::u16string_view s);
 std::string AnsiToUtf8(std::string_view s);
 AnsiString Utf8ToAnsi(std::string_view s);
 
+// UTF-8 of UTF-16 and back, every character kept (file names cross this way). An unpaired
+// surrogate, or a byte that is no part of a UTF-8 character, becomes U+FFFD.
+std::string WideToUtf8(std::u16string_view s);
+std::u16string Utf8ToWide(std::string_view s);
+
 }  // namespace vyn

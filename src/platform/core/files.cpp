@@ -90,7 +90,7 @@ AnsiString IncludeTrailingPathDelimiter(std::string_view dir) {
 }
 
 std::string NativePath(std::string_view name) {
-    std::string path = AnsiToUtf8(name);
+    std::string path(name);
     std::replace(path.begin(), path.end(), '\\', '/');
     if (path.empty() || Exists(path)) return path;
 
@@ -127,12 +127,42 @@ std::string NativePath(std::string_view name) {
     return done;
 }
 
-AnsiString ResolvePath(std::string_view name) { return Utf8ToAnsi(NativePath(name)); }
+std::string ResolvePath(std::string_view name) { return NativePath(name); }
 
 bool FileExists(std::string_view name) {
     struct stat st;
     const std::string p = NativePath(name);
     return !p.empty() && ::stat(p.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+bool IsRegularFile(std::string_view name) {
+    struct stat st;
+    const std::string p = NativePath(name);
+    return !p.empty() && ::stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+int OpenRegularFile(const std::string& native, int flags, int& err) {
+    // O_NONBLOCK keeps the open of a FIFO from waiting for a writer; the type is then checked on
+    // what was opened, so nothing can be swapped in between.
+    const int fd = ::open(native.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        err = errno;
+        return -1;
+    }
+    struct stat st;
+    if (::fstat(fd, &st) != 0) {
+        err = errno;
+        ::close(fd);
+        return -1;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        err = S_ISDIR(st.st_mode) ? EISDIR : kNotRegularFile;
+        ::close(fd);
+        return -1;
+    }
+    const int fl = ::fcntl(fd, F_GETFL);
+    if (fl >= 0) (void)::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
+    return fd;
 }
 
 bool DirectoryExists(std::string_view name) {
@@ -175,7 +205,7 @@ bool DeleteFile(std::string_view name) {
     return ::unlink(p.c_str()) == 0;
 }
 
-AnsiString ProgramDir() {
+std::string ProgramDir() {
     {
         std::lock_guard<std::mutex> l(g_programDirLock);
         if (!g_programDir.empty()) return g_programDir;
@@ -183,7 +213,7 @@ AnsiString ProgramDir() {
     std::error_code ec;
     const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
     if (ec) return "./";
-    return IncludeTrailingPathDelimiter(Utf8ToAnsi(exe.parent_path().string()));
+    return IncludeTrailingPathDelimiter(exe.parent_path().string());
 }
 
 void SetProgramDir(std::string_view dir) {
@@ -206,10 +236,10 @@ std::vector<std::uint8_t> ReadFileBytes(std::string_view name, std::int64_t maxB
     TFileStream in(name, fmOpenRead | fmShareDenyNone);
     const std::int64_t size = in.Size();
     if (size < 0 || size > maxBytes)
-        throw EReadError("File \"" + AnsiString(name) + "\" is larger than " + std::to_string(maxBytes) +
+        throw EReadError("File \"" + Utf8ToAnsi(name) + "\" is larger than " + std::to_string(maxBytes) +
                          " bytes");
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
-    if (in.Read(bytes.data(), size) != size) throw EReadError("Error reading file \"" + AnsiString(name) + "\"");
+    if (in.Read(bytes.data(), size) != size) throw EReadError("Error reading file \"" + Utf8ToAnsi(name) + "\"");
     return bytes;
 }
 

@@ -1,12 +1,15 @@
 #pragma once
 // File names and file-system services.
 //
-// Names are engine text (Windows-1252 bytes, see ansi.h). Both '\' and '/' separate directories
-// (a Linux name that really holds a backslash cannot be reached). Stored files name paths the
-// Windows way, often upper-cased (".\DATA\ROADS.SHP"), so every call that touches the file system
-// first resolves the name: a name that does not exist as written is looked up component by
-// component, letters A-Z and a-z matched without regard to case. At the file system the name is
-// handed over as UTF-8.
+// File names are UTF-8 throughout the engine, as the file system and the automation strings hold
+// them, so that every name can be reached (Chinese, emoji: anything beyond the engine's 8-bit text).
+// They are not engine text: the automation layer converts them to and from UTF-16 as UTF-8
+// (com::BstrToUtf8), a name shown to the user or written into a text file of the engine's code
+// page goes through Utf8ToAnsi, and a name read from such a file through AnsiToUtf8. Both '\' and
+// '/' separate directories (a Linux name that really holds a backslash cannot be reached). Stored
+// files name paths the Windows way, often upper-cased (".\DATA\ROADS.SHP"), so every call that
+// touches the file system first resolves the name: a name that does not exist as written is looked
+// up component by component, letters A-Z and a-z matched without regard to case.
 #include <cstdint>
 #include <span>
 #include <string>
@@ -31,16 +34,24 @@ AnsiString ChangeFileExt(std::string_view name, std::string_view ext);
 // The name with a separator at the end ('/' added unless it ends with '\' or '/'; "" stays "").
 AnsiString IncludeTrailingPathDelimiter(std::string_view dir);
 
-// The name as the file system knows it (UTF-8, '/' separators): the name as written when it
+// The name as the file system knows it ('/' separators): the name as written when it
 // exists, otherwise the case-insensitive match of each component that has one; from the first
 // component without a match on, the rest is kept as written (so a new file in an existing
 // directory of another case lands in that directory). Among several matches of one component
 // the first in byte order wins.
 std::string NativePath(std::string_view name);
-// The same as engine text.
-AnsiString ResolvePath(std::string_view name);
+// The same (kept as a name of the engine's own).
+std::string ResolvePath(std::string_view name);
 
 bool FileExists(std::string_view name);       // a file that is not a directory
+// A regular file (not a directory, FIFO, socket or device), after following symbolic links.
+bool IsRegularFile(std::string_view name);
+
+// Opens the native path with open(2)'s flags, refusing anything that is not a regular file
+// without waiting on it: a FIFO or device named like a data file would block an open or a read
+// for ever. The descriptor, or -1 with `err` set to errno or kNotRegularFile.
+constexpr int kNotRegularFile = -1;
+int OpenRegularFile(const std::string& native, int flags, int& err);
 bool DirectoryExists(std::string_view name);
 // Creates the directory and every missing parent; true when the directory exists afterwards.
 bool ForceDirectories(std::string_view dir);
@@ -51,7 +62,7 @@ bool DeleteFile(std::string_view name);       // false when there was no such fi
 
 // The directory of the host program's executable with a trailing separator, in its true case.
 // SetProgramDir overrides it (tests, or a host that knows better); "" restores the default.
-AnsiString ProgramDir();
+std::string ProgramDir();
 void SetProgramDir(std::string_view dir);
 
 // Writes the bytes to a temporary file in the target's directory, flushes it to disk and renames

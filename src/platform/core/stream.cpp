@@ -19,12 +19,13 @@ namespace {
 
 std::string ErrnoText(int err) { return std::generic_category().message(err); }
 
+// A file name (UTF-8) quoted in a message, which is engine text.
 std::string Quoted(std::string_view name) {
     // Built by appending: GCC 12 at -O2 warns falsely (-Wrestrict) on "\"" + std::string(...).
     std::string q;
     q.reserve(name.size() + 2);
     q += '"';
-    q += name;
+    q += Utf8ToAnsi(name);
     q += '"';
     return q;
 }
@@ -136,18 +137,16 @@ TFileStream::TFileStream(std::string_view fileName, std::uint16_t mode) : fileNa
             default:
                 throw EFOpenError("Cannot open file " + Quoted(fileName) + ". Invalid mode");
         }
+    const auto refuse = [&](const std::string& reason) {
+        const std::string msg = ". " + reason;
+        if (create) throw EFCreateError("Cannot create file " + Quoted(fileName) + msg);
+        throw EFOpenError("Cannot open file " + Quoted(fileName) + msg);
+    };
     struct stat st;
-    if (!native.empty() && ::stat(native.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-        const std::string msg = ". " + ErrnoText(EISDIR);
-        if (create) throw EFCreateError("Cannot create file " + Quoted(fileName) + msg);
-        throw EFOpenError("Cannot open file " + Quoted(fileName) + msg);
-    }
-    fd_ = native.empty() ? -1 : ::open(native.c_str(), flags, 0666);
-    if (fd_ < 0) {
-        const std::string msg = ". " + ErrnoText(native.empty() ? ENOENT : errno);
-        if (create) throw EFCreateError("Cannot create file " + Quoted(fileName) + msg);
-        throw EFOpenError("Cannot open file " + Quoted(fileName) + msg);
-    }
+    if (!native.empty() && ::stat(native.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) refuse(ErrnoText(EISDIR));
+    int err = ENOENT;
+    fd_ = native.empty() ? -1 : OpenRegularFile(native, flags, err);
+    if (fd_ < 0) refuse(err == kNotRegularFile ? std::string("Not a regular file") : ErrnoText(err));
 }
 
 // ---------------------------------------------------------------------------------------------

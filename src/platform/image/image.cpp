@@ -1,9 +1,15 @@
 #include "platform/image/image.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <new>
 
+#include "platform/core/files.h"
 #include "platform/image/bmp.h"
 #include "platform/image/gif.h"
 #include "platform/image/jpeg.h"
@@ -38,20 +44,31 @@ bool ReadImageFile(const std::string& path, std::vector<std::uint8_t>& out, std:
         if (error) *error = text;
         return false;
     };
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    if (!in) return refuse("cannot open the image file");
-    const std::streamoff size = in.tellg();
-    if (size < 0) return refuse("cannot read the image file");
-    if (std::int64_t(size) > maxBytes) return refuse("image file too large");
+    // Only a regular file: a FIFO or device of that name would block the read for ever.
+    int err = 0;
+    const int fd = OpenRegularFile(path, O_RDONLY, err);
+    if (fd < 0) return refuse("cannot open the image file");
+    struct FdCloser {
+        int fd;
+        ~FdCloser() { ::close(fd); }
+    } closer{fd};
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || st.st_size < 0) return refuse("cannot read the image file");
+    const std::int64_t size = std::int64_t(st.st_size);
+    if (size > maxBytes) return refuse("image file too large");
     std::vector<std::uint8_t> data;
     try {
         data.resize(static_cast<std::size_t>(size));
     } catch (const std::bad_alloc&) {
         return refuse("out of memory");
     }
-    in.seekg(0);
-    if (size > 0 && !in.read(reinterpret_cast<char*>(data.data()), size))
-        return refuse("cannot read the image file");
+    std::int64_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::read(fd, data.data() + done, std::size_t(std::min<std::int64_t>(size - done, 1 << 30)));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return refuse("cannot read the image file");
+        done += n;
+    }
     out = std::move(data);
     return true;
 }

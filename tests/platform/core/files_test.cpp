@@ -88,6 +88,21 @@ TEST_F(Files, StoredWindowsNamesFindLowerCaseFiles) {
     fs::current_path(old);
 }
 
+// Names are UTF-8 as the file system holds them: characters beyond the engine's code page are
+// reached, and the lookup by case still works around them.
+TEST_F(Files, NamesBeyondTheCodePage) {
+    Write("\xE5\x9F\x8E\xE5\xB8\x82/Roads \xF0\x9F\x97\xBA.shp", "xy");
+    const std::string want = dir + "/\xE5\x9F\x8E\xE5\xB8\x82/Roads \xF0\x9F\x97\xBA.shp";
+    EXPECT_EQ(NativePath(dir + "\\\xE5\x9F\x8E\xE5\xB8\x82\\ROADS \xF0\x9F\x97\xBA.SHP"), want);
+    EXPECT_TRUE(FileExists(want));
+    EXPECT_TRUE(IsRegularFile(want));
+    TFileStream s(want, fmOpenRead | fmShareDenyNone);
+    EXPECT_EQ(s.Size(), 2);
+    EXPECT_EQ(ResolvePath(want), want);
+    Write("Z\xC3\xBCrich.mif", "z");
+    EXPECT_TRUE(FileExists(dir + "/Z\xC3\xBCRICH.MIF"));
+}
+
 TEST_F(Files, ExactNameWinsOverOtherCases) {
     Write("a/MAP.CFG", "upper");
     Write("a/map.cfg", "lower");
