@@ -202,13 +202,13 @@ com::HRESULT TZLTheme::InsertStyle(std::int32_t index, IZLStyle** v) {
 com::HRESULT TZLTheme::SaveToFile(com::BSTR Filename) {
     // File names are not cut. A file that cannot be written leaves as a failure result, and any
     // earlier file of that name as it was.
-    return Boundary([&] { Alive().SaveThemeFile(com::BstrToAnsi(Filename)); });
+    return Boundary([&] { Alive().SaveThemeFile(com::BstrToUtf8(Filename)); });
 }
 
 com::HRESULT TZLTheme::LoadFromFile(com::BSTR Filename) {
     // A file that cannot be opened leaves as a failure result with the theme unchanged; one
     // damaged part-way leaves what was read before the damage.
-    return Boundary([&] { Alive().LoadThemeFile(com::BstrToAnsi(Filename)); });
+    return Boundary([&] { Alive().LoadThemeFile(com::BstrToUtf8(Filename)); });
 }
 
 com::HRESULT TZLTheme::ConvertToZXF(com::BSTR value) {
@@ -230,7 +230,7 @@ com::HRESULT TZLTheme::put_Priority(std::int32_t v) {
 com::HRESULT TZLTheme::ConvertToBMP(com::BSTR filename) {
     // File names are not cut. An unloaded theme shows its own message; the image and its extents
     // file are written where the host says.
-    return Boundary([&] { Alive().ConvertRaster(com::BstrToAnsi(filename)); });
+    return Boundary([&] { Alive().ConvertRaster(com::BstrToUtf8(filename)); });
 }
 
 }  // namespace vyn

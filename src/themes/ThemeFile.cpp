@@ -109,7 +109,7 @@ std::string_view NextComma(std::string_view& rest) {
 
 void Tdwg::WriteTheme(TStream& stream) const {
     WriteTextLine(stream, "THEME:" + name_);
-    WriteKeyLongValueLine(stream, "  FILE:", fileName_.empty() ? AnsiString() : MakeRelativePath(fileName_));
+    WriteKeyLongValueLine(stream, "  FILE:", fileName_.empty() ? AnsiString() : FileNameAsText(MakeRelativePath(fileName_)));
     WriteKeyLongValueLine(stream, "  NAME:", name_);
     WriteBlockLine(stream, "EXTENTS:",
                    Format("%.6f,%.6f,%.6f,%.6f", Extents.Xmin / 1e6, Extents.Ymin / 1e6, Extents.Xmax / 1e6,
@@ -137,7 +137,7 @@ void Tdwg::ReadTheme(TStream& stream) {
             const std::string_view key = SplitKey(line, &value);
             if (key.empty()) continue;
             if (key == "FILE") {
-                SetFileName(ResolvePath(value));
+                SetFileName(ResolvePath(FileNameFromText(value)));
                 Visible = false;  // nothing is drawn before the block is whole
             } else if (key == "NAME") {
                 SetName(value);

@@ -34,6 +34,14 @@ AnsiString ChangeFileExt(std::string_view name, std::string_view ext);
 // The name with a separator at the end ('/' added unless it ends with '\' or '/'; "" stays "").
 AnsiString IncludeTrailingPathDelimiter(std::string_view dir);
 
+// A file name as a text file of the engine's code page holds it (theme blocks): in the code page
+// when every character of the name is there, so that files keep what they always held; else the
+// UTF-8 bytes as they are, so that no character is lost.
+AnsiString FileNameAsText(std::string_view utf8);
+// A file name read from such a file: UTF-8 as it is when it is well-formed UTF-8 holding a
+// character beyond ASCII (what FileNameAsText wrote for such a name), else text of the code page.
+std::string FileNameFromText(std::string_view text);
+
 // The name as the file system knows it ('/' separators): the name as written when it
 // exists, otherwise the case-insensitive match of each component that has one; from the first
 // component without a match on, the rest is kept as written (so a new file in an existing

@@ -168,3 +168,24 @@ TEST(Files2, ProgramDirIsSettable) {
     SetProgramDir("");
     EXPECT_NE(ProgramDir(), "/opt/host/");
 }
+
+// File names inside text files of the engine's code page (theme blocks): a name the code page
+// holds is written in it, as such files always held it; any other keeps its UTF-8; each reads
+// back to the name written.
+TEST(FileNames, NamesInTextFilesOfTheCodePage) {
+    const struct {
+        std::string name;  // UTF-8
+        std::string text;  // as written
+    } cases[] = {
+        {"roads.shp", "roads.shp"},
+        {"Z\xC3\xBCrich \xE2\x82\xAC.shp", "Z\xFCrich \x80.shp"},
+        {"\xE5\x9F\x8E\xE5\xB8\x82.shp", "\xE5\x9F\x8E\xE5\xB8\x82.shp"},
+        {"map \xF0\x9F\x97\xBA.mif", "map \xF0\x9F\x97\xBA.mif"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(FileNameAsText(c.name), c.text) << c.name;
+        EXPECT_EQ(FileNameFromText(c.text), c.name) << c.name;
+    }
+    // Text of the code page that is no UTF-8 is taken as the code page.
+    EXPECT_EQ(FileNameFromText("caf\xE9.shp"), "caf\xC3\xA9.shp");
+}
