@@ -426,7 +426,7 @@ com::HRESULT TZLBitmap::put_Visible(com::VARIANT_BOOL) {
 com::HRESULT TZLBitmap::LoadImage(com::BSTR Filename) {
     // File names are not cut. A file that cannot be opened or is not a BMP image is a failure
     // with the reader's message, and the image stays as it was.
-    return Boundary([&] { Alive().LoadImage(FullText(Filename)); });
+    return Boundary([&] { Alive().LoadImage(FileNameText(Filename)); });
 }
 
 }  // namespace vyn
