@@ -1,6 +1,7 @@
 #include "drawing/TscanPoly.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "platform/core/system.h"
 
@@ -79,61 +80,114 @@ void TscanPoly::FillPolygon(std::span<const TIntPoint> points, std::span<const s
     fillSpans();
 }
 
+void TscanPoly::sortEdgesByFirstRow() {
+    // Bucketed by first row when the rows are few against the edges (the usual case: the rows of
+    // a bitmap), otherwise by a comparison sort.
+    const std::size_t rows = std::size_t(std::int64_t(maxRow_) - minRow_ + 1);
+    if (rows > 4 * edges_.size() + 4096) {
+        std::sort(edges_.begin(), edges_.end(),
+                  [](const TScanEdge& a, const TScanEdge& b) { return a.FirstRow < b.FirstRow; });
+        return;
+    }
+    rowStarts_.assign(rows + 1, 0);
+    for (const TScanEdge& e : edges_) ++rowStarts_[std::size_t(e.FirstRow - minRow_) + 1];
+    for (std::size_t r = 1; r <= rows; ++r) rowStarts_[r] += rowStarts_[r - 1];
+    pending_.resize(edges_.size());
+    for (const TScanEdge& e : edges_) pending_[rowStarts_[std::size_t(e.FirstRow - minRow_)]++] = e;
+    edges_.swap(pending_);
+}
+
+void TscanPoly::sortActive() {
+    // From one row to the next the edges keep their order but where two of them cross, so an
+    // insertion sort costs little more than a pass. Edges that cross by the thousand (a star of
+    // long spikes) would make it quadratic: past a budget of moves the rest goes to std::sort.
+    const std::size_t n = active_.size();
+    std::size_t budget = 4 * n + 64;
+    for (std::size_t i = 1; i < n; ++i) {
+        if (active_[i - 1].X <= active_[i].X) continue;
+        const TScanEdge e = active_[i];
+        std::size_t j = i;
+        for (; j > 0 && active_[j - 1].X > e.X; --j) active_[j] = active_[j - 1];
+        active_[j] = e;
+        const std::size_t moved = i - j;
+        if (moved > budget) {
+            std::sort(active_.begin(), active_.end(),
+                      [](const TScanEdge& a, const TScanEdge& b) { return a.X < b.X; });
+            return;
+        }
+        budget -= moved;
+    }
+}
+
 void TscanPoly::fillSpans() {
-    std::sort(edges_.begin(), edges_.end(),
-              [](const TScanEdge& a, const TScanEdge& b) { return a.FirstRow < b.FirstRow; });
-    const bool transparent = GetBkMode(dc_) == TRANSPARENT;
-    // The span rectangles of TRANSPARENT mode must have no outline.
-    const HGDIOBJ oldPen = transparent ? SelectObject(dc_, GetStockObject(NULL_PEN)) : 0;
+    sortEdgesByFirstRow();
+    // OPAQUE mode paints a span as PATCOPY does (hatch gaps in the background colour); TRANSPARENT
+    // mode as a null-pen Rectangle's interior (gaps left, the mix mode applied).
+    SpanFill paint(dc_, GetBkMode(dc_) == TRANSPARENT ? SpanFill::Interior : SpanFill::PatCopy);
+    if (!paint.Paints()) return;
+    // Spans that share a pixel are painted as one only where painting it twice would come out
+    // the same; spans that merely touch always are.
+    const bool mergeOverlaps = paint.Idempotent();
+    // Columns beyond the bounds on either side all act alike: each side is held as one column
+    // outside it, and the crossings keep their order.
+    const std::int64_t right = clipWidth_;
+    auto column = [right](std::int64_t x) { return std::int32_t(x > right ? right + 1 : std::max<std::int64_t>(x, -1)); };
 
     active_.clear();
     std::size_t next = 0;
     for (std::int64_t row = minRow_; row <= maxRow_; ++row) {
-        while (next < edges_.size() && edges_[next].FirstRow <= row) active_.push_back(next++);
+        // The edges that start on this row join the active list in order of their column.
+        if (next < edges_.size() && edges_[next].FirstRow <= row) {
+            const std::size_t first = next;
+            while (next < edges_.size() && edges_[next].FirstRow <= row) ++next;
+            const auto byX = [](const TScanEdge& a, const TScanEdge& b) { return a.X < b.X; };
+            std::sort(edges_.begin() + std::ptrdiff_t(first), edges_.begin() + std::ptrdiff_t(next), byX);
+            merged_.clear();
+            std::merge(active_.begin(), active_.end(), edges_.begin() + std::ptrdiff_t(first),
+                       edges_.begin() + std::ptrdiff_t(next), std::back_inserter(merged_), byX);
+            active_.swap(merged_);
+        }
         if (active_.empty()) {
             if (next == edges_.size()) break;
             row = std::int64_t(edges_[next].FirstRow) - 1;  // jump over rows no edge crosses
             continue;
         }
-        crossings_.clear();
-        for (std::size_t i = 0; i < active_.size();) {
-            TScanEdge& e = edges_[active_[i]];
-            // Columns beyond the bounds on either side all act alike, so they are held as one
-            // column outside each side; the crossings keep their order.
-            crossings_.push_back(e.X > clipWidth_ ? clipWidth_ + 1 : std::int32_t(std::max<std::int64_t>(e.X, -1)));
-            if (e.LastRow <= row) {
-                active_[i] = active_.back();
-                active_.pop_back();
+
+        // The 1st and 2nd crossings bound a span, the 3rd and 4th the next, and so on; a last
+        // crossing without a partner paints nothing.
+        bool open = false;
+        std::int32_t s0 = 0, s1 = 0;
+        for (std::size_t i = 0; i + 1 < active_.size(); i += 2) {
+            std::int32_t x1 = column(active_[i].X), x2 = column(active_[i + 1].X);
+            if (x1 < 0) x1 = 0;
+            if (x1 > x2 || x1 > clipWidth_ || x2 < 0) continue;
+            if (x2 > clipWidth_) x2 = clipWidth_;
+            if (open && (std::int64_t(x1) == std::int64_t(s1) + 1 || (x1 <= s1 && mergeOverlaps))) {
+                s1 = std::max(s1, x2);
                 continue;
             }
+            if (open) paint.Paint(std::int32_t(row), s0, s1);
+            s0 = x1;
+            s1 = x2;
+            open = true;
+        }
+        if (open) paint.Paint(std::int32_t(row), s0, s1);
+
+        // On to the next row: edges that end here leave the list, the others take a step.
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < active_.size(); ++i) {
+            TScanEdge e = active_[i];
+            if (e.LastRow <= row) continue;
             e.X += e.Step;
             e.Err += e.Rem;
             if (e.Err >= 0) {
                 e.Err -= e.Dy;
                 e.X += e.Sign;
             }
-            ++i;
+            active_[kept++] = e;
         }
-        std::sort(crossings_.begin(), crossings_.end());
-        for (std::size_t i = 0; i + 1 < crossings_.size(); i += 2)
-            drawSpan(std::int32_t(row), crossings_[i], crossings_[i + 1], transparent);
-    }
-
-    if (transparent && oldPen != 0) SelectObject(dc_, oldPen);
-}
-
-void TscanPoly::drawSpan(std::int32_t row, std::int32_t x1, std::int32_t x2, bool transparent) {
-    if (x1 < 0) {
-        x1 = 0;
-        if (x1 > x2) return;
-    }
-    if (x1 > clipWidth_ || x2 < 0) return;
-    if (x2 > clipWidth_) x2 = clipWidth_;
-    if (transparent) {
-        // A null-pen Rectangle fills [left, right - 1) x [top, bottom - 1): exactly the span.
-        Rectangle(dc_, x1, row, x2 + 2, row + 2);
-    } else {
-        PatBlt(dc_, x1, row, x2 - x1 + 1, 1, PATCOPY);
+        active_.resize(kept);
+        sortActive();
     }
 }
 

@@ -19,10 +19,17 @@
 // the full 32-bit range) cost no more than the rows they cover on the surface. Memory grows with
 // the number of edges only, never with the number of crossings.
 //
-// Spans are painted with PATCOPY (PatBlt) in OPAQUE background mode, which paints hatch gaps in
-// the background colour; in TRANSPARENT mode with a null-pen Rectangle of exactly the span, which
-// leaves hatch gaps unpainted and follows the mix mode. The device context's selected objects and
-// modes are as they were after a fill.
+// Spans are painted as PATCOPY (PatBlt) paints them in OPAQUE background mode, which paints hatch
+// gaps in the background colour; in TRANSPARENT mode as the interior of a null-pen Rectangle of
+// exactly the span, which leaves hatch gaps unpainted and follows the mix mode. They go straight
+// into the bitmap's rows through one SpanFill a fill; spans of a row that touch are painted as
+// one, and so are spans that share a pixel unless the mix mode inverts (a pixel XORed twice stays
+// as it was, as with one call a span). The device context's selected objects and modes are as
+// they were after a fill.
+//
+// Time: the edges are bucketed by their first row and walked down in an active list kept sorted
+// from row to row (an insertion sort, which costs a pass while edges do not cross), so a fill
+// costs about one step per crossing plus one paint per span, with no sort of a row's crossings.
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -67,8 +74,9 @@ private:
 
     void fitTarget();
     void addEdge(TIntPoint p, TIntPoint q);
+    void sortEdgesByFirstRow();
+    void sortActive();
     void fillSpans();
-    void drawSpan(std::int32_t row, std::int32_t x1, std::int32_t x2, bool transparent);
 
     HDC dc_;
     std::int32_t clipWidth_;
@@ -77,9 +85,11 @@ private:
     std::int32_t maxRow_ = 0;
     // Kept from fill to fill, so that filling allocates only when a polygon is larger than any
     // before it.
-    std::vector<TScanEdge> edges_;
-    std::vector<std::size_t> active_;
-    std::vector<std::int32_t> crossings_;
+    std::vector<TScanEdge> edges_;    // by first row once the fill starts
+    std::vector<TScanEdge> pending_;  // the bucket sort's output
+    std::vector<std::size_t> rowStarts_;
+    std::vector<TScanEdge> active_;   // the edges on the current row, by column
+    std::vector<TScanEdge> merged_;
 };
 
 }  // namespace vyn

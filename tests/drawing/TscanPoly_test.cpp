@@ -283,3 +283,110 @@ TEST(TscanPoly, TransparentHatchLeavesItsGapsAndKeepsTheRows) {
     EXPECT_GT(lines, 50u);
     EXPECT_GT(gaps, 200u);
 }
+
+namespace {
+
+// How many spans of the even-odd pairing cover each pixel: crossings on each row (the closed
+// form of Reference), sorted and paired, each pair a span with both ends included.
+std::vector<int> SpanCoverage(const Points& pts, const Counts& counts, int w, int h) {
+    std::vector<int> out(std::size_t(w) * std::size_t(h));
+    for (int y = 0; y < h; ++y) {
+        std::vector<std::int64_t> xs;
+        std::size_t start = 0;
+        for (std::int32_t n : counts) {
+            for (std::int32_t i = 0; i < n; ++i) {
+                TIntPoint a = pts[start + std::size_t(i)], b = pts[start + std::size_t((i + 1) % n)];
+                if (i + 1 == n && a == b) continue;
+                if (a.Y > b.Y) std::swap(a, b);
+                if (!(a.Y <= y && y < b.Y)) continue;
+                const std::int64_t k = y - a.Y, dx = std::int64_t(b.X) - a.X, dy = std::int64_t(b.Y) - a.Y;
+                const std::int64_t moved = k == 0 ? 0 : (k * (dx < 0 ? -dx : dx) + (dy + 1) / 2) / dy;
+                xs.push_back(a.X + (dx < 0 ? -moved : moved));
+            }
+            start += std::size_t(n);
+        }
+        std::sort(xs.begin(), xs.end());
+        for (std::size_t i = 0; i + 1 < xs.size(); i += 2)
+            for (std::int64_t x = std::max<std::int64_t>(xs[i], 0); x <= std::min<std::int64_t>(xs[i + 1], w - 1); ++x)
+                ++out[std::size_t(y) * std::size_t(w) + std::size_t(x)];
+    }
+    return out;
+}
+
+// Fills in black by the mix mode; R2_XORPEN with white, so that it paints black on white.
+void FillMixed(const Surface& s, const Points& pts, const Counts& counts, std::int32_t bkMode, std::int32_t rop) {
+    HBRUSH brush = CreateSolidBrush(rop == R2_XORPEN ? kWhite : kBlack);
+    const HGDIOBJ old = SelectObject(s.dc, brush);
+    SetBkMode(s.dc, bkMode);
+    SetROP2(s.dc, rop);
+    TscanPoly filler(s.dc);
+    filler.FillPolygon(pts, counts);
+    SetROP2(s.dc, R2_COPYPEN);
+    SetBkMode(s.dc, OPAQUE);
+    SelectObject(s.dc, old);
+    DeleteObject(brush);
+}
+
+// A zig-zag of n points from column x0 to x1 between rows top and bottom: every edge runs the
+// whole height, and with more points than columns neighbours share their columns.
+Points ZigZag(int n, int x0, int x1, int top, int bottom) {
+    Points p;
+    for (int i = 0; i < n; ++i) p.push_back({x0 + (x1 - x0) * i / (n - 1), i % 2 ? bottom : top});
+    return p;
+}
+
+}  // namespace
+
+TEST(TscanPoly, ZigZagsMatchTheReference) {
+    struct Case { const char* name; Points pts; };
+    Points acrossRows;  // from side to side a row at a time: one or two rows per edge
+    for (int i = 0; i < 60; ++i) acrossRows.push_back({i % 2 ? 61 : 2, 2 + i});
+    Points crossing;  // edges from top to bottom in scrambled columns: they cross by the hundred
+    for (int i = 0; i < 120; ++i) crossing.push_back({2 + (i * 37) % 60, i % 2 ? 62 : 1});
+    Points spiky = ZigZag(301, 0, 63, 1, 62);  // with every third point pulled halfway up
+    for (std::size_t i = 0; i < spiky.size(); i += 3) spiky[i].Y = 31;
+    const Case cases[] = {
+        {"sparse: a column between points", ZigZag(21, 2, 62, 2, 61)},
+        {"dense: five points a column", ZigZag(301, 2, 62, 2, 61)},
+        {"dense and clipped left, right and below", ZigZag(501, -30, 90, 0, 80)},
+        {"across the rows", acrossRows},
+        {"crossing edges", crossing},
+        {"spiky", spiky},
+    };
+    for (const Case& c : cases) {
+        const Counts counts{std::int32_t(c.pts.size())};
+        const std::vector<bool> want = Reference(c.pts, counts, 64, 64);
+        const std::vector<int> cover = SpanCoverage(c.pts, counts, 64, 64);
+        // The two references agree: a pixel is painted when some span covers it.
+        for (std::size_t i = 0; i < want.size(); ++i) ASSERT_EQ(want[i], cover[i] > 0) << c.name << " " << i;
+        EXPECT_GT(CountOf(want), 200u) << c.name;
+        for (const std::int32_t bk : {OPAQUE, TRANSPARENT}) {
+            Surface s(64, 64);
+            FillMixed(s, c.pts, counts, bk, R2_COPYPEN);
+            EXPECT_EQ(FirstDifference(s, want), "") << c.name << (bk == OPAQUE ? " opaque" : " transparent");
+        }
+        // An inverting mix inverts each span once: where two spans share a pixel it is inverted
+        // twice and comes back, as when each span was painted on its own.
+        Surface x(64, 64);
+        FillMixed(x, c.pts, counts, TRANSPARENT, R2_XORPEN);
+        std::vector<bool> odd(cover.size());
+        for (std::size_t i = 0; i < cover.size(); ++i) odd[i] = cover[i] % 2 == 1;
+        EXPECT_EQ(FirstDifference(x, odd), "") << c.name << " xor";
+    }
+}
+
+TEST(TscanPoly, SpansFollowTheClipRegion) {
+    const Points pts = ZigZag(201, 1, 62, 1, 62);
+    const Counts counts{std::int32_t(pts.size())};
+    Surface s(64, 64);
+    const HRGN clip = CreateRectRgn(10, 5, 50, 40);
+    SelectClipRgn(s.dc, clip);
+    DeleteObject(clip);
+    Fill(s, pts, counts);
+    std::vector<bool> want = Reference(pts, counts, 64, 64);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+            if (x < 10 || x >= 50 || y < 5 || y >= 40) want[std::size_t(y) * 64 + std::size_t(x)] = false;
+    EXPECT_EQ(FirstDifference(s, want), "");
+    EXPECT_GT(CountOf(want), 500u);
+}

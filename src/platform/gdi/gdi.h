@@ -361,6 +361,39 @@ bool FrameRect(HDC dc, const RECT& rect, HBRUSH brush);  // a one-pixel frame in
 bool FillRgn(HDC dc, HRGN rgn, HBRUSH brush);            // rgn in logical coordinates
 bool PatBlt(HDC dc, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h, std::uint32_t rop);
 
+// One-row spans painted with the brush selected in a dc, many for the cost of one call: the dc
+// is looked up, its clip cut to the bitmap and the brush realised once, when the fill is made.
+// Each span paints exactly the pixels, and with exactly the mix, that the call its kind names
+// paints for it. The fill is meant for one run of spans: it holds on to what it looked up, so the
+// dc's bitmap, brush, modes, origin and clip must stay as they are while it lives.
+class SpanFill {
+public:
+    enum Kind {
+        // PatBlt(x0, y, x1 - x0 + 1, 1, PATCOPY): the mix mode does not apply, hatch gaps take
+        // the background colour.
+        PatCopy,
+        // The interior of Rectangle(x0, y, x1 + 2, y + 2) with the null pen: the mix mode
+        // applies, and in TRANSPARENT mode hatch gaps are left unpainted.
+        Interior
+    };
+    SpanFill(HDC dc, Kind kind);
+    ~SpanFill();
+    SpanFill(const SpanFill&) = delete;
+    SpanFill& operator=(const SpanFill&) = delete;
+
+    // False when no span can change a pixel: an unknown dc, no bitmap, a null brush, R2_NOP.
+    bool Paints() const;
+    // Whether a pixel painted twice comes out as painted once (false for the inverting mixes),
+    // so that overlapping spans may be painted as one.
+    bool Idempotent() const;
+    // Logical columns x0 to x1, both included, of logical row y; nothing when x1 < x0.
+    void Paint(std::int32_t y, std::int32_t x0, std::int32_t x1);
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
 // Copies w x h pixels from src (sx, sy) to dst (x, y) under rop, clipped to both bitmaps and the
 // destination's clip; pixels are converted to the destination's format (monochrome sources
 // take the destination's text colour for 0 bits and its background colour for 1 bits; colour

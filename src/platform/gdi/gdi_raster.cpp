@@ -367,6 +367,63 @@ bool PatBlt(HDC h, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t 
     return patRect(t, std::min(l, r), std::min(tp, b), std::max(l, r), std::max(tp, b), brush.get(), r3);
 }
 
+struct SpanFill::State {
+    Target target;
+    BrushInk brush;
+    SpanFill::Kind kind = SpanFill::PatCopy;
+    std::int32_t rop2 = R2_COPYPEN;
+    bool paints = false;
+};
+
+SpanFill::SpanFill(HDC h, Kind kind) : state_(std::make_unique<State>()) {
+    State& s = *state_;
+    s.kind = kind;
+    if (!openTarget(h, s.target)) return;
+    auto brush = lookupAs<BrushObj>(s.target.dc->st.brush, OBJ_BRUSH);
+    // PatBlt's PATCOPY paints hatch gaps in the background colour; a shape's interior leaves them
+    // alone in TRANSPARENT mode.
+    realizeBrush(brush.get(), s.target, kind == Interior, s.brush);
+    s.rop2 = s.target.dc->st.rop2;
+    s.paints = !s.brush.ink.none && !(kind == Interior && s.rop2 == R2_NOP) && !s.target.clip().empty();
+}
+
+SpanFill::~SpanFill() = default;
+
+bool SpanFill::Paints() const { return state_->paints; }
+
+bool SpanFill::Idempotent() const {
+    if (state_->kind == PatCopy) return true;
+    // The mix as a table of bit (P << 1 | D): painting again must give what painting once gave.
+    const std::uint32_t t = std::uint32_t(state_->rop2 - 1) & 15;
+    auto mix = [t](std::uint32_t p, std::uint32_t d) { return (t >> ((p << 1) | d)) & 1u; };
+    for (std::uint32_t p = 0; p < 2; ++p)
+        for (std::uint32_t d = 0; d < 2; ++d)
+            if (mix(p, mix(p, d)) != mix(p, d)) return false;
+    return true;
+}
+
+void SpanFill::Paint(std::int32_t y, std::int32_t x0, std::int32_t x1) {
+    State& s = *state_;
+    if (!s.paints || x1 < x0) return;
+    const Target& t = s.target;
+    const std::int64_t dy = std::int64_t(y) + t.oy;
+    if (dy < 0 || dy >= t.surf.height) return;
+    // The clip lies inside the bitmap, so the span is first cut to the bitmap's columns.
+    const std::int64_t l = std::max<std::int64_t>(std::int64_t(x0) + t.ox, 0);
+    const std::int64_t r = std::min<std::int64_t>(std::int64_t(x1) + t.ox + 1, t.surf.width);
+    if (l >= r) return;
+    const Ink& ink = s.brush.ink;
+    if (s.kind == PatCopy) {
+        t.clip().forSpan(std::int32_t(dy), std::int32_t(l), std::int32_t(r), [&](std::int32_t a, std::int32_t b) {
+            paintSpanRop3(t.surf, std::int32_t(dy), a, b, &ink, nullptr, 0xF0);
+        });
+    } else {
+        t.clip().forSpan(std::int32_t(dy), std::int32_t(l), std::int32_t(r), [&](std::int32_t a, std::int32_t b) {
+            paintSpanRop2(t.surf, std::int32_t(dy), a, b, ink, s.rop2);
+        });
+    }
+}
+
 bool FillRect(HDC h, const RECT& rect, HBRUSH brushHandle) {
     Target t;
     if (!openTarget(h, t)) return false;

@@ -344,3 +344,91 @@ TEST(GdiFill, FarCoordinatesAndHugeSizesAreSafe) {
     SelectObject(c.dc, GetStockObject(WHITE_BRUSH));
     for (HGDIOBJ h : {HGDIOBJ(wide), HGDIOBJ(dash), HGDIOBJ(hatch), HGDIOBJ(big)}) EXPECT_TRUE(DeleteObject(h));
 }
+
+TEST(GdiFill, SpanFillPaintsAsOneCallASpanWould) {
+    // Each span through SpanFill against the call its kind names, on two canvases drawn alike:
+    // every brush kind, mix modes that copy and that invert, both background modes, a clip
+    // region with a hole, a moved origin, and spans running off every side.
+    const std::uint8_t bits[4 * 2] = {0x80, 0, 0, 0, 0x40, 0, 0, 0};
+    HBITMAP mono = CreateBitmap(2, 2, 1, 1, bits);
+    const HBRUSH brushes[] = {CreateSolidBrush(kRed), CreateHatchBrush(HS_DIAGCROSS, kBlue),
+                              CreatePatternBrush(mono), HBRUSH(GetStockObject(NULL_BRUSH))};
+    DeleteObject(mono);
+    struct Span { std::int32_t y, x0, x1; };
+    const Span spans[] = {{0, -5, 3},  {1, 2, 2},    {2, 4, 30},  {3, -10, 40}, {5, 6, 5},
+                          {6, 3, 9},   {6, 9, 14},   {7, 0, 0},   {8, 25, 28},  {9, 29, 60},
+                          {-1, 0, 9},  {14, 0, 9},   {11, 5, 17}, {12, -1000000, 1000000}};
+    const HRGN outer = CreateRectRgn(1, 1, 28, 13), hole = CreateRectRgn(8, 4, 12, 9);
+    CombineRgn(outer, outer, hole, RGN_DIFF);
+    for (const int bpp : {24, 8, 1})
+        for (const HBRUSH brush : brushes)
+            for (const SpanFill::Kind kind : {SpanFill::PatCopy, SpanFill::Interior})
+                for (const std::int32_t rop : {R2_COPYPEN, R2_XORPEN, R2_NOT, R2_MASKPEN, R2_NOP})
+                    for (const std::int32_t bk : {OPAQUE, TRANSPARENT})
+                        for (const bool clipped : {false, true}) {
+                            Canvas want(30, 14, bpp), got(30, 14, bpp);
+                            for (Canvas* c : {&want, &got}) {
+                                for (int y = 0; y < 14; ++y)  // something for the mixes to work on
+                                    for (int x = 0; x < 30; x += 3) SetPixel(c->dc, x, y, kGreen);
+                                SelectObject(c->dc, brush);
+                                SelectObject(c->dc, GetStockObject(NULL_PEN));
+                                SetROP2(c->dc, rop);
+                                SetBkMode(c->dc, bk);
+                                SetBkColor(c->dc, kBlack);
+                                SetTextColor(c->dc, kBlue);
+                                SetViewportOrgEx(c->dc, 1, -1, nullptr);
+                                if (clipped) SelectClipRgn(c->dc, outer);
+                            }
+                            for (const Span& s : spans) {
+                                if (s.x1 < s.x0) continue;
+                                if (kind == SpanFill::PatCopy)
+                                    PatBlt(want.dc, s.x0, s.y, std::int32_t(std::int64_t(s.x1) - s.x0 + 1), 1,
+                                           PATCOPY);
+                                else
+                                    Rectangle(want.dc, s.x0, s.y, std::int32_t(std::int64_t(s.x1) + 2), s.y + 2);
+                            }
+                            {
+                                SpanFill fill(got.dc, kind);
+                                for (const Span& s : spans) fill.Paint(s.y, s.x0, s.x1);
+                            }
+                            const std::string what = "bpp " + std::to_string(bpp) + ", brush " +
+                                                     std::to_string(brush) + ", kind " + std::to_string(kind) +
+                                                     ", rop " + std::to_string(rop) + ", bk " + std::to_string(bk) +
+                                                     (clipped ? ", clipped" : "");
+                            ASSERT_EQ(got.bytes(), want.bytes()) << what;
+                        }
+    for (const HBRUSH b : brushes) DeleteObject(b);
+    DeleteObject(outer);
+    DeleteObject(hole);
+}
+
+TEST(GdiFill, SpanFillTellsWhetherItPaintsAndWhetherTwiceIsOnce) {
+    Canvas c(4, 4);
+    HBRUSH red = CreateSolidBrush(kRed);
+    SelectObject(c.dc, red);
+    struct Case { std::int32_t rop; bool idempotent; };
+    const Case cases[] = {
+        {R2_BLACK, true},        {R2_NOTMERGEPEN, false}, {R2_MASKNOTPEN, true},  {R2_NOTCOPYPEN, true},
+        {R2_MASKPENNOT, false},  {R2_NOT, false},         {R2_XORPEN, false},     {R2_NOTMASKPEN, false},
+        {R2_MASKPEN, true},      {R2_NOTXORPEN, false},   {R2_NOP, true},         {R2_MERGENOTPEN, true},
+        {R2_COPYPEN, true},      {R2_MERGEPENNOT, false}, {R2_MERGEPEN, true},    {R2_WHITE, true},
+    };
+    for (const Case& k : cases) {
+        SetROP2(c.dc, k.rop);
+        EXPECT_EQ(SpanFill(c.dc, SpanFill::Interior).Idempotent(), k.idempotent) << k.rop;
+        EXPECT_TRUE(SpanFill(c.dc, SpanFill::PatCopy).Idempotent()) << k.rop;  // PATCOPY ignores the mix
+        EXPECT_EQ(SpanFill(c.dc, SpanFill::Interior).Paints(), k.rop != R2_NOP) << k.rop;
+        EXPECT_TRUE(SpanFill(c.dc, SpanFill::PatCopy).Paints()) << k.rop;
+    }
+    SetROP2(c.dc, R2_COPYPEN);
+    SetViewportOrgEx(c.dc, 2, 0, nullptr);
+    SpanFill(c.dc, SpanFill::Interior).Paint(1, INT32_MIN, INT32_MAX);  // the whole row, no overflow
+    SpanFill(c.dc, SpanFill::PatCopy).Paint(2, INT32_MAX, INT32_MAX);
+    SpanFill(c.dc, SpanFill::PatCopy).Paint(3, INT32_MIN, INT32_MIN);
+    EXPECT_EQ(c.pixelsOf(kRed), (std::vector<std::string>{"0,1", "1,1", "2,1", "3,1"}));
+    SelectObject(c.dc, GetStockObject(NULL_BRUSH));
+    EXPECT_FALSE(SpanFill(c.dc, SpanFill::PatCopy).Paints());
+    EXPECT_FALSE(SpanFill(HDC(0xFFFFFF0u), SpanFill::PatCopy).Paints());
+    SpanFill(HDC(0xFFFFFF0u), SpanFill::Interior).Paint(0, 0, 3);  // an unknown dc: nothing, no crash
+    DeleteObject(red);
+}
