@@ -10,15 +10,30 @@ namespace {
 
 constexpr double EarthRadiusMiles = 3960.0;
 
-// Spherical law of cosines on coordinates in radians.
+// Below this angle between the points (radians, about 40 miles) the law of cosines has lost too
+// much: k differs from 1 by less than 5e-5, so its last bits carry the distance, and a point
+// gives about 6e-5 miles to itself. There the haversine form takes over, exact for equal points
+// and well conditioned for near ones; at the switch both agree to about 1e-12 of the distance.
+constexpr double NearAngle = 0.01;
+const double NearCosine = std::cos(NearAngle);
+
+// The distance along the sphere for short separations, on coordinates in radians.
+double HaversineMiles(double lon1, double lat1, double lon2, double lat2) {
+    const double sLat = std::sin((lat2 - lat1) / 2), sLon = std::sin((lon2 - lon1) / 2);
+    const double a = std::clamp(sLat * sLat + std::cos(lat1) * std::cos(lat2) * sLon * sLon, 0.0, 1.0);
+    return 2 * std::atan2(std::sqrt(a), std::sqrt(1 - a)) * EarthRadiusMiles;
+}
+
+// Spherical law of cosines on coordinates in radians; near points through the haversine form.
 double MilesFromRadians(double lon1, double lat1, double lon2, double lat2) {
     const double k = std::cos(lon1) * std::cos(lat1) * std::cos(lon2) * std::cos(lat2) +
                      std::sin(lat1) * std::sin(lat2) +
                      std::sin(lon1) * std::cos(lat1) * std::sin(lon2) * std::cos(lat2);
     if (!std::isfinite(k)) return -1.0;
-    // Rounding can push k just outside [-1, 1] for equal or antipodal points; both ends are
-    // exact answers (0 and half the circumference), so clamp rather than fail.
-    const double c = std::clamp(k, -1.0, 1.0);
+    if (k > NearCosine) return HaversineMiles(lon1, lat1, lon2, lat2);
+    // Rounding can push k just below -1 for antipodal points; that end is an exact answer (half
+    // the circumference), so clamp rather than fail.
+    const double c = std::max(k, -1.0);
     return std::atan2(std::sqrt(1.0 - c * c), c) * EarthRadiusMiles;
 }
 

@@ -20,8 +20,9 @@ constexpr std::int32_t ShapePoint = 1;     // a point set
 constexpr std::int32_t ShapePolyline = 2;  // open lines, one per part
 constexpr std::int32_t ShapePolygon = 3;   // rings, each closed implicitly (last point to first)
 
-// Miles between (X1, Y1) and (X2, Y2) in micro-degrees (longitude, latitude). -1 when a
-// coordinate is not finite.
+// Miles between (X1, Y1) and (X2, Y2) in micro-degrees (longitude, latitude), by the spherical law
+// of cosines; points less than about 40 miles apart by the haversine form, so that a point is 0
+// miles from itself and near points keep their precision. -1 when a coordinate is not finite.
 double GreatCircleMiles6(double X1, double Y1, double X2, double Y2);
 
 // The same for points in degrees.

@@ -251,3 +251,63 @@ TEST(NearestShapeDistance, PointsFirstOfEqualsWinsAndAntipodesDoNotWin) {
     Nearest(pts, {1}, ShapePoint, {0, 0}, nearest, miles);
     EXPECT_NEAR(miles, 3960 * Pi, 1e-6);
 }
+
+namespace {
+
+// Haversine in long double, the reference for short distances.
+double HaversineLong(double lon1, double lat1, double lon2, double lat2) {
+    const long double r = std::numbers::pi_v<long double> / 180;
+    const long double sLat = std::sin((static_cast<long double>(lat2) - lat1) * r / 2);
+    const long double sLon = std::sin((static_cast<long double>(lon2) - lon1) * r / 2);
+    const long double a = sLat * sLat + std::cos(lat1 * r) * std::cos(lat2 * r) * sLon * sLon;
+    return double(2 * 3960 * std::asin(std::sqrt(a)));
+}
+
+}  // namespace
+
+TEST(GreatCircle, EqualPointsAreZeroEverywhere) {
+    // The law of cosines alone gives 5.9e-5 miles from (10, 10) to itself.
+    for (const double lon : {-180.0, -123.456789, -1.0, 0.0, 10.0, 33.3, 90.0, 179.999999, 180.0})
+        for (const double lat : {-90.0, -89.9, -45.5, -10.0, 0.0, 1e-7, 10.0, 37.77, 66.6, 89.999, 90.0}) {
+            EXPECT_EQ(GreatCircleMiles(lon, lat, lon, lat), 0) << lon << "," << lat;
+            EXPECT_EQ(GreatCircleMiles6(lon * 1e6, lat * 1e6, lon * 1e6, lat * 1e6), 0) << lon << "," << lat;
+        }
+}
+
+TEST(GreatCircle, NearPointsKeepTheirPrecision) {
+    // One micro-degree (about 0.07 miles) to a few hundred metres apart, in every direction.
+    struct Case { double lon, lat, dlon, dlat; };
+    const Case cases[] = {
+        {10, 10, 1e-6, 0},     {10, 10, 0, 1e-6},  {10, 10, 1e-6, 1e-6},  {-75.5, 39.2, 3e-5, -2e-5},
+        {179.9999, 0, 2e-4, 0}, {0, 89.99, 1e-6, 0}, {120, -45, -0.003, 0.004}, {2.35, 48.85, 1e-7, 0},
+    };
+    for (const Case& c : cases) {
+        const double want = HaversineLong(c.lon, c.lat, c.lon + c.dlon, c.lat + c.dlat);
+        EXPECT_NEAR(GreatCircleMiles(c.lon, c.lat, c.lon + c.dlon, c.lat + c.dlat), want, want * 1e-9)
+            << c.lon << "," << c.lat << " +" << c.dlon << "," << c.dlat;
+        EXPECT_NEAR(GreatCircleMiles6(c.lon * 1e6, c.lat * 1e6, (c.lon + c.dlon) * 1e6, (c.lat + c.dlat) * 1e6), want,
+                    want * 1e-8);
+        EXPECT_EQ(GreatCircleMiles(c.lon, c.lat, c.lon + c.dlon, c.lat + c.dlat),
+                  GreatCircleMiles(c.lon + c.dlon, c.lat + c.dlat, c.lon, c.lat));
+    }
+}
+
+TEST(GreatCircle, ShortAndLongFormsMeetWithoutAStep) {
+    // Separations from 0.1 to 2 degrees along a parallel and a meridian, across the point where
+    // short distances change formula: each distance is the reference's to 1e-11 and grows with
+    // the separation.
+    for (const double lat : {0.0, 45.0, 70.0}) {
+        double lastAlong = 0, lastAcross = 0;
+        for (int i = 0; i <= 4000; ++i) {
+            const double d = 0.1 + 1.9 * i / 4000;
+            const double along = GreatCircleMiles(20, lat, 20, lat + d);
+            const double across = GreatCircleMiles(20, lat, 20 + d, lat);
+            ASSERT_NEAR(along, HaversineLong(20, lat, 20, lat + d), along * 1e-11) << lat << " " << d;
+            ASSERT_NEAR(across, HaversineLong(20, lat, 20 + d, lat), across * 1e-11) << lat << " " << d;
+            ASSERT_GT(along, lastAlong) << lat << " " << d;
+            ASSERT_GT(across, lastAcross) << lat << " " << d;
+            lastAlong = along;
+            lastAcross = across;
+        }
+    }
+}
