@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "map/VynMap.h"
+#include "platform/core/exceptions.h"
 #include "platform/core/files.h"
 #include "platform/image/bmp.h"
 #include "platform/image/jpeg.h"
@@ -187,6 +188,13 @@ Dib ToRgb555(const Dib& pic) {
     return out;
 }
 
+// An export names the file it writes: a name that is empty or names a folder fails.
+void RefuseFolderName(std::string_view name) {
+    if (NamesNoFile(name))
+        throw EFCreateError("Cannot create file \"" + AnsiString(name) + "\". " +
+                            (name.empty() ? "No file name" : "The name names a folder"));
+}
+
 const Dib& NonEmptyPicture(const TBitmap& image) {
     const Dib* pic = image.Picture();
     if (!pic || pic->empty()) throw EInvalidGraphic("The map image is empty");
@@ -197,19 +205,26 @@ const Dib& NonEmptyPicture(const TBitmap& image) {
 
 std::unique_ptr<TBitmap> TVynMap::MapBitmap() {
     const TRect m = GetMapRect();
-    const std::int32_t w = std::max(0, Saturate32(std::int64_t(m.right) - m.left));
-    const std::int32_t h = std::max(0, Saturate32(std::int64_t(m.bottom) - m.top));
+    const std::int64_t w = std::int64_t(m.right) - m.left, h = std::int64_t(m.bottom) - m.top;
+    if (w * h > MaxBackBufferPixels)
+        throw EInvalidGraphic("The map is too large to export: " + std::to_string(w) + " x " + std::to_string(h) +
+                              " pixels, more than " + std::to_string(MaxBackBufferPixels));
+    // A panel that grew since the last rendering is rendered again at its size.
+    if (w > BackBuffer.Width() || h > BackBuffer.Height()) RedrawMap();
+    if (w > BackBuffer.Width() || h > BackBuffer.Height())
+        throw EInvalidGraphic("The map has not been drawn at its size of " + std::to_string(w) + " x " +
+                              std::to_string(h) + " pixels");
     auto image = std::make_unique<TBitmap>();
     image->SetPixelFormat(pf24bit);
-    image->SetSize(w, h);
+    image->SetSize(std::int32_t(w), std::int32_t(h));
     if (image->Empty()) return image;
-    // The buffer's part that exists; a map rectangle larger than the buffer keeps white beyond.
-    const std::int32_t cw = std::min(w, BackBuffer.Width()), ch = std::min(h, BackBuffer.Height());
-    if (cw > 0 && ch > 0) BitBlt(image->Canvas().Handle(), 0, 0, cw, ch, BackBufferDC(), 0, 0, SRCCOPY);
+    BitBlt(image->Canvas().Handle(), 0, 0, std::int32_t(w), std::int32_t(h), BackBufferDC(), 0, 0, SRCCOPY);
     return image;
 }
 
 void TVynMap::SaveToBmp(std::string_view name, std::int32_t format) {
+    // Before ".BMP" could make a folder's name, or none, a hidden file's.
+    RefuseFolderName(name);
     const std::unique_ptr<TBitmap> image = MapBitmap();
     AnsiString fileName(name);
     if (ExtractFileExt(fileName).empty()) fileName += ".BMP";
@@ -230,6 +245,7 @@ void TVynMap::SaveToBmp(std::string_view name, std::int32_t format) {
 }
 
 void TVynMap::SaveToJPG(std::string_view name, std::int32_t format, std::int32_t quality) {
+    RefuseFolderName(name);
     const std::unique_ptr<TBitmap> image = MapBitmap();
     const Dib& pic = NonEmptyPicture(*image);
     JpegOptions options;

@@ -174,8 +174,9 @@ void TVynMap::RenderAndCopy() {
     const bool buffered = doubleBuffered_;
     std::unique_ptr<TArtist> artist;
     if (buffered) {
-        if (BackBuffer.Width() != ScreenWidth() || BackBuffer.Height() != ScreenHeight()) {
-            BackBuffer.SetSize(ScreenWidth(), ScreenHeight());
+        const SIZE size = BackBufferSize();
+        if (BackBuffer.Width() != size.cx || BackBuffer.Height() != size.cy) {
+            BackBuffer.SetSize(size.cx, size.cy);
             Dirty = true;
         }
         artist = std::make_unique<TArtist>(BackBufferDC());
@@ -212,8 +213,8 @@ void TVynMap::RenderAndCopy() {
     artist.reset();
 
     if (buffered) {
-        // Only what the buffer holds is copied: a panel larger than the screen shows the rest as
-        // it was (black from the inner-rectangle fill).
+        // Only what the buffer holds is copied: a map rectangle too large for any buffer shows the
+        // rest as it was (black from the inner-rectangle fill).
         const TRect m = GetMapRect();
         const std::int32_t w = std::clamp(Saturate32(std::int64_t(m.right) - m.left), 0, BackBuffer.Width());
         const std::int32_t h = std::clamp(Saturate32(std::int64_t(m.bottom) - m.top), 0, BackBuffer.Height());
@@ -226,6 +227,17 @@ void TVynMap::RenderAndCopy() {
         SendMessage(Handle(), WM_MAP_TOOLBAR);
     }
     // The toolbar shows the new scale here once it exists.
+}
+
+SIZE TVynMap::BackBufferSize() const {
+    const TRect m = GetMapRect();
+    const std::int64_t w = std::int64_t(m.right) - m.left, h = std::int64_t(m.bottom) - m.top;
+    SIZE size{ScreenWidth(), ScreenHeight()};
+    if (w * h <= MaxBackBufferPixels) {
+        size.cx = std::max(size.cx, std::int32_t(w));
+        size.cy = std::max(size.cy, std::int32_t(h));
+    }
+    return size;
 }
 
 void TVynMap::DrawTheme(Tdwg& theme, TArtist& artist, TScale& view) { theme.Draw(artist, view); }

@@ -271,9 +271,11 @@ void DrawScaleBar(TVynMap& map, TArtist& artist, std::int32_t pixels, double mil
     const double nice = NiceNumber(miles);
     if (!(nice > 0)) return;
 
+    // Bevels and border that eat up the panel leave no map to draw on.
     const TRect r = map.GetMapRect();
-    const std::int64_t w = RectWidth(r), h = RectHeight(r);
-    const std::int32_t b = SafeRound(pixels * nice / miles);
+    const std::int64_t w = std::int64_t(r.right) - r.left, h = std::int64_t(r.bottom) - r.top;
+    if (w <= 0 || h <= 0) return;
+    const std::int64_t b = SafeRound(pixels * nice / miles);
     const std::int64_t shift = map.GridLines() ? kBarGridShift : 0;
     std::int64_t left, top;
     switch (align) {
@@ -283,10 +285,14 @@ void DrawScaleBar(TVynMap& map, TArtist& artist, std::int32_t pixels, double mil
         case AsLowerRight: left = w - b - kBarRightMargin; top = h - kBarBottomMargin; break;
         default: return;
     }
-    const std::int32_t x0 = Saturate32(left), y0 = Saturate32(top);
+    // The bar's rows and columns, its outline and its texts one pixel around it, stay far inside
+    // 32 bits: a bar that would not lies off any picture anyway.
+    constexpr std::int64_t kFar = std::int64_t(1) << 30;
+    if (left < -kFar || top < -kFar || left + b > kFar || top + kBarHeight > kFar || b < 0) return;
     try {
         OverlayScope scope(artist);
-        DrawBar(map, artist, x0, y0, Saturate32(left + b), Saturate32(top + kBarHeight), nice);
+        DrawBar(map, artist, std::int32_t(left), std::int32_t(top), std::int32_t(left + b),
+                std::int32_t(top + kBarHeight), nice);
     } catch (const std::exception&) {
         // The bar is an ornament: a failure leaves it partly drawn and the paint goes on.
     }
@@ -304,9 +310,10 @@ bool DrawGridLine(TVynMap& map, TArtist& artist, double a, double b, double c, d
 
 void DrawGrid(TVynMap& map, TArtist& artist) {
     if (!map.GridLines()) return;
-    OverlayScope scope(artist);
     const TRect mapRect = map.GetMapRect();
     const std::int32_t w = RectWidth(mapRect), h = RectHeight(mapRect);
+    if (w <= 0 || h <= 0) return;
+    OverlayScope scope(artist);
 
     SetPen(artist, kGridColour);
     artist.SetRopMode(R2_COPYPEN);

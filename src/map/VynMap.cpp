@@ -205,12 +205,17 @@ TRect TVynMap::GetInnerRect() const {
     r.top = Saturate32(r.top + inset);
     r.right = Saturate32(r.right - inset);
     r.bottom = Saturate32(r.bottom - inset);
+    // Bevels and border wider than the panel leave an empty rectangle, never one turned inside
+    // out, so that its width and height are never negative.
+    r.right = std::max(r.right, r.left);
+    r.bottom = std::max(r.bottom, r.top);
     return r;
 }
 
 TRect TVynMap::GetMapRect() const {
     TRect r = GetInnerRect();
     if (toolBarMode_ == TbAnchor) r.top = Saturate32(std::int64_t(r.top) + AnchoredToolbarHeight());
+    r.bottom = std::max(r.bottom, r.top);
     return r;
 }
 

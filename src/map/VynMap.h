@@ -228,9 +228,18 @@ public:
     TScale View{this};
     TScale PreviousView{this};
 
-    // The render target, 24 bits per pixel, as large as the screen when the panel was made.
+    // The render target, 24 bits per pixel: as large as the screen, and as the map rectangle
+    // where that is larger (see BackBufferSize); each rendering paint sets its size.
     TBitmap BackBuffer;
     HDC BackBufferDC();
+    // The most pixels the back buffer takes to cover a map rectangle larger than the screen
+    // (64 Mi pixels, 192 MB: 8192 x 8192); a larger map rectangle keeps a screen-sized buffer,
+    // shows only what that holds and cannot be exported. A setting of the engine (tests lower it),
+    // not of the host.
+    std::int64_t MaxBackBufferPixels = std::int64_t(1) << 26;
+    // The screen's size, each side grown to the map rectangle's while the map rectangle holds no
+    // more than MaxBackBufferPixels pixels.
+    SIZE BackBufferSize() const;
 
     TBackGround* BackGround = nullptr;  // the background painter
     TZLViewMgr* ViewMgr = nullptr;      // the named-views automation object
@@ -533,11 +542,14 @@ public:
     //
     // The image is the back buffer's map rectangle as the last rendering left it. A file is
     // replaced only once the whole image is written; errors raise the platform's exception
-    // (EFCreateError, EWriteError, EInvalidGraphic for an empty map or an image the encoder
-    // refuses) and leave any old file as it was.
+    // (EFCreateError for a name that names a folder or nothing, or a file that is read-only;
+    // EWriteError; EInvalidGraphic for an empty map, a map larger than the back buffer can
+    // cover, or an image the encoder refuses) and leave any old file as it was.
 
-    // A new 24-bit bitmap of the map rectangle's size holding the back buffer's top-left part
-    // (what the buffer does not cover stays white).
+    // A new 24-bit bitmap of the map rectangle's size holding the back buffer's top-left part.
+    // When the buffer does not cover the map rectangle (the panel grew since the last rendering)
+    // the map is rendered again first; a map rectangle that no buffer may cover raises
+    // EInvalidGraphic.
     std::unique_ptr<TBitmap> MapBitmap();
     // A BMP file; a name without an extension gets ".BMP". Format 8: 256 colours, 16: 5-5-5, 24 and
     // any other: 24 bits.

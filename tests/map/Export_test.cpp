@@ -270,20 +270,130 @@ TEST_F(Export, AFailedExportRaisesAndLeavesTheOldFile) {
     EXPECT_EQ(ReadAll(bmp).substr(0, 2), "BM");
 }
 
-TEST(ExportBuffer, APanelLargerThanTheScreenPaintsAndExportsWithinTheBuffer) {
-    SetScreenSize(120, 90);
-    {
-        PaintMap map;
+// A panel whose whole view is one green region, on a screen of 120 x 90 pixels.
+struct LargePanel : ::testing::Test {
+    static constexpr COLORREF kGreen = RGB(0, 160, 0);
+    PaintMap map;
+    void SetUp() override {
+        SetScreenSize(120, 90);
         map.SetAlignBar(AsNone);
-        map.RedrawMap();  // the copy reaches no further than the buffer
-        const auto image = map.MapBitmap();
-        ASSERT_EQ(image->Width(), 198);
-        EXPECT_EQ(image->Picture()->pixel(100, 80), PaintMap::kBackground);
-        EXPECT_EQ(image->Picture()->pixel(150, 150), 0xFFFFFFu);  // beyond the buffer
-        EXPECT_EQ(WindowPixel(map, 150, 150), 0u);                 // the inner rectangle's black
-        EXPECT_EQ(WindowPixel(map, 100, 80), PaintMap::kBackground);
+        Tdwg* land = map.NewTheme();
+        TvynLayer& style = *land->GetStyle(0);
+        style.Brush()->SetStyle(0);
+        style.Brush()->SetColor(kGreen);
+        style.Pen()->SetStyle(5);
+        const TIntPoint world[] = {{-180000000, -90000000}, {180000000, -90000000}, {180000000, 90000000},
+                                   {-180000000, 90000000}};
+        const std::int32_t four[] = {4};
+        land->AddRegion(world, four);
     }
-    SetScreenSize(0, 0);
+    void TearDown() override { SetScreenSize(0, 0); }
+    // The panel's map rectangle becomes w x h pixels (inside its one-pixel bevel).
+    void Size(std::int32_t w, std::int32_t h) {
+        map.SetBounds(0, 0, w + 2, h + 2);
+        map.View.Zoom = 1e-5;
+        map.View.SetCenter(0, 0);
+    }
+};
+
+TEST_F(LargePanel, PaintsAndExportsTheWholeMapRectangle) {
+    // Once the map ended where the screen-sized buffer did, and the export was white beyond.
+    Size(300, 250);
+    map.RedrawMap();
+    EXPECT_EQ(map.BackBuffer.Width(), 300);
+    EXPECT_EQ(map.BackBuffer.Height(), 250);
+    const auto image = map.MapBitmap();
+    ASSERT_EQ(image->Width(), 300);
+    ASSERT_EQ(image->Height(), 250);
+    for (const auto& [x, y] : {std::pair{0, 0}, std::pair{150, 120}, std::pair{299, 0}, std::pair{0, 249},
+                               std::pair{299, 249}}) {
+        EXPECT_EQ(image->Picture()->pixel(x, y), kGreen) << x << "," << y;
+        EXPECT_EQ(WindowPixel(map, x + 1, y + 1), kGreen) << x << "," << y;
+    }
+    // The buffer is the screen's again once the panel fits on it.
+    Size(60, 40);
+    map.RedrawMap();
+    EXPECT_EQ(map.BackBuffer.Width(), 120);
+    EXPECT_EQ(map.BackBuffer.Height(), 90);
+}
+
+TEST_F(LargePanel, AnExportAfterThePanelGrewRendersItAgainFirst) {
+    Size(100, 80);
+    map.RedrawMap();
+    Size(400, 100);  // no paint since
+    const auto image = map.MapBitmap();
+    ASSERT_EQ(image->Width(), 400);
+    EXPECT_EQ(image->Picture()->pixel(399, 99), kGreen);
+    EXPECT_EQ(map.BackBuffer.Width(), 400);
+}
+
+TEST_F(LargePanel, AMapTooLargeForAnyBufferFailsToExportAndAllocatesNothing) {
+    TempDir dir;
+    map.MaxBackBufferPixels = 200 * 100;
+    Size(201, 100);
+    map.RedrawMap();
+    EXPECT_EQ(map.BackBuffer.Width(), 120);  // the screen's: the rest is not drawn
+    EXPECT_EQ(map.BackBuffer.Height(), 90);
+    EXPECT_THROW(map.MapBitmap(), EInvalidGraphic);
+    EXPECT_THROW(map.SaveToBmp(dir / "big.bmp", 24), EInvalidGraphic);
+    EXPECT_THROW(map.SaveToJPG(dir / "big.jpg", 24, 75), EInvalidGraphic);
+    EXPECT_TRUE(dir.Names().empty());
+    Size(200, 100);  // at the bound
+    EXPECT_EQ(map.MapBitmap()->Picture()->pixel(199, 99), kGreen);
+}
+
+TEST_F(LargePanel, PaintToDCFillsATargetLargerThanTheScreen) {
+    Size(100, 80);
+    MemoryDC target(700, 500, kRed);
+    ASSERT_TRUE(map.PaintToDC(target.dc, 20, 10, 650, 480, 0));
+    EXPECT_EQ(target.At(20, 10), kGreen);
+    EXPECT_EQ(target.At(669, 489), kGreen);
+    EXPECT_EQ(target.At(400, 300), kGreen);
+    EXPECT_EQ(target.At(670, 489), kRed);
+    EXPECT_EQ(target.At(19, 10), kRed);
+}
+
+TEST_F(Export, NamesOfFoldersOrOfNothingFail) {
+    // Once "", "dir/" and "/" wrote a hidden ".BMP" there and reported success.
+    const std::string sub = dir / "sub";
+    std::filesystem::create_directories(sub);
+    const std::string cwdHidden = (std::filesystem::current_path() / ".BMP").string();
+    const bool hadCwdHidden = std::filesystem::exists(cwdHidden), hadRootHidden = std::filesystem::exists("/.BMP");
+    for (const std::string& name : {std::string(), sub + "/", std::string("/"), sub, sub + "/.", sub + "/..",
+                                    std::string("."), sub + "\\"}) {
+        EXPECT_THROW(map.SaveToBmp(name, 24), EFCreateError) << "\"" << name << "\"";
+        EXPECT_THROW(map.SaveToJPG(name, 24, 75), EFCreateError) << "\"" << name << "\"";
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(sub));
+    EXPECT_EQ(dir.Names(), std::vector<std::string>{"sub"});
+    EXPECT_EQ(std::filesystem::exists(cwdHidden), hadCwdHidden);
+    EXPECT_EQ(std::filesystem::exists("/.BMP"), hadRootHidden);
+    // A file name inside the folder still works.
+    map.SaveToBmp(sub + "/map", 24);
+    EXPECT_EQ(ReadAll(sub + "/map.BMP").substr(0, 2), "BM");
+}
+
+TEST_F(Export, AReadOnlyFileIsNotReplaced) {
+    const std::string bmp = dir / "old.bmp", jpg = dir / "old.jpg";
+    for (const std::string& f : {bmp, jpg}) {
+        std::ofstream(f) << "old picture";
+        std::filesystem::permissions(f, std::filesystem::perms::owner_read | std::filesystem::perms::group_read |
+                                            std::filesystem::perms::others_read);
+    }
+    try {
+        map.SaveToBmp(bmp, 24);
+        ADD_FAILURE() << "a read-only BMP file was replaced";
+    } catch (const EFCreateError& e) {
+        EXPECT_NE(std::string(e.what()).find("read-only"), std::string::npos) << e.what();
+    }
+    EXPECT_THROW(map.SaveToJPG(jpg, 24, 75), EFCreateError);
+    EXPECT_EQ(ReadAll(bmp), "old picture");
+    EXPECT_EQ(ReadAll(jpg), "old picture");
+    EXPECT_EQ(dir.Names(), (std::vector<std::string>{"old.bmp", "old.jpg"}));  // no temporary file left
+    // Writable again, it is replaced.
+    std::filesystem::permissions(bmp, std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
+    map.SaveToBmp(bmp, 24);
+    EXPECT_EQ(ReadAll(bmp).substr(0, 2), "BM");
 }
 
 }  // namespace

@@ -490,3 +490,21 @@ TEST(PaintPipeline, PaintToDCOptions) {
 }
 
 }  // namespace
+
+TEST(PaintPipeline, BevelsAndBorderWiderThanThePanelLeaveTheOverlaysOut) {
+    ::alarm(60);  // a hang fails loudly
+    for (const TAlignBar align : {AsUpperLeft, AsUpperRight, AsLowerLeft, AsLowerRight}) {
+        PaintMap map;
+        map.SetBounds(0, 0, 300, 200);
+        map.SetGridLines(true);
+        map.SetAlignBar(align);
+        map.SetBorderWidth(2147483647);
+        map.RedrawMap();
+        map.SetBorderWidth(0);
+        map.SetBevelOuter(bvRaised);
+        map.SetBevelWidth(2147483647);
+        map.RedrawMap();
+        EXPECT_FALSE(map.Dirty) << int(align);
+    }
+    ::alarm(0);
+}

@@ -183,6 +183,13 @@ bool DirectoryExists(std::string_view name) {
     return !p.empty() && ::stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+bool NamesNoFile(std::string_view name) {
+    if (name.empty() || name.back() == '/' || name.back() == '\\') return true;
+    const std::size_t cut = name.find_last_of("/\\");
+    const std::string_view last = cut == std::string_view::npos ? name : name.substr(cut + 1);
+    return last == "." || last == ".." || DirectoryExists(name);
+}
+
 bool ForceDirectories(std::string_view dir) {
     const std::string p = NativePath(dir);
     if (p.empty()) return false;

@@ -61,6 +61,9 @@ bool IsRegularFile(std::string_view name);
 constexpr int kNotRegularFile = -1;
 int OpenRegularFile(const std::string& native, int flags, int& err);
 bool DirectoryExists(std::string_view name);
+// Whether a name names no file that could be written: it is empty, ends with a separator or with
+// the component "." or "..", or names an existing directory.
+bool NamesNoFile(std::string_view name);
 // Creates the directory and every missing parent; true when the directory exists afterwards.
 bool ForceDirectories(std::string_view dir);
 // Copies a file; with failIfExists an existing target is left alone and false returned. The
@@ -75,8 +78,9 @@ void SetProgramDir(std::string_view dir);
 
 // Writes the bytes to a temporary file in the target's directory, flushes it to disk and renames
 // it over the target, so a failure at any point leaves the old file as it was (and no temporary
-// file behind). An existing target's permission bits are kept. Raises EFCreateError when the
-// temporary file cannot be made, EWriteError when writing or renaming fails.
+// file behind). An existing target's permission bits are kept. Raises EFCreateError when the name
+// names no file (NamesNoFile), when the target is read-only or when the temporary file cannot be
+// made, EWriteError when writing or renaming fails.
 void SaveFileAtomic(std::string_view name, std::span<const std::uint8_t> bytes);
 void SaveFileAtomic(std::string_view name, std::string_view bytes);
 

@@ -155,9 +155,15 @@ TFileStream::TFileStream(std::string_view fileName, std::uint16_t mode) : fileNa
 TSafeFileStream::TSafeFileStream(std::string_view fileName) : fileName_(fileName), target_(NativePath(fileName)) {
     static std::atomic<unsigned> counter{0};
     struct stat st;
-    if (target_.empty() || target_.back() == '/' || (::stat(target_.c_str(), &st) == 0 && S_ISDIR(st.st_mode)))
+    if (target_.empty() || NamesNoFile(fileName) || target_.back() == '/' ||
+        (::stat(target_.c_str(), &st) == 0 && S_ISDIR(st.st_mode)))
         throw EFCreateError("Cannot create file " + Quoted(fileName) + ". " +
-                            ErrnoText(target_.empty() ? ENOENT : EISDIR));
+                            ErrnoText(fileName.empty() ? ENOENT : EISDIR));
+    // A read-only file is not replaced, whoever asks (the rename would get past its mode: only
+    // the folder's rights count for it).
+    if (::stat(target_.c_str(), &st) == 0 &&
+        ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(target_.c_str(), W_OK) != 0))
+        throw EFCreateError("Cannot create file " + Quoted(fileName) + ". The file is read-only");
     // A short name in the target's own directory, so that the rename stays on one file system.
     const std::size_t slash = target_.rfind('/');
     const std::string dir = slash == std::string::npos ? std::string() : target_.substr(0, slash + 1);

@@ -85,7 +85,9 @@ private:
 
 // Writes into a temporary file beside the target; Commit flushes it to disk and renames it over
 // the target. Destroyed without Commit (an error on the way), it removes the temporary file and
-// leaves the target untouched. Raises EFCreateError when the temporary file cannot be made.
+// leaves the target untouched. Raises EFCreateError when the name names no file (empty, a folder),
+// when the target exists and is read-only (no write bit, or not writable by this process), or
+// when the temporary file cannot be made.
 class TSafeFileStream : public THandleStream {
 public:
     explicit TSafeFileStream(std::string_view fileName);
