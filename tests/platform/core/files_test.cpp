@@ -153,6 +153,38 @@ TEST_F(Files, AtomicSaveReplacesOnlyWhenComplete) {
     EXPECT_EQ(EntryCount(), 2u);
 }
 
+TEST_F(Files, AtomicSaveRefusesFolderNamesAndReadOnlyFiles) {
+    fs::create_directory(dir + "/sub");
+    for (const std::string& name : {std::string(), dir + "/", dir + "/sub/", dir + "/sub\\", dir + "/sub/.",
+                                    dir + "/sub/..", std::string("/")})
+        EXPECT_THROW(SaveFileAtomic(name, std::string_view("x")), EFCreateError) << "\"" << name << "\"";
+    EXPECT_EQ(EntryCount(), 1u);
+    EXPECT_EQ(EntryCount("sub"), 0u);
+    struct Case { const char* what; mode_t mode; bool refused; };
+    const Case cases[] = {
+        {"read-only for all", 0444, true},
+        {"no rights at all", 0000, true},
+        {"writable by its owner", 0644, false},
+        {"writable by its group only", 0464, false},  // root may write it
+    };
+    for (const Case& c : cases) {
+        Write("pic.bmp", "old");
+        ASSERT_EQ(::chmod((dir + "/pic.bmp").c_str(), c.mode), 0);
+        bool refused = false;
+        try {
+            SaveFileAtomic(dir + "/pic.bmp", std::string_view("new"));
+        } catch (const EFCreateError& e) {
+            refused = true;
+            EXPECT_NE(std::string(e.what()).find("read-only"), std::string::npos) << e.what();
+        }
+        ::chmod((dir + "/pic.bmp").c_str(), 0644);
+        EXPECT_EQ(EntryCount(), 2u) << c.what;  // sub and pic.bmp, no temporary file
+        if (::geteuid() != 0 && c.mode == 0464) continue;  // not writable by a plain user either
+        EXPECT_EQ(refused, c.refused) << c.what;
+        EXPECT_EQ(Read("pic.bmp"), c.refused ? "old" : "new") << c.what;
+    }
+}
+
 TEST_F(Files, WholeFileReaderHonoursItsCap) {
     Write("f", std::string(100, 'z'));
     EXPECT_EQ(ReadFileBytes(dir + "/F", 100).size(), 100u);
