@@ -33,6 +33,11 @@ bool Container::Create(const std::string& progId, const std::string& registryPat
         *error = FailureLine(E_NOINTERFACE, progId + " has no automation interface");
         return false;
     }
+    // The host stores no properties for its control, and its scripts build the map themselves:
+    // the profile policy starts off, so that no profile is loaded at the first paint (clearing
+    // what a script added) or written when the host ends. A script sets Config to have them.
+    PutProperty(dispatch_.get(), u"Config", Variant(0));  // other classes have none: ignored
+    SetErrorInfo(0, nullptr);
     if (auto ole = control_.as<IOleObject>()) {
         ComPtr<ClientSite> site = ComPtr<ClientSite>::Attach(new ClientSite(true));
         ole->SetClientSite(site.get());

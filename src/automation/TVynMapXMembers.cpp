@@ -59,6 +59,15 @@ auto Measured(F&& f) {
     }
 }
 
+// A profile file name; one longer than the engine's short texts is refused rather than cut, since
+// the cut name could reach another file.
+AnsiString ProfileName(BSTR s) {
+    const AnsiString name = FullText(s);
+    if (name.size() > com::kShortTextLength)
+        throw com::ComError(com::E_INVALIDARG, "The file name is too long");
+    return name;
+}
+
 ZLExtents ToDegrees(const TMicroExtents& e) {
     return {e.Xmin / kMicro, e.Ymin / kMicro, e.Xmax / kMicro, e.Ymax / kMicro};
 }
@@ -310,11 +319,11 @@ HRESULT TVynMapX::get_BackGround(IBackGround** v) {
 
 // ---- Members of later versions -------------------------------------------------------------------
 
-HRESULT TVynMapX::LoadProfile(BSTR) {
-    return Boundary([&] { ThrowNotAvailable("LoadProfile"); });
+HRESULT TVynMapX::LoadProfile(BSTR name) {
+    return Boundary([&] { map_->LoadProfile(ProfileName(name)); });
 }
-HRESULT TVynMapX::SaveProfile(BSTR) {
-    return Boundary([&] { ThrowNotAvailable("SaveProfile"); });
+HRESULT TVynMapX::SaveProfile(BSTR name) {
+    return Boundary([&] { map_->SaveProfile(ProfileName(name)); });
 }
 HRESULT TVynMapX::AboutBox() {
     return Boundary([&] { ThrowNotAvailable("AboutBox"); });

@@ -105,9 +105,13 @@ void TVynMap::ClearThemes() {
 
 void TVynMap::ClearMap() {
     ClearThemes();
-    if (Snapshot) Snapshot->SetPosition(0);
-    // The snapshot is read as a profile here and FileName takes LoadedProfileName, once the
-    // profile reader exists.
+    if (Snapshot) {
+        Snapshot->SetPosition(0);
+        ReadProfile(*Snapshot);
+    }
+    // A map whose profile was never loaded keeps its file name rather than an empty one, which
+    // the save on destruction would turn into a file named ".cfg".
+    if (!LoadedProfileName.empty()) fileName_ = LoadedProfileName;
 }
 
 Tdwg* TVynMap::GetTheme(const com::VARIANT& index) const {

@@ -10,6 +10,7 @@
 #include "platform/core/msgbox.h"
 #include "platform/core/system.h"
 #include "platform/vcl/canvas.h"
+#include "platform/win/messages.h"
 #include "styles/DistanceAndHitTest.h"
 
 namespace vyn {
@@ -61,7 +62,8 @@ std::int32_t RectWidth(const TRect& r) { return Saturate32(std::int64_t(r.right)
 TVynMap::TVynMap(TWinControl* parent) : TCustomPanel(parent) {
     // The order of creation below is the order the other parts of the map rely on.
     // ProfilePending, ConfirmDelete, the scale limits: initialised with the members.
-    // The named-views object (ViewMgr) comes here once it exists.
+    // The named views belong to the panel; the view-manager object reaches them through Views().
+    views_ = std::make_unique<TScaleMgr>(this);
     Snapshot = std::make_unique<TMemoryStream>();
     // Tolerance 4 and FileName "Map.cfg": member defaults. The directory is kept in its true
     // case: on this file system case matters, and stored names must reach the same file.
@@ -86,8 +88,9 @@ TVynMap::TVynMap(TWinControl* parent) : TCustomPanel(parent) {
 }
 
 TVynMap::~TVynMap() {
+    destroying_ = true;
     Snapshot.reset();
-    // The profile is saved here when SavesProfileOnDestroy, once the profile writer exists.
+    SaveProfileOnDestroy();
     ClearThemes();
     retired_.clear();
     userDrawing_.reset();
@@ -183,7 +186,11 @@ HDC TVynMap::BackBufferDC() { return BackBuffer.Canvas().Handle(); }
 // ---- Panel operations --------------------------------------------------------------------------
 
 void TVynMap::Loaded() {
-    // The profile snapshot is written here once the profile writer exists.
+    // What the host's form stored, for ClearMap to go back to.
+    if (Snapshot) {
+        Snapshot->Clear();
+        WriteProfile(*Snapshot);
+    }
     MapResize(this);
 }
 
@@ -286,7 +293,15 @@ void TVynMap::CreateToolbar() {
 
 bool TVynMap::SavesProfileOnDestroy() const {
     if (config_ == CfSave) return true;
-    return config_ == CfLoadSave && !ProfilePending;
+    return config_ == CfLoadSave && !ProfilePending && ProfileUsable;
+}
+
+void TVynMap::SaveProfileOnDestroy() {
+    if (!SavesProfileOnDestroy()) return;
+    AnsiString dir = ExtractFilePath(fileName_);
+    if (dir.empty()) dir = ProgramDir;
+    fileName_ = ExtractFileName(fileName_);
+    SaveProfile(dir + fileName_);
 }
 
 bool TVynMap::ThemeVisibleExtents(std::int32_t i, TMicroExtents& e) const {
@@ -303,7 +318,17 @@ void TVynMap::WndProc(TMessage& msg) {
         case WM_ERASEBKGND:
             msg.Result = 0;  // nothing is erased: the map covers the panel
             return;
+        case WM_MAP_PROFILE: {
+            // Once the load has run nothing is left to do, and the pump is skipped.
+            if (destroying_ || !ProfilePending) return;
+            const TAliveRef alive = alive_.Ref();
+            ProcessMessages();
+            if (!alive.Alive()) return;  // a handler freed the panel meanwhile
+            DeferredLoadProfile();
+            return;
+        }
         case WM_MAP_TOOLBAR:
+            if (destroying_) return;
             TCustomPanel::WndProc(msg);
             CreateToolbar();
             SetToolBarMode(toolBarMode_);

@@ -27,6 +27,7 @@
 #include "platform/vcl/bitmap.h"
 #include "platform/win/controls.h"
 #include "styles/Coordinates.h"
+#include "map/TScaleMgr.h"
 #include "styles/TScale.h"
 #include "themes/IThemeHost.h"
 #include "themes/Tdwg.h"
@@ -252,6 +253,8 @@ public:
     AnsiString ProgramDir;
     AnsiString LoadedProfileName;  // the profile file that the deferred load read
     bool ProfilePending = true;    // until the deferred profile load has run once
+    // What the deferred load found: the file read, or absent (nothing a save could overwrite).
+    bool ProfileUsable = false;
     bool ConfirmDelete = true;     // the theme manager asks before deleting themes
     bool ShowProgress = false;     // painting writes "Loading"
     bool DesignMode = true;        // the container is in design mode
@@ -331,8 +334,39 @@ public:
 
 
     // Whether destruction saves the profile: with CfSave, and with CfLoadSave once the deferred
-    // load has run (a profile never loaded would be overwritten with the defaults).
+    // load has run and found the file readable or absent (a profile never loaded, or one that
+    // could not be read, would be overwritten with a map it never held).
     bool SavesProfileOnDestroy() const;
+
+    // ---- Profile (Profile.cpp) -----------------------------------------------------------------
+    //
+    // The profile is a text file (CR LF lines, "KEY:value") holding the header block of the panel's
+    // settings, one theme block per theme in table order and the SCALEMGR block of the named views.
+
+    // Writes the whole profile at the stream's position.
+    void WriteProfile(TStream& stream);
+    // Reads a profile from the stream's position to its end: header keys set the settings (each
+    // value checked: a value out of its range or not a finite number leaves its setting as it
+    // was), THEME blocks add themes until the table is full (the rest are read and dropped),
+    // SCALEMGR replaces the named views. Then, unless RestoreView, the view zooms to the EXTENTS
+    // read (it stays as it is when the profile had none); Dirty is set and WM_MAP_TOOLBAR sent.
+    void ReadProfile(TStream& stream);
+    // A name without an extension gets ".cfg". The file is replaced only once the whole profile
+    // is written; any failure (a line too long to be written whole among them) shows "Unable to
+    // Save \r\n" and the name, captioned "Error", and keeps the old file. True when saved.
+    bool SaveProfile(std::string_view name);
+    // ClearThemes; a name without an extension gets ".cfg" (found whatever the case of the file's
+    // name); the file is read with ReadProfile, or "Unable to Load \r\n" and the name is shown;
+    // OnThemeChange fires at the end. Answers what happened.
+    enum class TProfileLoad { Read, Missing, Failed };
+    TProfileLoad LoadProfile(std::string_view name);
+    // The policy's load, once per panel: the handler of WM_MAP_PROFILE.
+    void DeferredLoadProfile();
+
+    // The named views of the map. The panel owns the list; the views automation object and the
+    // views dialog reach it here.
+    TScaleMgr& Views() { return *views_; }
+    const TScaleMgr& Views() const { return *views_; }
 
     // ---- Zoom and pan ------------------------------------------------------------------------
 
@@ -598,6 +632,12 @@ private:
     void TableChanged() { ++tableRevision_; }
     // Ends a paint: themes cleared while it ran are released once no paint runs any more.
     void PaintEnded();
+    // A theme's block in the profile, and a THEME block read into a new theme that is added
+    // (dropped, once read, when the table is full).
+    void WriteThemeBlock(Tdwg& theme, TStream& stream);
+    void ReadThemeBlock(TStream& stream);
+    // The save on destruction, when the policy asks for it.
+    void SaveProfileOnDestroy();
 
     std::vector<std::unique_ptr<Tdwg>> themes_;
     // Themes ClearThemes took out while a paint ran; released when the paint ends.
@@ -606,6 +646,8 @@ private:
     // Lives exactly as long as the panel: the hit events that identify leaves on the themes hold
     // it weakly, so a theme that outlives the panel (taken out of the table) calls nothing freed.
     TAlive alive_;
+    std::unique_ptr<TScaleMgr> views_;
+    bool destroying_ = false;  // the destructor runs: self-messages are ignored
     std::int32_t paintDepth_ = 0;  // paints and PaintToDC calls of this panel under way
 
     // Distance measuring: whether the band is on screen, and the finished segments drawn since

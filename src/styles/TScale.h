@@ -12,11 +12,15 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/core/stream.h"
 #include "styles/Coordinates.h"
 
 namespace vyn {
 
 class TScale;
+
+// The longest view name, characters.
+constexpr std::size_t kMaxViewName = 50;
 
 // What a view reads of the map it belongs to. The map panel implements it; a view only keeps a
 // pointer to it (not owned), which the panel must outlive or clear.
@@ -129,6 +133,20 @@ public:
     // Copy every field of `other` but Map, then keep this view's own size: the copy shows the
     // other's centre, zoom and angle at its own size.
     void Assign(const TScale& other);
+
+    // ---- The view record (TScaleRecord.cpp) ----
+    // Five lines at the stream's position: "SCALE:" and the name, "  X:" and "  Y:" with the
+    // centre in degrees, "  M:" with GetScale() in miles per 100 pixels (each "%8.6f" trimmed),
+    // then "END". The name is written as CleanLineName makes it (no line breaks, no "//", no
+    // surrounding blanks, at most kMaxViewName characters), so that it reads back as written.
+    // EWriteError when the stream refuses or a number does not fit on its line.
+    void SaveToStream(TStream& stream) const;
+    // Reads clean lines from the stream's position up to and including the next "END" (or to the
+    // end of the stream). Keys, upper case as written, before the first ':' (or the first '='):
+    // SCALE sets Name (cleaned as above), X and Y the centre (whole micro-degrees, halves to even),
+    // M the zoom through SetScale. An M that is not above 0, and a centre or scale that is not a
+    // finite number, leave the view as it was. Other keys are ignored; Angle and size are kept.
+    void LoadFromStream(TStream& stream);
 
 private:
     // The pixel offsets (dx, dy) from the centre turned by +Angle (map to screen) or -Angle,

@@ -45,7 +45,28 @@ std::array<char, 4> Group(std::uint32_t v) {
             kAlphabet[v & 63]};
 }
 
+std::uint64_t g_cutLines = 0;
+
 }  // namespace
+
+std::uint64_t CutLineCount() { return g_cutLines; }
+
+AnsiString CleanLineName(std::string_view text, std::size_t maxChars) {
+    AnsiString s(text);
+    std::replace_if(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 32; }, ' ');
+    const auto blank = [](char c) { return static_cast<unsigned char>(c) <= 32; };
+    const auto trim = [&](AnsiString& t) {
+        const auto first = std::find_if_not(t.begin(), t.end(), blank);
+        const auto last = std::find_if_not(t.rbegin(), t.rend(), blank).base();
+        t = first < last ? AnsiString(first, last) : AnsiString();
+    };
+    trim(s);
+    if (s.size() > maxChars) {
+        s.resize(maxChars);
+        trim(s);
+    }
+    return s;
+}
 
 namespace {
 
@@ -59,7 +80,10 @@ void WriteLine(TStream& stream, std::string_view text) {
 
 }  // namespace
 
-void WriteTextLine(TStream& stream, std::string_view text) { WriteLine(stream, text.substr(0, kMaxWrittenLine)); }
+void WriteTextLine(TStream& stream, std::string_view text) {
+    if (text.size() > kMaxWrittenLine) ++g_cutLines;
+    WriteLine(stream, text.substr(0, kMaxWrittenLine));
+}
 
 void WriteKeyValueLine(TStream& stream, std::string_view key, std::string_view value) {
     AnsiString line(key);

@@ -48,6 +48,17 @@ void WriteKeyLongValueLine(TStream& stream, std::string_view key, std::string_vi
 // The value as written in text lines: "%8.6f", trimmed ("5000.000000", "-0.500000").
 AnsiString FloatField(double value);
 
+// The number of lines WriteTextLine has cut to kMaxWrittenLine since the process started. A writer
+// whose file must not lose text (the profile, a views file) compares it before and after writing
+// and refuses the result when it grew.
+std::uint64_t CutLineCount();
+
+// A name as a text line stores it so that ReadCleanLine (keeping the line whole) gives it back
+// unchanged: every byte below 32 becomes a blank, characters of code 32 or less are trimmed from
+// both ends, and the text is cut to maxChars characters (then trimmed again). Applying it twice
+// gives the same text.
+AnsiString CleanLineName(std::string_view text, std::size_t maxChars);
+
 // ---- Line reading ----
 
 // The next line with everything from "//" on cut, empty lines skipped and characters of code 32

@@ -23,8 +23,7 @@ namespace {
 const std::string kMif = VYN_TEST_DATA "/mif/";
 constexpr double kNairobiX = 36.814711, kNairobiY = -1.2814009;
 
-const std::set<std::string> kNotAvailable = {"LoadProfile", "SaveProfile",  "AboutBox",    "ThemeManager",
-                                             "UserPaint",   "UserCad",      "ViewMgr"};
+const std::set<std::string> kNotAvailable = {"AboutBox", "ThemeManager", "UserPaint", "UserCad", "ViewMgr"};
 
 class Members : public ::testing::Test {
 protected:
@@ -104,8 +103,6 @@ TEST_F(Members, MembersOfLaterVersionsFailCleanly) {
         std::uint16_t flags;
     };
     const Call calls[] = {
-        {"LoadProfile", {Variant(u"x.cfg")}, DISPATCH_METHOD},
-        {"SaveProfile", {Variant(u"x.cfg")}, DISPATCH_METHOD},
         {"AboutBox", {}, DISPATCH_METHOD},
         {"ThemeManager", {}, DISPATCH_METHOD},
         {"UserPaint", {}, DISPATCH_PROPERTYGET},

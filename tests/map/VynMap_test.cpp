@@ -12,6 +12,7 @@
 #include <string>
 
 #include "map/map_test_support.h"
+#include "map/temp_dir_support.h"
 #include "platform/core/files.h"
 #include "platform/core/msgbox.h"
 #include "platform/core/system.h"
@@ -19,43 +20,14 @@
 #include "styles/DistanceAndHitTest.h"
 
 using namespace vyn;
+using vyn::test::ScopedProgramDir;
+using vyn::test::TempDir;
 using vyn::test::TestMap;
 
 namespace {
 
 constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double Inf = std::numeric_limits<double>::infinity();
-
-// A fresh directory under the system's temporary directory, removed at the end; its name has
-// mixed case on purpose.
-class TempDir {
-public:
-    TempDir() {
-        path_ = std::filesystem::temp_directory_path() / ("VynMap_MixedCase_" + std::to_string(::getpid()) + "_" +
-                                                          std::to_string(counter_++));
-        std::filesystem::create_directories(path_);
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    std::string str() const { return path_.string() + "/"; }
-    std::string File(const std::string& name, const std::string& text) const {
-        std::ofstream(path_ / name, std::ios::binary) << text;
-        return str() + name;
-    }
-
-private:
-    static inline int counter_ = 0;
-    std::filesystem::path path_;
-};
-
-// A program directory set for the life of a test.
-class ScopedProgramDir {
-public:
-    explicit ScopedProgramDir(const std::string& dir) { SetProgramDir(dir); }
-    ~ScopedProgramDir() { SetProgramDir(""); }
-};
 
 TEST(VynMap, DefaultsOfANewPanel) {
     TestMap map;
@@ -421,17 +393,21 @@ TEST(VynMap, ProfileSavedOnDestructionOnlyWhenItWasLoaded) {
     struct Case {
         TConfig config;
         bool pending;
+        bool usable;  // the deferred load read the file or found none
         bool saves;
     };
     const Case cases[] = {
-        {CfNone, false, false},    {CfLoad, false, false}, {CfSave, false, true},    {CfSave, true, true},
-        {CfLoadSave, false, true}, {CfLoadSave, true, false}, {CfNone, true, false}, {CfLoad, true, false},
+        {CfNone, false, true, false},    {CfLoad, false, true, false},     {CfSave, false, true, true},
+        {CfSave, true, true, true},      {CfLoadSave, false, true, true},  {CfLoadSave, true, true, false},
+        {CfNone, true, true, false},     {CfLoad, true, true, false},      {CfLoadSave, false, false, false},
+        {CfSave, false, false, true},
     };
     TestMap map;
     for (const Case& c : cases) {
         map.SetConfig(c.config);
         map.ProfilePending = c.pending;
-        EXPECT_EQ(map.SavesProfileOnDestroy(), c.saves) << int(c.config) << " " << c.pending;
+        map.ProfileUsable = c.usable;
+        EXPECT_EQ(map.SavesProfileOnDestroy(), c.saves) << int(c.config) << " " << c.pending << " " << c.usable;
     }
 }
 

@@ -21,6 +21,8 @@ class PaintMap : public TVynMap {
 public:
     PaintMap() {
         SetDesignMode(false);
+        // The map is built by the tests themselves: no profile load at the first paint.
+        SetConfig(CfNone);
         // A flat background, so that pixels can be compared exactly.
         BackGround->ColorCenter = BackGround->ColorDither = kBackground;
     }

@@ -1,0 +1,121 @@
+#include "map/TScaleMgr.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/files.h"
+#include "styles/TXstream.h"
+#include "styles/TextLines.h"
+
+namespace vyn {
+
+namespace {
+
+AnsiString UpperAscii(std::string_view s) {
+    AnsiString out(s);
+    for (char& c : out)
+        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+    return out;
+}
+
+// The key of a clean line: the trimmed text before the first ':', else before the first '=',
+// else the whole line.
+std::string_view LineKey(std::string_view line) {
+    std::size_t at = line.find(':');
+    if (at == std::string_view::npos) at = line.find('=');
+    std::string_view key = line.substr(0, at);
+    while (!key.empty() && static_cast<unsigned char>(key.back()) <= 32) key.remove_suffix(1);
+    while (!key.empty() && static_cast<unsigned char>(key.front()) <= 32) key.remove_prefix(1);
+    return key;
+}
+
+}  // namespace
+
+AnsiString ViewsFileName(std::string_view fileName) {
+    if (ExtractFileExt(fileName).empty()) return AnsiString(fileName) + ".ZVW";
+    return AnsiString(fileName);
+}
+
+TScaleMgr::TScaleMgr(IScaleMap* map) : Map(map) {}
+
+TScale* TScaleMgr::Item(std::int32_t i) const {
+    if (i < 0 || i >= Count()) return nullptr;
+    return items_[std::size_t(i)].get();
+}
+
+std::unique_ptr<TScale> TScaleMgr::NewView() const { return std::make_unique<TScale>(Map); }
+
+TScale* TScaleMgr::Add(std::u16string_view name, double xref, double yref, double scale) {
+    if (Count() >= kMaxViews) return nullptr;
+    auto view = NewView();
+    view->SetCenter(xref, yref);
+    if (std::isfinite(scale) && scale > 0) view->SetScale(scale);
+    // Cut in characters of the code page (one byte each), so no character is split.
+    view->Name = CleanLineName(WideToAnsi(name.substr(0, kMaxFileName)), kMaxViewName);
+    items_.push_back(std::move(view));
+    return items_.back().get();
+}
+
+TScale* TScaleMgr::AddCopy(const TScale& view) {
+    if (Count() >= kMaxViews) return nullptr;
+    auto copy = NewView();
+    copy->Assign(view);
+    copy->Name = CleanLineName(copy->Name, kMaxViewName);
+    items_.push_back(std::move(copy));
+    return items_.back().get();
+}
+
+void TScaleMgr::Delete(std::int32_t i) {
+    if (i < 0 || i >= Count()) return;
+    items_.erase(items_.begin() + i);
+}
+
+void TScaleMgr::Clear() { items_.clear(); }
+
+TScale* TScaleMgr::FindByName(std::string_view name) const {
+    const AnsiString wanted = UpperAscii(name);
+    for (const auto& v : items_)
+        if (UpperAscii(v->Name) == wanted) return v.get();
+    return nullptr;
+}
+
+void TScaleMgr::SaveToStream(TStream& stream) const {
+    WriteTextLine(stream, "SCALEMGR");
+    for (const auto& v : items_) v->SaveToStream(stream);
+    WriteTextLine(stream, "END");
+}
+
+void TScaleMgr::LoadFromStream(TStream& stream) {
+    Clear();
+    while (stream.Position() < stream.Size()) {
+        const std::int64_t start = stream.Position();
+        const AnsiString line = ReadCleanLine(stream);
+        const std::string_view key = LineKey(line);
+        if (key.empty() || key == "SCALEMGR") continue;
+        if (key == "END") return;
+        if (key != "SCALE") continue;
+        stream.SetPosition(start);
+        auto view = NewView();
+        view->LoadFromStream(stream);  // read in full even when the list is full: stays in step
+        if (Count() < kMaxViews) items_.push_back(std::move(view));
+    }
+}
+
+void TScaleMgr::SaveToFile(std::string_view fileName) const {
+    const AnsiString name = ViewsFileName(fileName);
+    if (fileName.size() > kMaxFileName) throw EFCreateError("The file name is too long: " + name.substr(0, 64));
+    TMemoryStream block;
+    const std::uint64_t cut = CutLineCount();
+    SaveToStream(block);
+    if (CutLineCount() != cut) throw EWriteError("A line of the views file would be cut: " + name);
+    block.SaveToFile(name);
+}
+
+void TScaleMgr::LoadFromFile(std::string_view fileName) {
+    const AnsiString name = ViewsFileName(fileName);
+    if (fileName.size() > kMaxFileName) throw EFOpenError("The file name is too long: " + name.substr(0, 64));
+    TXstream file(name, fmOpenRead | fmShareDenyNone);
+    LoadFromStream(file);
+}
+
+}  // namespace vyn
