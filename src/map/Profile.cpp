@@ -23,17 +23,11 @@ constexpr double MicroPerDegree = 1000000.0;
 // The reader scales the written VIEW scale by this factor; the writer divides by it, so that a
 // profile read back restores the zoom it was written with.
 constexpr double ViewScaleFactor = 1.07;
-// A profile line keeps at most this many characters; the rest of a longer line is dropped.
-constexpr std::size_t kMaxProfileLine = 255;
+// A profile line keeps at most this many characters (a map's name is written whole up to it);
+// the rest of a longer line is read and dropped.
+constexpr std::size_t kMaxProfileLine = kMaxLongLine;
 // The error icon and an OK button.
 constexpr std::uint32_t kErrorBox = 16;
-
-std::string_view Trimmed(std::string_view s) {
-    std::size_t b = 0, e = s.size();
-    while (b < e && static_cast<unsigned char>(s[b]) <= 32) ++b;
-    while (e > b && static_cast<unsigned char>(s[e - 1]) <= 32) --e;
-    return s.substr(b, e - b);
-}
 
 // The next line: bytes up to a CR, an LF or the end of the stream (the CR or LF is consumed and
 // not part of it, so CR LF gives an empty line after each line). Any byte, NUL included, is kept;
@@ -77,7 +71,7 @@ std::string_view NextComma(std::string_view& s) {
 // (0.001 would be written 0.0 and read back as no limit at all).
 AnsiString HeaderReal(double v) {
     AnsiString s = Format("%8.1f", v);
-    s = AnsiString(Trimmed(s));
+    s = AnsiString(TrimLine(s));
     const double back = StrToFloatVal(s);
     if (std::fabs(back - v) <= 1e-9 * std::max(1.0, std::fabs(v))) return s;
     return Format("%.6f", v);
@@ -86,13 +80,6 @@ AnsiString HeaderReal(double v) {
 AnsiString ColourText(std::uint32_t c) { return "$" + IntToHex(c, 6); }
 
 AnsiString Flag(bool b) { return b ? "1" : "0"; }
-
-// The scale in miles per 100 pixels that SetScale turns into this zoom (the inverse of its
-// formula: 100 pixels over 1/zoom micro-degrees of longitude at latitude 45, 3965-mile sphere).
-double ScaleOfZoom(double zoom) {
-    const double u = 100.0 / zoom;
-    return u / MicroPerDegree * std::numbers::pi / 180.0 * std::cos(std::numbers::pi / 4) * 3965.0;
-}
 
 // A view centre in micro-degrees the map can hold: finite and within the 32-bit range.
 bool CentreInRange(double v) { return std::isfinite(v) && std::fabs(v) <= 2147483647.0; }
@@ -105,7 +92,7 @@ void TVynMap::WriteProfile(TStream& stream) {
     std::replace_if(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 32; }, ' ');
     while (!name.empty() && name.back() == ' ') name.pop_back();
 
-    WriteTextLine(stream, "VYNMAP:" + name);
+    WriteKeyLongValueLine(stream, "VYNMAP:", name);
     WriteTextLine(stream, "  SMAX:" + HeaderReal(maxscale_));
     WriteTextLine(stream, "  SMIN:" + HeaderReal(minscale_));
     WriteTextLine(stream, "  ANGLE:" + HeaderReal(Angle()));
@@ -123,9 +110,10 @@ void TVynMap::WriteProfile(TStream& stream) {
     WriteTextLine(stream, "  CFMDEL:" + Flag(ConfirmDelete));
     WriteTextLine(stream, "  AUTOQ:" + Flag(autoQuery_));
     // The centre the reader sets (MapCenterX would move odd-sized views half a pixel each time),
-    // and the scale that the reader's factor turns back into this zoom.
+    // and the scale that the reader's factor and SetScale turn back into this zoom (Miles, measured
+    // otherwise, would zoom the view out a little at every reading).
     WriteTextLine(stream, Format("VIEW:%.6f,%.6f,%.6f", View.CenterX / MicroPerDegree, View.CenterY / MicroPerDegree,
-                                 ScaleOfZoom(View.Zoom) / ViewScaleFactor));
+                                 View.ZoomScale() / ViewScaleFactor));
     WriteTextLine(stream, Format("LIMIT:%.6f,%.6f,%.6f,%.6f", MapLeft(), MapBottom(), MapRight(), MapTop()));
     WriteTextLine(stream, Format("EXTENTS:%.6f,%.6f,%.6f,%.6f", FullExtents.Xmin / MicroPerDegree,
                                  FullExtents.Ymin / MicroPerDegree, FullExtents.Xmax / MicroPerDegree,
@@ -142,7 +130,7 @@ void TVynMap::ReadProfile(TStream& stream) {
     bool extentsRead = false;
     TMicroExtents extents = TMicroExtents::Empty();
     while (ReadProfileLine(stream, line)) {
-        const std::string_view text = Trimmed(line);
+        const std::string_view text = TrimLine(line);
         std::string_view key, value;
         SplitProfileLine(text, key, value);
         if (first) {
@@ -213,9 +201,10 @@ void TVynMap::ReadProfile(TStream& stream) {
         }
     }
     if (extentsRead) {
-        // The map's extents are what the profile says until the themes are measured again.
+        // The map's extents are what the profile says until the themes are measured again. A box
+        // without width or height (a map that never measured its themes) gives no view to go to.
         FullExtents = extents;
-        if (!restoreView_) ZoomToExtents(extents);
+        if (!restoreView_ && extents.Xmin < extents.Xmax && extents.Ymin < extents.Ymax) ZoomToExtents(extents);
     }
     Dirty = true;
     SendMessage(Handle(), WM_MAP_TOOLBAR);
@@ -262,18 +251,12 @@ TVynMap::TProfileLoad TVynMap::LoadProfile(std::string_view name) {
     return result;
 }
 
-void TVynMap::WriteThemeBlock(Tdwg&, TStream&) {}
+void TVynMap::WriteThemeBlock(Tdwg& theme, TStream& stream) { theme.WriteTheme(stream); }
 
 void TVynMap::ReadThemeBlock(TStream& stream) {
-    // Until themes read their own blocks: pass over it, styles' blocks included.
-    std::int32_t depth = 1;
-    AnsiString line;
-    while (depth > 0 && ReadProfileLine(stream, line)) {
-        std::string_view key, value;
-        SplitProfileLine(Trimmed(line), key, value);
-        if (key.substr(0, key.find('=')) == "STYLE") ++depth;
-        if (key == "END") --depth;
-    }
+    auto theme = std::make_unique<Tdwg>(this);
+    theme->ReadTheme(stream);  // read in full even when the table is full: the reader stays in step
+    AddTheme(std::move(theme));  // a full table releases it
 }
 
 void TVynMap::DeferredLoadProfile() {

@@ -18,17 +18,6 @@ AnsiString UpperAscii(std::string_view s) {
     return out;
 }
 
-// The key of a clean line: the trimmed text before the first ':', else before the first '=',
-// else the whole line.
-std::string_view LineKey(std::string_view line) {
-    std::size_t at = line.find(':');
-    if (at == std::string_view::npos) at = line.find('=');
-    std::string_view key = line.substr(0, at);
-    while (!key.empty() && static_cast<unsigned char>(key.back()) <= 32) key.remove_suffix(1);
-    while (!key.empty() && static_cast<unsigned char>(key.front()) <= 32) key.remove_prefix(1);
-    return key;
-}
-
 }  // namespace
 
 AnsiString ViewsFileName(std::string_view fileName) {
@@ -90,7 +79,7 @@ void TScaleMgr::LoadFromStream(TStream& stream) {
     while (stream.Position() < stream.Size()) {
         const std::int64_t start = stream.Position();
         const AnsiString line = ReadCleanLine(stream);
-        const std::string_view key = LineKey(line);
+        const std::string_view key = SplitLineKey(line);
         if (key.empty() || key == "SCALEMGR") continue;
         if (key == "END") return;
         if (key != "SCALE") continue;

@@ -72,6 +72,12 @@ bool TScale::SetScale(double miles) {
 
 double TScale::GetScale() const { return MilesAcross(100); }
 
+double TScale::ZoomScale() const {
+    // SetScale's formula solved for the miles: 100 pixels span 100 / Zoom micro-degrees.
+    const double u = 100.0 / Zoom;
+    return u / MicroPerDegree * std::numbers::pi / 180.0 * std::cos(std::numbers::pi / 4) * 3965.0;
+}
+
 double TScale::MilesAcross(std::int32_t n) const {
     if (ViewW <= 0) return 0;
     // The view width in whole micro-degrees, as GetViewExtents gives it, without its 32-bit

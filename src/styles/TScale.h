@@ -90,6 +90,10 @@ public:
 
     // The scale in miles per 100 pixels: MilesAcross(100).
     double GetScale() const;
+    // The scale that SetScale turns into this view's zoom (about GetScale() x 3965 / 3960, as
+    // SetScale measures on a larger sphere): what the view's record and the profile store, so that
+    // reading them back restores the zoom instead of zooming in a little each time.
+    double ZoomScale() const;
 
     // The great-circle miles (3960-mile radius) spanned by n pixels of the view's width, measured
     // along the latitude ScaleLatitude.
@@ -136,7 +140,7 @@ public:
 
     // ---- The view record (TScaleRecord.cpp) ----
     // Five lines at the stream's position: "SCALE:" and the name, "  X:" and "  Y:" with the
-    // centre in degrees, "  M:" with GetScale() in miles per 100 pixels (each "%8.6f" trimmed),
+    // centre in degrees, "  M:" with ZoomScale() in miles per 100 pixels (each "%8.6f" trimmed),
     // then "END". The name is written as CleanLineName makes it (no line breaks, no "//", no
     // surrounding blanks, at most kMaxViewName characters), so that it reads back as written.
     // EWriteError when the stream refuses or a number does not fit on its line.

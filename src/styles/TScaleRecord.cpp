@@ -11,26 +11,8 @@ namespace {
 
 constexpr double MicroPerDegree = 1000000.0;
 
-// Trimmed of characters of code 32 or less at both ends.
-std::string_view TrimView(std::string_view s) {
-    std::size_t b = 0, e = s.size();
-    while (b < e && static_cast<unsigned char>(s[b]) <= 32) ++b;
-    while (e > b && static_cast<unsigned char>(s[e - 1]) <= 32) --e;
-    return s.substr(b, e - b);
-}
-
-// One line's key and value: split at the first ':', else at the first '=', else all key.
-void SplitRecordLine(std::string_view line, std::string_view& key, std::string_view& value) {
-    std::size_t at = line.find(':');
-    if (at == std::string_view::npos) at = line.find('=');
-    if (at == std::string_view::npos) {
-        key = TrimView(line);
-        value = {};
-        return;
-    }
-    key = TrimView(line.substr(0, at));
-    value = TrimView(line.substr(at + 1));
-}
+// The name line is free text: read whole, so that "//" in a name is part of it.
+bool IsViewNameLine(std::string_view line) { return SplitLineKey(line) == "SCALE"; }
 
 // A number line that must not be cut: a cut number would read back as another value.
 void WriteNumberLine(TStream& stream, std::string_view key, double value) {
@@ -45,15 +27,15 @@ void TScale::SaveToStream(TStream& stream) const {
     WriteKeyValueLine(stream, "SCALE:", CleanLineName(Name, kMaxViewName));
     WriteNumberLine(stream, "  X:", CenterX / MicroPerDegree);
     WriteNumberLine(stream, "  Y:", CenterY / MicroPerDegree);
-    WriteNumberLine(stream, "  M:", GetScale());
+    WriteNumberLine(stream, "  M:", ZoomScale());
     WriteTextLine(stream, "END");
 }
 
 void TScale::LoadFromStream(TStream& stream) {
     while (stream.Position() < stream.Size()) {
-        const AnsiString line = ReadCleanLine(stream);
-        std::string_view key, value;
-        SplitRecordLine(line, key, value);
+        const AnsiString line = ReadCleanLine(stream, IsViewNameLine);
+        std::string_view value;
+        const std::string_view key = SplitLineKey(line, &value);
         if (key.empty()) continue;
         if (key == "SCALE") {
             Name = CleanLineName(value, kMaxViewName);

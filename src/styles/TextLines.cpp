@@ -143,6 +143,20 @@ AnsiString ReadCleanLine(TStream& stream, TKeepWholeTest keepWhole) {
     return first < last ? AnsiString(first, last) : AnsiString();
 }
 
+std::string_view TrimLine(std::string_view s) {
+    std::size_t b = 0, e = s.size();
+    while (b < e && static_cast<unsigned char>(s[b]) <= 32) ++b;
+    while (e > b && static_cast<unsigned char>(s[e - 1]) <= 32) --e;
+    return s.substr(b, e - b);
+}
+
+std::string_view SplitLineKey(std::string_view line, std::string_view* value) {
+    std::size_t at = line.find(':');
+    if (at == std::string_view::npos) at = line.find('=');
+    if (value) *value = at == std::string_view::npos ? std::string_view() : TrimLine(line.substr(at + 1));
+    return TrimLine(line.substr(0, at));
+}
+
 AnsiString ReadPlainLine(TStream& stream) {
     AnsiString text;
     unsigned char c;

@@ -78,6 +78,13 @@ AnsiString ReadCleanLine(TStream& stream, TKeepWholeTest keepWhole);
 // empty text for the LF.
 AnsiString ReadPlainLine(TStream& stream);
 
+// Characters of code 32 or less trimmed from both ends.
+std::string_view TrimLine(std::string_view s);
+// The key of a line of a block: the trimmed text before the first ':', else before the first
+// '=', else the whole trimmed line. The value (when asked for) is the trimmed text after the
+// separator, empty when there is none.
+std::string_view SplitLineKey(std::string_view line, std::string_view* value = nullptr);
+
 // ---- Fields ----
 // Each takes the remaining text s, returns its first field and leaves in s the text after the
 // separator (cut to 255 characters), or an empty text when there was no separator.

@@ -1,13 +1,15 @@
 #pragma once
-// Makes writes to regular files fail beyond a size, for the lifetime of the object, as a full
-// disk would: the test's own process only, whoever runs it (root included).
+// Failures of the file system on demand, for the lifetime of an object and for the test's own
+// process only, whoever runs it (root included).
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cstddef>
 
 namespace vyn::test {
 
+// Writes to regular files fail beyond a size, as on a full disk.
 class FileSizeLimit {
 public:
     explicit FileSizeLimit(std::size_t bytes) {
@@ -27,6 +29,26 @@ public:
 private:
     rlimit old_{};
     void (*old_signal_)(int) = SIG_DFL;
+};
+
+// Makes every further open of a file fail (as when the process has used up its descriptors), for
+// the lifetime of the object.
+class OpenFileLimit {
+public:
+    OpenFileLimit() {
+        ::getrlimit(RLIMIT_NOFILE, &old_);
+        const int lowestFree = ::dup(0);  // a new descriptor takes the lowest free number
+        if (lowestFree >= 0) ::close(lowestFree);
+        rlimit lim = old_;
+        lim.rlim_cur = rlim_t(lowestFree < 0 ? 0 : lowestFree);
+        ::setrlimit(RLIMIT_NOFILE, &lim);
+    }
+    ~OpenFileLimit() { ::setrlimit(RLIMIT_NOFILE, &old_); }
+    OpenFileLimit(const OpenFileLimit&) = delete;
+    OpenFileLimit& operator=(const OpenFileLimit&) = delete;
+
+private:
+    rlimit old_{};
 };
 
 }  // namespace vyn::test

@@ -29,7 +29,8 @@ TEST(TScaleRecord, GoldenRecordOfANamedView) {
     v.Name = "Harbour";
     v.SetCenter(-73.987654e6, -0.5e6);
     v.SetScale(12.5);
-    const std::string m = FloatField(v.GetScale());
+    const std::string m = FloatField(v.ZoomScale());
+    EXPECT_EQ(m, "12.500000");
     EXPECT_EQ(Written(v), "SCALE:Harbour\r\n  X:-73.987654\r\n  Y:-0.500000\r\n  M:" + m + "\r\nEND\r\n");
 }
 
@@ -44,7 +45,7 @@ TEST(TScaleRecord, ReaderTable) {
         {"scale:Harbour\r\nx:1\r\nEND\r\n", "Old", 5e6, 6e6, true},  // keys are upper case
         {"SCALE:Harbour\r\nX:abc\r\nEND\r\n", "Harbour", 0, 6e6, true},
         {"SCALE:Only the name\nEND\n", "Only the name", 5e6, 6e6, true},
-        {"SCALE:A // comment\r\n  X:1.25\r\n  Y:-0.000002\r\nEND", "A", 1250000, -2, true},
+        {"SCALE:A // part of the name\r\n  X:1.25 // a comment\r\n  Y:-0.000002\r\nEND", "A // part of the name", 1250000, -2, true},
         {"SCALE:Nan\r\n  M:nan\r\nEND\r\n", "Nan", 5e6, 6e6, true},
         {"SCALE:Zero\r\n  M:0\r\nEND\r\n", "Zero", 5e6, 6e6, true},
         {"SCALE:Negative\r\n  M:-4\r\nEND\r\n", "Negative", 5e6, 6e6, true},
@@ -75,7 +76,7 @@ TEST(TScaleRecord, ARecordWithoutEndReadsOnToTheNextEnd) {
     EXPECT_EQ(at, std::int64_t(text.find("END") + 4));  // the CR of the END line consumed
 }
 
-TEST(TScaleRecord, RoundTripKeepsNameAndCentreAndZoomsInByTheRadiusRatio) {
+TEST(TScaleRecord, RoundTripKeepsNameCentreAndZoom) {
     TScale v;
     v.Name = "Pier 4";
     v.SetCenter(-122.419416e6, 37.774929e6);
@@ -85,7 +86,12 @@ TEST(TScaleRecord, RoundTripKeepsNameAndCentreAndZoomsInByTheRadiusRatio) {
     EXPECT_EQ(back.Name, v.Name);
     EXPECT_EQ(back.CenterX, v.CenterX);
     EXPECT_EQ(back.CenterY, v.CenterY);
-    EXPECT_NEAR(back.Zoom / v.Zoom, 3965.0 / 3960.0, 1e-4);
+    // The scale written is the one SetScale turns back into this zoom: no zooming in at each save.
+    EXPECT_NEAR(back.Zoom / v.Zoom, 1.0, 1e-6);
+    EXPECT_NEAR(v.ZoomScale() / v.GetScale(), 3965.0 / 3960.0, 1e-4);
+    TScale again;
+    Read(again, Written(back));
+    EXPECT_EQ(Written(again), Written(back));
 }
 
 TEST(TScaleRecord, NamesWithLineBreaksOrCommentsReadBackAsOneRecord) {
@@ -95,7 +101,7 @@ TEST(TScaleRecord, NamesWithLineBreaksOrCommentsReadBackAsOneRecord) {
         std::string stored;
     } cases[] = {
         {"Evil\r\n  M:0.000001\r\nEND", "Evil    M:0.000001  END"},
-        {"http://harbour", "http:/ /harbour"},
+        {"http://harbour", "http://harbour"},
         {"  padded  ", "padded"},
         {"tab\there\0nul"s, "tab here nul"},
     };
