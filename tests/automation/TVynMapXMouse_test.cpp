@@ -30,7 +30,6 @@ protected:
         c.ctl.as<IInPlaceObject>()->SetParentWindow(reinterpret_cast<WindowHandle>(&host));
         c.ctl.as<IInPlaceObject>()->SetObjectRects(0, 0, 400, 300);
         host.show();
-        d.put("Config", Variant(0));  // the test builds the map: no profile loaded or saved
         d.call("ConnectTheme", {Variant(W(kMif + "ne_cities.mif")), Variant(1)});
         d.put("Scale", Variant(500.0));
         d.call("ZoomCenter", {Variant(36.8), Variant(-1.3)});

@@ -8,6 +8,7 @@
 #include "drawing/TBackGround.h"
 #include "map/temp_dir_support.h"
 #include "platform/core/msgbox.h"
+#include "platform/win/messages.h"
 #include "themes/Tdwg.h"
 
 using namespace vyn;
@@ -24,7 +25,6 @@ TEST(ControlProfile, SaveLoadSaveGivesTheSameFileAndTheSamePixels) {
     {
         Control c;
         Disp d{c.dispatch()};
-        d.put("Config", Variant(0));
         // A flat background: the gradient's dithering draws from a random source.
         c.map().BackGround->ColorCenter = c.map().BackGround->ColorDither = 0xE0C0A0;
         d.call("ConnectTheme", {Variant(W(kData + "/shp/ne_america.shp")), Variant(1)});
@@ -52,7 +52,6 @@ TEST(ControlProfile, SaveLoadSaveGivesTheSameFileAndTheSamePixels) {
     {
         Control c;
         Disp d{c.dispatch()};
-        d.put("Config", Variant(0));
         d.call("LoadProfile", {Variant(W(first))});
         ASSERT_EQ(d.last, S_OK);
         EXPECT_EQ(d.get("ThemeCount").lVal, 3);
@@ -68,12 +67,36 @@ TEST(ControlProfile, SaveLoadSaveGivesTheSameFileAndTheSamePixels) {
     EXPECT_EQ(boxes.boxCount, 0u);
 }
 
+TEST(ControlProfile, TheFirstPaintLoadsTheProfileOnceAndTheEndSavesIt) {
+    TempDir dir;
+    TScopedMessageRecorder boxes;
+    const std::string file = dir.str() + "Start.cfg";
+    dir.File("Start.cfg", "VYNMAP:Deferred\r\n  GRID:1\r\n");
+    {
+        Control c;
+        Disp d{c.dispatch()};
+        d.put("Filename", Variant(W(file)));
+        d.put("Config", Variant(CfLoadSave));
+        d.call("RedrawMap");
+        ASSERT_TRUE(PumpUntilIdle());
+        EXPECT_EQ(WideToAnsi(BstrView(d.get("MapName").bstrVal)), "Deferred");
+        EXPECT_EQ(d.get("Grid").boolVal, VARIANT_TRUE);
+        d.put("MapName", Variant(u"Changed"));
+        d.call("RedrawMap");
+        ASSERT_TRUE(PumpUntilIdle());
+        EXPECT_EQ(WideToAnsi(BstrView(d.get("MapName").bstrVal)), "Changed");  // loaded once only
+        c.ctl.as<IOleObject>()->Close();
+    }
+    PumpUntilIdle();
+    EXPECT_EQ(FileText(file).substr(0, 16), "VYNMAP:Changed\r\n");
+    EXPECT_EQ(boxes.boxCount, 0u);
+}
+
 TEST(ControlProfile, MembersTakeWholeNamesOnly) {
     TempDir dir;
     TScopedMessageRecorder boxes;
     Control c;
     Disp d{c.dispatch()};
-    d.put("Config", Variant(0));  // the box's pump would let the start-up load run
     const std::string longName = dir.str() + std::string(300, 'p') + ".cfg";
     d.call("SaveProfile", {Variant(W(longName))});
     EXPECT_EQ(d.scode(), E_INVALIDARG);

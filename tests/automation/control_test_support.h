@@ -53,13 +53,17 @@ struct Disp {
     std::string description() const { return WideToAnsi(BstrView(excep.bstrDescription)); }
 };
 
-// A control made in process (its class as the factory makes it), 400 x 300 pixels.
+// A control made in process (its class as the factory makes it), 400 x 300 pixels. The tests
+// build their maps themselves, so its profile policy starts off (as the host program sets it):
+// no profile is loaded at the first paint (which would clear the themes a test added) nor saved
+// at the end.
 struct Control {
     ComPtr<IVynMapX> ctl;
     Control() {
         ComPtr<IVynMapX> c;
         EXPECT_EQ(CreateObject<TVynMapX>(IVynMapX::iid, c.putVoid()), S_OK);
         ctl = c;
+        EXPECT_EQ(ctl->put_Config(CfNone), S_OK);
         ComPtr<IInPlaceObject> ip = ctl.as<IInPlaceObject>();
         ip->SetObjectRects(0, 0, 400, 300);
     }
