@@ -14,6 +14,7 @@ std::int32_t g_screenWidth = 0, g_screenHeight = 0;  // 0 = the default
 ShellOpenHandler g_shellOpen;
 std::vector<AnsiString> g_shellOpens;
 ProcessMessagesHook g_processMessages = nullptr;
+TManualClock* g_manualClock = nullptr;
 
 constexpr std::int32_t kDefaultScreenWidth = 1920, kDefaultScreenHeight = 1080;
 constexpr std::size_t kMaxRecordedShellOpens = 100;
@@ -26,11 +27,46 @@ std::uint32_t NextRandom() {
 }  // namespace
 
 std::uint64_t GetTickCount64() {
+    if (g_manualClock) return g_manualClock->Now();
     using namespace std::chrono;
     return std::uint64_t(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
 std::uint32_t GetTickCount() { return std::uint32_t(GetTickCount64()); }
+
+TManualClock::TManualClock(std::uint64_t start) : now_(start), previous_(g_manualClock) {
+    g_manualClock = this;
+}
+
+TManualClock::~TManualClock() { g_manualClock = previous_; }
+
+void TManualClock::Advance(std::uint64_t ms) {
+    const std::uint64_t end = now_ + ms;
+    for (;;) {
+        // The earliest due callback (the first scheduled among equals), if it falls due by the end.
+        auto next = pending_.end();
+        for (auto it = pending_.begin(); it != pending_.end(); ++it)
+            if (it->due <= end && (next == pending_.end() || it->due < next->due)) next = it;
+        if (next == pending_.end()) break;
+        if (next->due > now_) now_ = next->due;
+        Callback callback = std::move(next->callback);
+        pending_.erase(next);
+        callback();
+    }
+    now_ = end;
+}
+
+std::uint64_t TManualClock::Schedule(std::uint64_t due, Callback callback) {
+    const std::uint64_t id = nextId_++;
+    pending_.push_back({id, due, std::move(callback)});
+    return id;
+}
+
+void TManualClock::Cancel(std::uint64_t id) {
+    std::erase_if(pending_, [id](const Pending& p) { return p.id == id; });
+}
+
+TManualClock* CurrentManualClock() { return g_manualClock; }
 
 void Sleep(std::uint32_t ms) {
     if (g_sleepEnabled && ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));

@@ -2,6 +2,7 @@
 // Small process-wide services: the tick count, sleeping, the screen size, the random generator,
 // opening an address with its default handler, and the "process pending messages" hook through
 // which code below the window layer lets the application handle its queue.
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string_view>
@@ -12,8 +13,46 @@
 namespace vyn {
 
 // Milliseconds since an arbitrary start, monotonic; the 32-bit form wraps after 49.7 days.
+// While a TManualClock is installed they read that clock instead.
 std::uint32_t GetTickCount();
 std::uint64_t GetTickCount64();
+
+// A clock that a test moves by hand. While one lives, GetTickCount reads it and the window
+// layer's timers (platform/win/timer.h) started meanwhile wait for it: they fire only inside
+// Advance, each at its due time, in time order. One at a time; the previous clock (normally none)
+// comes back when it ends.
+class TManualClock {
+public:
+    explicit TManualClock(std::uint64_t start = 1000000);
+    ~TManualClock();
+    TManualClock(const TManualClock&) = delete;
+    TManualClock& operator=(const TManualClock&) = delete;
+
+    std::uint64_t Now() const { return now_; }
+    // Moves the clock on by `ms`, running every callback that falls due on the way (the clock
+    // reads the callback's due time while it runs); callbacks scheduled by them run too when
+    // they fall due before the end.
+    void Advance(std::uint64_t ms);
+
+    // Runs `callback` when the clock reaches `due`; the answer names it for Cancel.
+    using Callback = std::function<void()>;
+    std::uint64_t Schedule(std::uint64_t due, Callback callback);
+    void Cancel(std::uint64_t id);
+    std::size_t PendingCount() const { return pending_.size(); }
+
+private:
+    struct Pending {
+        std::uint64_t id;
+        std::uint64_t due;
+        Callback callback;
+    };
+    std::uint64_t now_;
+    std::uint64_t nextId_ = 1;
+    std::vector<Pending> pending_;
+    TManualClock* previous_;
+};
+// The installed manual clock, none normally.
+TManualClock* CurrentManualClock();
 
 // Pauses the thread; does nothing while sleeping is switched off (tests).
 void Sleep(std::uint32_t ms);
