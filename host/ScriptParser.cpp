@@ -13,6 +13,7 @@ namespace {
 // Longest line and most arguments a script line may have: a script is hostile input too.
 constexpr std::size_t kMaxLine = 64 * 1024;
 constexpr std::size_t kMaxArgs = 64;
+constexpr std::size_t kMaxArray = 16 * 1024;
 
 enum class Lex { Value, Target, Equals };
 struct Lexeme {
@@ -24,6 +25,21 @@ struct Lexeme {
 
 bool IsNameStart(char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_'; }
 bool IsNameChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+
+bool ParseNumber(std::string_view text, Token* t, std::string* error) {
+    std::string_view digits = !text.empty() && text.front() == '+' ? text.substr(1) : text;
+    t->kind = Token::Number;
+    t->text = std::string(text);
+    const auto r = std::from_chars(digits.data(), digits.data() + digits.size(), t->number);
+    if (digits.empty() || r.ec != std::errc() || r.ptr != digits.data() + digits.size() || !std::isfinite(t->number)) {
+        *error = "not a number: " + std::string(text);
+        return false;
+    }
+    t->integer = digits.find_first_of(".eE") == std::string_view::npos &&
+                 t->number >= std::numeric_limits<std::int32_t>::min() &&
+                 t->number <= std::numeric_limits<std::int32_t>::max();
+    return true;
+}
 
 bool LexLine(std::string_view s, std::vector<Lexeme>* out, std::string* error) {
     std::size_t i = 0;
@@ -57,25 +73,43 @@ bool LexLine(std::string_view s, std::vector<Lexeme>* out, std::string* error) {
                 return false;
             }
             out->push_back({Lex::Value, std::move(t), {}, {}});
+        } else if (c == '[') {
+            // An array of numbers up to the closing bracket.
+            const std::size_t close = s.find(']', i);
+            if (close == std::string_view::npos) {
+                *error = "unterminated array";
+                return false;
+            }
+            Token t;
+            t.kind = Token::Array;
+            t.integer = true;
+            std::size_t k = i + 1;
+            while (k < close) {
+                if (s[k] == ' ' || s[k] == '\t' || s[k] == ',') {
+                    ++k;
+                    continue;
+                }
+                std::size_t end = k;
+                while (end < close && s[end] != ' ' && s[end] != '\t' && s[end] != ',') ++end;
+                Token n;
+                if (!ParseNumber(s.substr(k, end - k), &n, error)) return false;
+                if (t.numbers.size() >= kMaxArray) {
+                    *error = "too many numbers in an array";
+                    return false;
+                }
+                t.numbers.push_back(n.number);
+                t.integer = t.integer && n.integer;
+                k = end;
+            }
+            out->push_back({Lex::Value, std::move(t), {}, {}});
+            i = close + 1;
         } else if (std::isdigit(static_cast<unsigned char>(c)) || c == '-' || c == '+' || c == '.') {
             std::size_t end = i;
             while (end < s.size() && !std::isspace(static_cast<unsigned char>(s[end])) && s[end] != '=' &&
                    s[end] != '"')
                 ++end;
-            std::string_view text = s.substr(i, end - i);
-            std::string_view digits = text.front() == '+' ? text.substr(1) : text;
             Token t;
-            t.kind = Token::Number;
-            t.text = std::string(text);
-            const auto r = std::from_chars(digits.data(), digits.data() + digits.size(), t.number);
-            if (digits.empty() || r.ec != std::errc() || r.ptr != digits.data() + digits.size() ||
-                !std::isfinite(t.number)) {
-                *error = "not a number: " + std::string(text);
-                return false;
-            }
-            t.integer = digits.find_first_of(".eE") == std::string_view::npos &&
-                        t.number >= std::numeric_limits<std::int32_t>::min() &&
-                        t.number <= std::numeric_limits<std::int32_t>::max();
+            if (!ParseNumber(s.substr(i, end - i), &t, error)) return false;
             out->push_back({Lex::Value, std::move(t), {}, {}});
             i = end;
         } else if (IsNameStart(c)) {
@@ -155,6 +189,43 @@ std::optional<Statement> ParseLine(std::string_view line, std::string* error) {
     }
     std::size_t first = line.find_first_not_of(" \t\r");
     if (first == std::string_view::npos || line[first] == '#') return Statement{};
+
+    // "on Event statement": the statement is checked now and run at each such event.
+    {
+        std::string_view rest = line.substr(first);
+        auto word = [&](std::string_view& r) {
+            std::size_t n = 0;
+            while (n < r.size() && IsNameChar(r[n])) ++n;
+            std::string_view w = r.substr(0, n);
+            r.remove_prefix(n);
+            return w;
+        };
+        auto blanks = [](std::string_view& r) {
+            std::size_t n = r.find_first_not_of(" \t\r");
+            const bool any = n != 0;
+            r.remove_prefix(n == std::string_view::npos ? r.size() : n);
+            return any;
+        };
+        std::string_view r = rest;
+        const std::string_view on = word(r);
+        if (on.size() == 2 && (on[0] | 0x20) == 'o' && (on[1] | 0x20) == 'n' && blanks(r) && !r.empty() &&
+            IsNameStart(r[0])) {
+            const std::string_view event = word(r);
+            if (blanks(r) && !r.empty() && r[0] != '=') {
+                std::optional<Statement> inner = ParseLine(r, error);
+                if (!inner) return std::nullopt;
+                if (inner->kind == Statement::Empty || inner->kind == Statement::Handler) {
+                    *error = "a statement is expected after the event's name";
+                    return std::nullopt;
+                }
+                Statement st;
+                st.kind = Statement::Handler;
+                st.member = std::string(event);
+                st.handler = std::string(r);
+                return st;
+            }
+        }
+    }
 
     std::vector<Lexeme> lx;
     if (!LexLine(line, &lx, error)) return std::nullopt;

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdint>
+#include <span>
+#include <vector>
 
 #include "ValueText.h"
 #include "platform/com/errorinfo.h"
@@ -38,6 +41,14 @@ bool ScriptRunner::Argument(const Token& t, Variant* v, std::string* error) cons
         *v = t.integer ? Variant(std::int32_t(t.number)) : Variant(t.number);
         return true;
     case Token::String: *v = Variant(Wide(t.text)); return true;
+    case Token::Array:
+        if (t.integer) {
+            std::vector<std::int32_t> ints(t.numbers.begin(), t.numbers.end());
+            *v = Variant::Array(std::span<const std::int32_t>(ints));
+        } else {
+            *v = Variant::Array(std::span<const double>(t.numbers));
+        }
+        return true;
     case Token::Name: {
         auto it = kept_.find(Lower(t.text));
         if (it == kept_.end()) {
@@ -66,13 +77,17 @@ bool ScriptRunner::RunLine(std::string_view line, std::string* error) {
     std::optional<Statement> st = ParseLine(line, error);
     if (!st) return false;
     if (st->kind == Statement::Empty) return true;
+    if (st->kind == Statement::Handler) {
+        handlers_[Lower(st->member)].push_back(st->handler);
+        return true;
+    }
 
     if (st->putOrKeep && kept_.count(Lower(st->member))) {
         // "a = b" with b kept: a put of b's value into the control's member a.
         Statement put;
         put.kind = Statement::Put;
         put.member = st->keep;
-        put.args = {Token{Token::Name, st->member, 0, false}};
+        put.args = {Token{Token::Name, st->member, 0, false, {}}};
         st = std::move(put);
     }
 
@@ -98,9 +113,24 @@ bool ScriptRunner::RunLine(std::string_view line, std::string* error) {
     else
         Call(target, *st, args, st->kind == Statement::Keep ? st->keep : std::string());
     out_.flush();
-    if (afterCall) afterCall();
+    if (afterCall && !inHandler_) afterCall();
     out_.flush();
     return true;
+}
+
+void ScriptRunner::RunHandlers(const std::string& event) {
+    if (inHandler_) return;
+    auto it = handlers_.find(Lower(event));
+    if (it == handlers_.end()) return;
+    inHandler_ = true;
+    const std::vector<std::string> lines = it->second;  // a statement may add handlers
+    for (const std::string& line : lines) {
+        std::string why;
+        // Checked when it was given; a kept name that went since is reported like a call's failure.
+        if (!RunLine(line, &why)) out_ << "error in " << event << ": " << why << '\n';
+    }
+    out_.flush();
+    inHandler_ = false;
 }
 
 bool ScriptRunner::RunAll(std::istream& in, const std::string& name, std::ostream* errors, std::string* first) {

@@ -13,6 +13,7 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "ScriptParser.h"
 #include "platform/com/dispatch.h"
@@ -33,10 +34,19 @@ public:
     // `errors` (may be null) as "NAME:LINE: reason", the first also to *first (may be null).
     bool RunAll(std::istream& in, const std::string& name, std::ostream* errors, std::string* first = nullptr);
 
-    // Called after every statement that called the control (the container pumps its events).
+    // Called after every statement that called the control (the container pumps its events);
+    // not while the statements of an event run.
     std::function<void()> afterCall;
 
-    void Clear() { kept_.clear(); }
+    // Runs the statements given for the event (see "on" in ScriptParser.h), in order; the
+    // container calls it for every event it receives. An event fired while they run (say, a
+    // repaint they cause) runs none.
+    void RunHandlers(const std::string& event);
+
+    void Clear() {
+        kept_.clear();
+        handlers_.clear();
+    }
 
 private:
     bool Argument(const Token& t, vyn::com::Variant* v, std::string* error) const;
@@ -49,6 +59,8 @@ private:
     vyn::com::ComPtr<vyn::com::IDispatch> control_;
     std::ostream& out_;
     std::map<std::string, vyn::com::Variant> kept_;  // by lower-case name
+    std::map<std::string, std::vector<std::string>> handlers_;  // by lower-case event name
+    bool inHandler_ = false;
 };
 
 }  // namespace vynhost

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "platform/com/errorinfo.h"
 #include "platform/core/ansi.h"
@@ -86,6 +87,13 @@ std::string AnyValueText(const VARIANT& in, bool named) {
     const bool ref = (v->vt & VT_BYREF) != 0;
     const VARTYPE type = v->vt & ~VT_BYREF;
     if (ref && !v->piVal) return "Nothing";
+    if (!ref && (type & VT_ARRAY)) {
+        std::vector<double> numbers;
+        if (FAILED(ArrayNumbers(*v, numbers))) return "?";
+        std::string out = "[";
+        for (std::size_t i = 0; i < numbers.size(); ++i) out += (i ? ", " : "") + AnyValueText(Variant(numbers[i]), false);
+        return out + "]";
+    }
     switch (type) {
     case VT_EMPTY: return "Empty";
     case VT_NULL: return "Null";

@@ -1,7 +1,8 @@
 #pragma once
 // How the host prints values: numbers in their shortest exact form, True/False, "quoted text"
 // (a quote doubled), Empty, Null, Nothing (a null object), <IName> for an object (its default
-// interface), Error 0x... for an error code, and a record as {Field: value, ...}. Text is UTF-8.
+// interface), Error 0x... for an error code, a record as {Field: value, ...} and an array as
+// [1, 2.5]. Text is UTF-8.
 #include <string>
 
 #include "platform/com/dispatch.h"

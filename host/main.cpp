@@ -191,6 +191,12 @@ int main(int argc, char** argv) {
         {
             ScriptRunner runner(container.Dispatch(), std::cout);
             runner.afterCall = Pump;
+            // The script's own event statements run after the window has seen the event.
+            container.SetEventObserver([w = window.get(), &runner](const std::string& name,
+                                                                   std::span<const vyn::com::VARIANT> args) {
+                if (w) w->OnEvent(name, args);
+                runner.RunHandlers(name);
+            });
             if (window) window->SetScriptRunner(&runner, &std::cerr);
             if (!opt.file.empty()) {
                 if (!scriptDir.isEmpty()) QDir::setCurrent(scriptDir);
@@ -208,6 +214,7 @@ int main(int argc, char** argv) {
                 app.exec();
                 window->SetScriptRunner(nullptr, nullptr);
             }
+            container.SetEventObserver({});
             runner.Clear();
         }
         container.SetEventObserver({});

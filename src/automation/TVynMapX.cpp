@@ -80,12 +80,16 @@ TVynMapX::TVynMapX() : firing_(std::make_shared<Firing>()) {
     EnsureGuiApplication();
     map_ = std::make_unique<TVynMap>();
     userDraw_ = NewZLDraw(map_->UserDrawing());
+    userPaint_ = NewZLPaint(*map_);
+    viewMgr_ = NewZLViewMgr(*map_);
     InitializeControl();
 }
 
 TVynMapX::~TVynMapX() {
     // The panel's handlers call back into this object: none may once it is going.
     firing_->owner = nullptr;
+    // A host still holding UserPaint draws no more, even into a panel that outlives this object.
+    map_->DetachHostPaint();
     EmbedPanel(0);
     if (firing_->depth > 0) {
         // Released from inside one of our events: the panel's handler that fired it runs on

@@ -17,7 +17,9 @@
 
 #include "automation/Conventions.h"
 #include "automation/TZLDraw.h"
+#include "automation/TZLPaint.h"
 #include "automation/TZLTheme.h"
+#include "automation/TZLViewMgr.h"
 #include "automation/TypeLib.h"
 #include "platform/com/control.h"
 #include "platform/com/members.h"
@@ -41,7 +43,7 @@ struct HResultArg {
 }  // namespace detail
 
 // The entries in their fixed order; a property's get comes directly before its put. The held
-// sub-objects of later versions (UserPaint, UserDraw, ViewMgr, UserCad) cross as IDispatch.
+// sub-objects of later versions not built yet (UserCad) cross as IDispatch.
 #define IVYNMAPX_MEMBERS(X)                                                                   \
     X(Method, InitializeMap, 9, ())                                                           \
     X(Method, ThemeUp, 12, (In<Long>, RetVal<Long>))                                          \
@@ -125,7 +127,7 @@ struct HResultArg {
     X(Method, HeadsUp, 40, (In<Double>, In<Double>, In<Double>, In<Double>, RetVal<Double>))  \
     X(Get, Angle, 42, (RetVal<Double>))                                                       \
     X(Put, Angle, 42, (In<Double>))                                                           \
-    X(Get, UserPaint, 43, (RetVal<Object<IDispatch>>))                                         \
+    X(Get, UserPaint, 43, (RetVal<Object<IZLPaint>>))                                         \
     X(Get, RestoreView, 10, (RetVal<Bool>))                                                   \
     X(Put, RestoreView, 10, (In<Bool>))                                                       \
     X(Get, BorderColor, 25, (RetVal<Long>))                                                   \
@@ -140,7 +142,7 @@ struct HResultArg {
     X(Get, UserDraw, 52, (RetVal<Object<IZLDraw>>))                                              \
     X(Method, NewTheme, 53, (RetVal<Object<IZLTheme>>))                                       \
     X(Method, GetCoords, 54, (Out<Double>, Out<Double>))                                      \
-    X(Get, ViewMgr, 55, (RetVal<Object<IDispatch>>))                                         \
+    X(Get, ViewMgr, 55, (RetVal<Object<IZLViewMgr>>))                                        \
     X(Get, MapName, 57, (RetVal<Text>))                                                       \
     X(Put, MapName, 57, (In<Text>))                                                           \
     X(Method, ClearMap, 59, ())                                                               \
@@ -284,7 +286,7 @@ public:
     com::HRESULT HeadsUp(double, double, double, double, double*) override;
     com::HRESULT get_Angle(double*) override;
     com::HRESULT put_Angle(double) override;
-    com::HRESULT get_UserPaint(com::IDispatch**) override;
+    com::HRESULT get_UserPaint(IZLPaint**) override;
     com::HRESULT get_RestoreView(com::VARIANT_BOOL*) override;
     com::HRESULT put_RestoreView(com::VARIANT_BOOL) override;
     com::HRESULT get_BorderColor(std::int32_t*) override;
@@ -299,7 +301,7 @@ public:
     com::HRESULT get_UserDraw(IZLDraw**) override;
     com::HRESULT NewTheme(IZLTheme**) override;
     com::HRESULT GetCoords(double*, double*) override;
-    com::HRESULT get_ViewMgr(com::IDispatch**) override;
+    com::HRESULT get_ViewMgr(IZLViewMgr**) override;
     com::HRESULT get_MapName(com::BSTR*) override;
     com::HRESULT put_MapName(com::BSTR) override;
     com::HRESULT ClearMap() override;
@@ -354,6 +356,8 @@ private:
     std::shared_ptr<Firing> firing_;  // before map_: the panel's handlers point into it
     std::unique_ptr<TVynMap> map_;
     com::ComPtr<TZLDraw> userDraw_;  // the panel's user drawing, handed out as UserDraw
+    com::ComPtr<TZLPaint> userPaint_;  // the host painting over the panel, handed out as UserPaint
+    com::ComPtr<TZLViewMgr> viewMgr_;  // the panel's named views, handed out as ViewMgr
 };
 
 }  // namespace vyn

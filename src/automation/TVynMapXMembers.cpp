@@ -331,10 +331,12 @@ HRESULT TVynMapX::AboutBox() {
 HRESULT TVynMapX::ThemeManager() {
     return Boundary([&] { ThrowNotAvailable("ThemeManager"); });
 }
-HRESULT TVynMapX::get_UserPaint(com::IDispatch** v) {
+HRESULT TVynMapX::get_UserPaint(IZLPaint** v) {
     return Boundary([&] {
-        if (v) *v = nullptr;
-        ThrowNotAvailable("UserPaint");
+        SetOut(v, nullptr);
+        // Bound again at every call: the back buffer may have been made anew since the last.
+        map_->AttachHostPaint();
+        *v = com::ComPtr<IZLPaint>(userPaint_).detach();
     });
 }
 HRESULT TVynMapX::get_UserDraw(IZLDraw** v) {
@@ -350,10 +352,10 @@ HRESULT TVynMapX::get_UserCad(com::IDispatch** v) {
         ThrowNotAvailable("UserCad");
     });
 }
-HRESULT TVynMapX::get_ViewMgr(com::IDispatch** v) {
+HRESULT TVynMapX::get_ViewMgr(IZLViewMgr** v) {
     return Boundary([&] {
-        if (v) *v = nullptr;
-        ThrowNotAvailable("ViewMgr");
+        SetOut(v, nullptr);
+        *v = com::ComPtr<IZLViewMgr>(viewMgr_).detach();
     });
 }
 // ---- Geodesic measures -----------------------------------------------------------------------

@@ -76,8 +76,9 @@ void TVynMap::RedrawMap() {
 
 void TVynMap::RefreshMap() {
     Dirty = false;
-    // The host-paint object's agent draws what it has queued into the back buffer here, once the
-    // host-paint object exists.
+    // What the host queued through its agent (inner strokes of cased lines) goes into the back
+    // buffer before the buffer is copied.
+    if (TArtist* host = HostPaint()) host->EndDraw();
     Paint();
 }
 
@@ -188,6 +189,11 @@ void TVynMap::RenderAndCopy() {
         const TCursor renderCursor = SwapScreenCursor(crHourGlass);
         ScopeExit restoreCursor([&] { SetScreenCursor(renderCursor); });
         if (Dirty) {
+            // The host's queued strokes belong to the picture being painted over.
+            if (TArtist* host = HostPaint()) {
+                host->PostQueue().Clear();
+                host->ClearLabels();
+            }
             artist->Brush().SetStyle(0);
             artist->Brush().SetColor(backColor_);
             const HDC dc = artist->GetDC();

@@ -64,6 +64,7 @@ TVynMap::TVynMap(TWinControl* parent) : TCustomPanel(parent) {
     // ProfilePending, ConfirmDelete, the scale limits: initialised with the members.
     // The named views belong to the panel; the view-manager object reaches them through Views().
     views_ = std::make_unique<TScaleMgr>(this);
+    hostPaint_ = std::make_unique<TArtist>(HDC(0));  // bound to the back buffer by AttachHostPaint
     Snapshot = std::make_unique<TMemoryStream>();
     // Tolerance 4 and FileName "Map.cfg": member defaults. The directory is kept in its true
     // case: on this file system case matters, and stored names must reach the same file.
@@ -89,6 +90,7 @@ TVynMap::TVynMap(TWinControl* parent) : TCustomPanel(parent) {
 
 TVynMap::~TVynMap() {
     destroying_ = true;
+    DetachHostPaint();
     Snapshot.reset();
     SaveProfileOnDestroy();
     ClearThemes();

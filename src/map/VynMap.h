@@ -368,6 +368,28 @@ public:
     TScaleMgr& Views() { return *views_; }
     const TScaleMgr& Views() const { return *views_; }
 
+    // Expires with the panel: the automation objects over it (views, host painting) hold it
+    // weakly.
+    TAliveRef AliveToken() const { return alive_.Ref(); }
+
+    // ---- Host painting (HostPaint.cpp) -----------------------------------------------------------
+    //
+    // The drawing agent through which the host draws into the back buffer (the host-paint object
+    // draws with it, in pixels of the view). It lives as long as the panel and has no device
+    // context until AttachHostPaint. The inner strokes of cased lines it queues are drawn by
+    // RefreshMap; a rendering of the map drops them, since they were placed on the picture before.
+
+    // Binds the agent, its canvas included (so that no part of it keeps an older device context),
+    // to the back buffer's device context as it is now. Nothing while the panel is being destroyed.
+    void AttachHostPaint();
+    // The agent, while the device context it is bound to is still the back buffer's; none when it
+    // was never attached, was detached, or the back buffer's device context has been replaced
+    // since (the buffer made anew): that ends the attachment, so a stale device context is never
+    // drawn on.
+    TArtist* HostPaint();
+    // Ends the attachment: the agent has no device context and nothing queued.
+    void DetachHostPaint();
+
     // ---- Zoom and pan ------------------------------------------------------------------------
 
     // PreviousView takes a copy of View (at its own size).
@@ -647,6 +669,8 @@ private:
     // it weakly, so a theme that outlives the panel (taken out of the table) calls nothing freed.
     TAlive alive_;
     std::unique_ptr<TScaleMgr> views_;
+    std::unique_ptr<TArtist> hostPaint_;  // the host's agent (HostPaint.cpp)
+    HDC hostPaintDC_ = 0;                 // the back buffer's device context it was bound to
     bool destroying_ = false;  // the destructor runs: self-messages are ignored
     std::int32_t paintDepth_ = 0;  // paints and PaintToDC calls of this panel under way
 

@@ -23,7 +23,7 @@ namespace {
 const std::string kMif = VYN_TEST_DATA "/mif/";
 constexpr double kNairobiX = 36.814711, kNairobiY = -1.2814009;
 
-const std::set<std::string> kNotAvailable = {"AboutBox", "ThemeManager", "UserPaint", "UserCad", "ViewMgr"};
+const std::set<std::string> kNotAvailable = {"AboutBox", "ThemeManager", "UserCad"};
 
 class Members : public ::testing::Test {
 protected:
@@ -105,9 +105,7 @@ TEST_F(Members, MembersOfLaterVersionsFailCleanly) {
     const Call calls[] = {
         {"AboutBox", {}, DISPATCH_METHOD},
         {"ThemeManager", {}, DISPATCH_METHOD},
-        {"UserPaint", {}, DISPATCH_PROPERTYGET},
         {"UserCad", {}, DISPATCH_PROPERTYGET},
-        {"ViewMgr", {}, DISPATCH_PROPERTYGET},
     };
     ASSERT_EQ(std::size(calls), kNotAvailable.size());
     for (const Call& k : calls) {

@@ -51,6 +51,14 @@ TEST(VynMapXRegistry, KeysOfTheControlAndTheLibrary) {
                                  draw + "\\Version @=2.0", std::string("VynMapCtl.ZLDraw @=ZLDraw Object"),
                                  "VynMapCtl.ZLDraw\\Clsid @=" + GuidToString(CLSID_ZLDraw)})
         expected.push_back(v);
+    // The host-paint object: creatable by clients, apartment-threaded.
+    const std::string paint = "CLSID\\" + GuidToString(CLSID_ZLPaint);
+    for (const std::string& v : {paint + " @=MapPaint Object", paint + "\\InprocServer32 @=" + kLib,
+                                 paint + "\\InprocServer32 ThreadingModel=Apartment",
+                                 paint + "\\ProgID @=VynMapCtl.ZLPaint", paint + "\\TypeLib @=" + lib,
+                                 paint + "\\Version @=2.0", std::string("VynMapCtl.ZLPaint @=MapPaint Object"),
+                                 "VynMapCtl.ZLPaint\\Clsid @=" + GuidToString(CLSID_ZLPaint)})
+        expected.push_back(v);
     // The property page.
     int pages = 0;
     for (const ClassInfo* c : ComServer::Instance().Classes()) {
@@ -78,7 +86,7 @@ TEST(VynMapXRegistry, KeysOfTheControlAndTheLibrary) {
     const std::vector<std::string> dump = written.Dump();
     for (const std::string& line : dump)
         for (const CLSID& internal : {CLSID_ZLTheme, CLSID_BackGround, CLSID_ZLStyle, CLSID_ZLPen, CLSID_ZLBrush,
-                                      CLSID_ZLFont, CLSID_ZLMark, CLSID_ZLBitmap})
+                                      CLSID_ZLFont, CLSID_ZLMark, CLSID_ZLBitmap, CLSID_ZLViewMgr})
             EXPECT_EQ(line.find(GuidToString(internal)), std::string::npos) << line;
 
     // An internal class cannot be created through the registry; nor through the library.

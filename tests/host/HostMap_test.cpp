@@ -7,6 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <sstream>
+#include <string>
+#include <vector>
+
 namespace {
 
 using namespace hosttest;
@@ -191,4 +196,112 @@ TEST_F(HostMap, MeasuresAThemeObject) {
     EXPECT_TRUE(res.find("= 199.") != std::string::npos || res.find("= 200.") != std::string::npos) << res;
     EXPECT_NE(res.find("{x: 6."), std::string::npos) << res;
     EXPECT_EQ(res.find("error"), std::string::npos) << res;
+}
+
+namespace {
+
+// The pixel a "= x, y" result line gives, in order of the MapToScreen lines of a script.
+std::vector<std::pair<int, int>> Pixels(const std::string& results) {
+    std::vector<std::pair<int, int>> out;
+    std::istringstream in(results);
+    std::string line;
+    int x = 0, y = 0;
+    while (std::getline(in, line))
+        if (std::sscanf(line.c_str(), "= %d, %d", &x, &y) == 2 && line.find('.') == std::string::npos)
+            out.emplace_back(x, y);
+    return out;
+}
+
+}  // namespace
+
+// A script draws its own line, polygon, symbol and label in the paint event; in the exported map
+// each lies at the pixel MapToScreen gives for its map point.
+TEST_F(HostMap, AScriptPaintsIntoTheMapInThePaintEvent) {
+    const std::string bmp = host.Path("painted.bmp");
+    Outcome r = Script("ZoomMapRect -20 0 20 30\n"
+                       "p = UserPaint\n"
+                       "pen = p.Pen\n"
+                       "pen.color = 255\n"
+                       "pen.width = 3\n"
+                       "brush = p.Brush\n"
+                       "brush.color = 16711680\n"
+                       "brush.style = 0\n"
+                       "font = p.Font\n"
+                       "font.color = 255\n"
+                       "font.height = 16\n"
+                       "on PaintAfter p.Line -10 10 10 10\n"
+                       "on PaintAfter p.Polygon [0 20, 4 20, 4 24, 0 24, 10 20, 14 20, 14 24, 10 24] [4 4] 2\n"
+                       "on PaintAfter p.point 15 5\n"
+                       "on PaintAfter p.Text -15 25 \"WWW\"\n"
+                       "on PaintAfter p.Polyline [0 0, 1 1] [3] 1\n"
+                       "RedrawMap\n"
+                       "MapToScreen 0 10 0 0\n"
+                       "MapToScreen 2 22 0 0\n"
+                       "MapToScreen 12 22 0 0\n"
+                       "MapToScreen 7 22 0 0\n"
+                       "MapToScreen 15 5 0 0\n"
+                       "MapToScreen -15 25 0 0\n"
+                       "SaveToBmp \"" + bmp + "\" 24\n");
+    EXPECT_EQ(r.status, 0) << r.err;
+    // The polyline asking for more points than it gives fails in each paint, and the rest draws.
+    EXPECT_NE(r.out.find("error 0x80070057: The counts ask for more points than were given"), std::string::npos)
+        << r.out;
+    const auto px = Pixels(Results(r.out));
+    ASSERT_EQ(px.size(), 6u) << r.out;
+    QImage image(QString::fromStdString(bmp));
+    ASSERT_FALSE(image.isNull());
+    auto at = [&](std::pair<int, int> p) { return image.pixel(p.first, p.second) & 0xFFFFFF; };
+    EXPECT_EQ(at(px[0]), 0xFF0000u);  // the red line (QImage's 0xRRGGBB)
+    EXPECT_EQ(at(px[1]), 0x0000FFu);  // inside the first blue square
+    EXPECT_EQ(at(px[2]), 0x0000FFu);  // inside the second
+    EXPECT_NE(at(px[3]), 0x0000FFu);  // between them
+    EXPECT_EQ(at(px[4]), 0x008000u);  // the green diamond
+    int red = 0;
+    for (int y = px[5].second - 20; y <= px[5].second + 20; ++y)
+        for (int x = px[5].first - 60; x <= px[5].first + 60; ++x)
+            if (image.valid(x, y)) red += (image.pixel(x, y) & 0xFFFFFF) == 0xFF0000u;
+    EXPECT_GT(red, 10);  // the label
+}
+
+// The named views from a script: captured, read as records, added again, found by name in any
+// case, gone to, saved and loaded.
+TEST_F(HostMap, NamedViewsThroughTheViewManager) {
+    Outcome r = Script("vm = ViewMgr\n"
+                       "ZoomCenter -100 40\n"
+                       "vm.CaptureView \"Plains\"\n"
+                       "ZoomCenter 2.35 48.86\n"
+                       "vm.CaptureView \"Paris\"\n"
+                       "v = vm.Items 0\n"
+                       "vm.Add v\n"
+                       "vm.Count\n"
+                       "ZoomCenter 0 0\n"
+                       "vm.SetViewByName \"pARIS\"\n"
+                       "MapCenterX\n"
+                       "GotoView v\n"
+                       "MapCenterX\n"
+                       "vm.SaveToFile \"views\"\n"
+                       "vm.Clear\n"
+                       "vm.Count\n"
+                       "vm.LoadFromFile \"views.zvw\"\n"
+                       "vm.Count\n"
+                       "vm.Items 1\n"
+                       "vm.SetViewByName \"Nowhere\"\n"
+                       "vm.Items 3\n");
+    EXPECT_EQ(r.status, 0) << r.err;
+    std::istringstream in(Results(r.out));
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    ASSERT_EQ(lines.size(), 11u) << r.out;
+    EXPECT_EQ(lines[0], "= <IZLViewMgr>");
+    EXPECT_EQ(lines[1].rfind("= {Name: \"Plains\", xref: -100, yref: 40, Scale: ", 0), 0u) << lines[1];
+    EXPECT_EQ(lines[2], "= 3");
+    EXPECT_EQ(lines[3], "= True");
+    EXPECT_NEAR(std::stod(lines[4].substr(2)), 2.35, 1e-6) << lines[4];
+    EXPECT_NEAR(std::stod(lines[5].substr(2)), -100, 1e-6) << lines[5];
+    EXPECT_EQ(lines[6], "= 0");
+    EXPECT_EQ(lines[7], "= 3");
+    EXPECT_EQ(lines[8].rfind("= {Name: \"Paris\", xref: 2.35, yref: 48.86, Scale: ", 0), 0u) << lines[8];
+    EXPECT_EQ(lines[9], "= False");
+    EXPECT_EQ(lines[10], "error 0x80070057: The view index is out of range");
+    EXPECT_TRUE(QFile::exists(QString::fromStdString(host.Path("views.ZVW"))));
 }

@@ -98,6 +98,7 @@ const RecordInfo kBox{GuidLiteral("{0C6D1F20-5E44-4F3B-9C1A-7D2E3F4A5B60}"), "Bo
 
 TEST(ValueText, Values) {
     double d = 2.5;
+    static constexpr double kHalves[] = {1, 2.5};
     Variant s(std::u16string_view(u"say \"hi\""));
     struct Case {
         Variant v;
@@ -117,6 +118,8 @@ TEST(ValueText, Values) {
         {Variant::Error(E_FAIL), "Error 0x80004005"},
         {Variant::ByRef(&d), "2.5"},
         {Variant::ByRef(static_cast<VARIANT*>(&s)), "\"say \"\"hi\"\"\""},
+        {Variant::Array(std::span<const double>(kHalves)), "[1, 2.5]"},
+        {Variant::Array(std::span<const std::int32_t>()), "[]"},
     };
     for (const Case& c : cases) EXPECT_EQ(ValueText(c.v), c.text);
 }

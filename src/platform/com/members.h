@@ -41,14 +41,19 @@
 //   Record<R> const R*      / R*                VT_RECORD (R described by RecordTraits<R>)
 //   Ptr<Long>, Ptr<Record<R>>  int32_t*, R*     In only: a pointer into the caller's arrays,
 //                                                passed through (VT_BYREF | VT_I4 / VT_RECORD)
+//   Array<Long>, Array<Double>, Array<Record<R>>  In only: span<const int32_t>, span<const
+//                                                double>, span<const R> over the callee's copy
+//                                                of a VT_ARRAY (see Array below)
 //
 // A dispatch-only interface (events) is written the same way with VYN_COM_DISPINTERFACE; it
 // has a table but no vtable.
 #include <cstddef>
 #include <cstring>
+#include <span>
 #include <tuple>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 #include "platform/com/bstr.h"
 #include "platform/com/dispatch.h"
@@ -337,6 +342,68 @@ struct Ptr<Record<R>> : PtrArgBase<R*, VT_RECORD> {
     }
 };
 
+// Array<Long>, Array<Double>, Array<Record<R>>: a one-dimensional array that crosses with its
+// length (VT_ARRAY | VT_I4 or VT_ARRAY | VT_R8); In only. The callee gets a span over its own
+// copy, so it can never read past what the caller handed in: Long elements from whole numbers
+// within 32 bits, Double from any numbers, and the records of a record of doubles (ZLPoint) from
+// consecutive runs of as many numbers as it has fields (a count that is not a multiple of that
+// is refused).
+template <class T>
+struct Array;
+
+template <class E, VARTYPE VT>
+struct ArrayArgBase {
+    using Temp = std::vector<E>;
+    using InArg = std::span<const E>;
+    using OutArg = void;
+    static constexpr VARTYPE vt = VT_ARRAY | VT;
+    static constexpr const IID* iid = nullptr;
+    static HRESULT Store(Temp&, VARIANT&) { return DISP_E_TYPEMISMATCH; }
+    static bool IsRef(const VARIANT&) { return false; }
+    static HRESULT StoreRef(Temp&, VARIANT&, bool) { return DISP_E_TYPEMISMATCH; }
+    static InArg In(Temp& t) { return {t.data(), t.size()}; }
+};
+
+template <>
+struct Array<Long> : ArrayArgBase<std::int32_t, VT_I4> {
+    static constexpr const char* typeName = "SAFEARRAY(long)";
+    static constexpr const RecordInfo* record = nullptr;
+    static HRESULT Load(const VARIANT& v, Temp& t) {
+        std::vector<double> n;
+        if (HRESULT hr = ArrayNumbers(v, n); FAILED(hr)) return hr;
+        t.resize(n.size());
+        for (std::size_t i = 0; i < n.size(); ++i) {
+            if (!(n[i] >= -2147483648.0 && n[i] <= 2147483647.0)) return DISP_E_OVERFLOW;
+            if (n[i] != double(std::int32_t(n[i]))) return DISP_E_TYPEMISMATCH;
+            t[i] = std::int32_t(n[i]);
+        }
+        return S_OK;
+    }
+};
+
+template <>
+struct Array<Double> : ArrayArgBase<double, VT_R8> {
+    static constexpr const char* typeName = "SAFEARRAY(double)";
+    static constexpr const RecordInfo* record = nullptr;
+    static HRESULT Load(const VARIANT& v, Temp& t) { return ArrayNumbers(v, t); }
+};
+
+template <class R>
+struct Array<Record<R>> : ArrayArgBase<R, VT_R8> {
+    static constexpr const char* typeName = RecordTraits<R>::info.name;
+    static constexpr const RecordInfo* record = &RecordTraits<R>::info;
+    static HRESULT Load(const VARIANT& v, std::vector<R>& t) {
+        constexpr std::size_t fields = sizeof(R) / sizeof(double);
+        static_assert(std::is_trivially_copyable_v<R> && sizeof(R) == fields * sizeof(double));
+        std::vector<double> n;
+        if (HRESULT hr = ArrayNumbers(v, n); FAILED(hr)) return hr;
+        if (n.size() % fields) return DISP_E_TYPEMISMATCH;
+        t.resize(n.size() / fields);
+        if (!n.empty()) std::memcpy(static_cast<void*>(t.data()), n.data(), n.size() * sizeof(double));
+        return S_OK;
+    }
+};
+
 // ---- Directions ----
 
 template <class T>
@@ -508,6 +575,7 @@ struct DualInterface : IDispatch {
     template <class I> using Object = arg::Object<I>;
     template <class R> using Record = arg::Record<R>;
     template <class T> using Ptr = arg::Ptr<T>;
+    template <class T> using Array = arg::Array<T>;
     using Long = arg::Long;
     using Double = arg::Double;
     using Bool = arg::Bool;
@@ -529,6 +597,7 @@ struct DispInterfaceNames {
     template <class I> using Object = arg::Object<I>;
     template <class R> using Record = arg::Record<R>;
     template <class T> using Ptr = arg::Ptr<T>;
+    template <class T> using Array = arg::Array<T>;
     using Long = arg::Long;
     using Double = arg::Double;
     using Bool = arg::Bool;

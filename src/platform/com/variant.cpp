@@ -27,6 +27,7 @@ bool ValidBaseType(VARTYPE t) {
 }
 
 bool ValidType(VARTYPE vt) {
+    if (vt == (VT_ARRAY | VT_I4) || vt == (VT_ARRAY | VT_R8)) return true;
     if (vt & VT_BYREF) {
         const VARTYPE base = vt & ~VT_BYREF;
         return base == VT_VARIANT || (ValidBaseType(base) && base != VT_EMPTY && base != VT_NULL);
@@ -309,6 +310,53 @@ HRESULT RecordInfo::Copy(void* dst, const void* src) const {
     return result;
 }
 
+SAFEARRAY* SafeArrayCreateVector(VARTYPE vt, std::uint32_t count) {
+    if ((vt != VT_I4 && vt != VT_R8) || count > kMaxArrayElements) return nullptr;
+    const std::size_t size = vt == VT_I4 ? sizeof(std::int32_t) : sizeof(double);
+    auto* a = new (std::nothrow) SAFEARRAY;
+    if (!a) return nullptr;
+    a->vt = vt;
+    a->count = count;
+    a->data = std::calloc(count ? count : 1, size);
+    if (!a->data) {
+        delete a;
+        return nullptr;
+    }
+    return a;
+}
+
+HRESULT SafeArrayDestroy(SAFEARRAY* a) {
+    if (!a) return S_OK;
+    std::free(a->data);
+    delete a;
+    return S_OK;
+}
+
+HRESULT SafeArrayCopy(const SAFEARRAY* a, SAFEARRAY** out) {
+    if (!out) return E_INVALIDARG;
+    *out = nullptr;
+    if (!a) return S_OK;
+    SAFEARRAY* c = SafeArrayCreateVector(a->vt, a->count);
+    if (!c) return E_OUTOFMEMORY;
+    std::memcpy(c->data, a->data, std::size_t(a->count) * (a->vt == VT_I4 ? sizeof(std::int32_t) : sizeof(double)));
+    *out = c;
+    return S_OK;
+}
+
+HRESULT ArrayNumbers(const VARIANT& v, std::vector<double>& out) {
+    const VARIANT* src = &v;
+    if (v.vt == (VT_BYREF | VT_VARIANT)) {
+        if (!v.pvarVal) return DISP_E_TYPEMISMATCH;
+        src = v.pvarVal;
+    }
+    if ((src->vt != (VT_ARRAY | VT_I4) && src->vt != (VT_ARRAY | VT_R8)) || !src->parray) return DISP_E_TYPEMISMATCH;
+    const SAFEARRAY& a = *src->parray;
+    out.resize(a.count);
+    for (std::uint32_t i = 0; i < a.count; ++i)
+        out[i] = a.vt == VT_I4 ? double(static_cast<const std::int32_t*>(a.data)[i]) : static_cast<const double*>(a.data)[i];
+    return S_OK;
+}
+
 void VariantInit(VARIANT* v) { *v = VARIANT(); }
 
 HRESULT VariantClear(VARIANT* v) {
@@ -322,6 +370,7 @@ HRESULT VariantClear(VARIANT* v) {
         case VT_DISPATCH: if (v->pdispVal) v->pdispVal->Release(); break;
         case VT_UNKNOWN: if (v->punkVal) v->punkVal->Release(); break;
         case VT_RECORD: if (v->record.pRecInfo) v->record.pRecInfo->Destroy(v->record.pvRecord); break;
+        case VT_ARRAY | VT_I4: case VT_ARRAY | VT_R8: SafeArrayDestroy(v->parray); break;
         default: break;
         }
     }
@@ -338,6 +387,9 @@ HRESULT VariantCopy(VARIANT* dst, const VARIANT* src) {
         r = *src;
     } else if (src->vt == VT_RECORD) {
         if (HRESULT hr = Convert(*src, VT_RECORD, r); FAILED(hr)) return hr;
+    } else if (src->vt & VT_ARRAY) {
+        r.vt = src->vt;
+        if (HRESULT hr = SafeArrayCopy(src->parray, &r.parray); FAILED(hr)) return hr;
     } else if (src->vt == VT_BSTR) {
         if (src->bstrVal) {
             r.vt = VT_BSTR;
@@ -384,6 +436,23 @@ Variant::Variant(std::u16string_view s) {
     vt = VT_BSTR;
     bstrVal = b;
 }
+
+namespace {
+template <class T>
+Variant ArrayOf(VARTYPE vt, std::span<const T> values) {
+    if (values.size() > kMaxArrayElements) throw std::bad_alloc();
+    SAFEARRAY* a = SafeArrayCreateVector(vt, std::uint32_t(values.size()));
+    if (!a) throw std::bad_alloc();
+    if (!values.empty()) std::memcpy(a->data, values.data(), values.size_bytes());
+    VARIANT v;
+    v.vt = VT_ARRAY | vt;
+    v.parray = a;
+    return Variant::Attach(v);
+}
+}  // namespace
+
+Variant Variant::Array(std::span<const std::int32_t> values) { return ArrayOf(VT_I4, values); }
+Variant Variant::Array(std::span<const double> values) { return ArrayOf(VT_R8, values); }
 
 Variant::Variant(IDispatch* d) {
     vt = VT_DISPATCH;

@@ -3,14 +3,17 @@
 // supported: empty, null, signed and unsigned integers of 8, 16, 32 and 64 bits (and the
 // machine-sized VT_INT, VT_UINT of 32 bits), single and double reals, booleans (-1/0), wide
 // strings, interface pointers, error codes (VT_ERROR, DISP_E_PARAMNOTFOUND for a missing
-// argument) and records, each also by reference (VT_BYREF, the pointer is borrowed).
+// argument) and records, each also by reference (VT_BYREF, the pointer is borrowed); and
+// one-dimensional arrays of 32-bit integers or doubles (VT_ARRAY | VT_I4, VT_ARRAY | VT_R8), which
+// carry their length, so that a callee never reads past what the caller handed in.
 //
-// A VARIANT owns its string, interface reference and record copy (not what a VT_BYREF points
-// to). `Variant` is the owning C++ wrapper.
+// A VARIANT owns its string, interface reference, record copy and array (not what a VT_BYREF
+// points to). `Variant` is the owning C++ wrapper.
 #include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "platform/com/bstr.h"
 #include "platform/com/guid.h"
@@ -46,9 +49,24 @@ enum : VARTYPE {
     VT_UINT = 23,  // 32 bits
     VT_VOID = 24,     // type descriptions: no value
     VT_RECORD = 36,
+    VT_ARRAY = 0x2000,  // with VT_I4 or VT_R8 only, never by reference
     VT_BYREF = 0x4000,
     VT_TYPEMASK = 0x0FFF,
 };
+
+// The arrays that cross: `count` elements of type `vt` (VT_I4 or VT_R8) at `data`, owned by the
+// array. Made and freed only through the functions below.
+struct SAFEARRAY {
+    VARTYPE vt = VT_EMPTY;
+    std::uint32_t count = 0;
+    void* data = nullptr;
+};
+// A new array of `count` zeroed elements (VT_I4 or VT_R8); null for another type, more than
+// kMaxArrayElements elements, or no memory.
+inline constexpr std::uint32_t kMaxArrayElements = 1u << 26;
+SAFEARRAY* SafeArrayCreateVector(VARTYPE vt, std::uint32_t count);
+HRESULT SafeArrayDestroy(SAFEARRAY* a);
+HRESULT SafeArrayCopy(const SAFEARRAY* a, SAFEARRAY** out);
 
 struct VARIANT {
     VARTYPE vt = VT_EMPTY;
@@ -89,6 +107,7 @@ struct VARIANT {
         IUnknown** ppunkVal;
         IDispatch** ppdispVal;
         VARIANT* pvarVal;
+        SAFEARRAY* parray;  // VT_ARRAY | VT_I4 or VT_R8
         // VT_RECORD: owned copy; VT_BYREF | VT_RECORD: the caller's record, borrowed.
         struct {
             void* pvRecord;
@@ -137,6 +156,10 @@ HRESULT VariantCopyInd(VARIANT* dst, const VARIANT* src);
 // Anything else is DISP_E_TYPEMISMATCH. dst may equal src. `flags` is unused (kept for shape).
 HRESULT VariantChangeType(VARIANT* dst, const VARIANT* src, std::uint16_t flags, VARTYPE vt);
 
+// The elements of an array variant (VT_ARRAY | VT_I4 or VT_R8, or a VT_BYREF | VT_VARIANT that
+// holds one) as doubles; DISP_E_TYPEMISMATCH for any other variant.
+HRESULT ArrayNumbers(const VARIANT& v, std::vector<double>& out);
+
 // Owns one VARIANT.
 class Variant : public VARIANT {
 public:
@@ -153,6 +176,9 @@ public:
     static Variant Error(HRESULT code);
     static Variant Missing() { return Error(DISP_E_PARAMNOTFOUND); }
     static Variant Record(const RecordInfo& info, const void* rec);  // copies the record
+    // Arrays holding copies of the values (std::bad_alloc when none can be made).
+    static Variant Array(std::span<const std::int32_t> values);
+    static Variant Array(std::span<const double> values);
     static Variant ByRef(std::int16_t* p);
     static Variant ByRef(std::int32_t* p);
     static Variant ByRef(double* p);

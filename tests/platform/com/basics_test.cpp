@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <span>
+#include <vector>
 
 #include "platform/com/bstr.h"
 #include "platform/com/guid.h"
@@ -182,4 +184,31 @@ TEST(Variant, CopiesOwnTheirStringsAndRecords) {
     // A record converts only to the same record.
     Variant other;
     EXPECT_EQ(VariantChangeType(&other, &r, 0, VT_I4), DISP_E_TYPEMISMATCH);
+}
+
+// Arrays carry their length; copies own their elements; only 32-bit integers and doubles cross.
+TEST(Variant, ArraysCarryTheirLengthAndCopiesOwnThem) {
+    const std::int32_t ints[] = {1, -2, 3};
+    Variant a = Variant::Array(std::span<const std::int32_t>(ints));
+    EXPECT_EQ(a.vt, VT_ARRAY | VT_I4);
+    ASSERT_TRUE(a.parray);
+    EXPECT_EQ(a.parray->count, 3u);
+    Variant b = a;
+    ASSERT_NE(b.parray, a.parray);
+    static_cast<std::int32_t*>(a.parray->data)[0] = 9;
+    std::vector<double> n;
+    ASSERT_EQ(ArrayNumbers(b, n), S_OK);
+    EXPECT_EQ(n, (std::vector<double>{1, -2, 3}));
+    Variant ref = Variant::ByRef(static_cast<VARIANT*>(&b));
+    ASSERT_EQ(ArrayNumbers(ref, n), S_OK);
+    EXPECT_EQ(n.size(), 3u);
+    EXPECT_EQ(ArrayNumbers(Variant(1), n), DISP_E_TYPEMISMATCH);
+    Variant t;
+    EXPECT_EQ(VariantChangeType(&t, &b, 0, VT_I4), DISP_E_TYPEMISMATCH);
+    EXPECT_EQ(SafeArrayCreateVector(VT_BSTR, 1), nullptr);
+    EXPECT_EQ(SafeArrayCreateVector(VT_R8, kMaxArrayElements + 1), nullptr);
+    SAFEARRAY* empty = SafeArrayCreateVector(VT_R8, 0);
+    ASSERT_TRUE(empty);
+    EXPECT_EQ(empty->count, 0u);
+    SafeArrayDestroy(empty);
 }
