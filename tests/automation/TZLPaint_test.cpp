@@ -112,6 +112,13 @@ TEST_F(PaintTest, ShapesSymbolsAndLabelsDrawnInThePaintEventLandWhereMapToScreen
         SysFreeString(text);
         brush->put_color(kBlue);
         EXPECT_EQ(p->Disk(20, 16, 8), S_OK);
+        EXPECT_EQ(p->Sphere(22, 28, 6), S_OK);
+        EXPECT_EQ(p->Ring(0, 19, 12, 3), S_OK);
+        pen->put_style(0);
+        EXPECT_EQ(p->Rectangle(6, 20, 9, 22), S_OK);
+        const std::vector<ZLPoint> marks = {{10, 14}, {12, 14}, {99, 99}};
+        const std::vector<std::int32_t> two = {2};
+        EXPECT_EQ(p->PolyPoint(marks, two, 1), S_OK);
     });
     EXPECT_EQ(At(2, 28), kRed);
     EXPECT_NE(At(2, 28, 0, 6), kRed);
@@ -135,6 +142,19 @@ TEST_F(PaintTest, ShapesSymbolsAndLabelsDrawnInThePaintEventLandWhereMapToScreen
     EXPECT_GT(red, 10);
     const COLORREF around = At(20, 16, 30, 0);
     EXPECT_NE(At(20, 16), around);
+    EXPECT_NE(At(22, 28), At(22, 28, 20, 0));
+    // The ring's shading about its point.
+    const COLORREF beside = At(0, 19, 30, 0);
+    int shaded = 0;
+    for (int dy = -8; dy <= 8; ++dy)
+        for (int dx = -8; dx <= 8; ++dx) shaded += At(0, 19, dx, dy) != beside;
+    EXPECT_GT(shaded, 20);
+    // The rectangle filled with the brush inside its red outline.
+    EXPECT_EQ(At(7.5, 21), kBlue);
+    EXPECT_EQ(At(6, 21), kRed);
+    EXPECT_NE(At(10, 21), kBlue);
+    EXPECT_EQ(At(10, 14), 0x008000u);
+    EXPECT_EQ(At(12, 14), 0x008000u);
     // The next rendering paints over all of it.
     c.map().RedrawMap();
     EXPECT_NE(At(2, 28), kRed);
