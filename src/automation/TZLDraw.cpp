@@ -8,8 +8,6 @@
 namespace vyn {
 
 namespace {
-constexpr const char* kObjectGone = "The user object no longer exists";
-constexpr const char* kDrawingGone = "The user drawing no longer exists";
 constexpr const char* kNoDrawing = "The user drawing is not defined";
 
 void Warn(const char* text) { MsgBox(text, "Warning", MB_OK); }
@@ -17,31 +15,20 @@ void Warn(const char* text) { MsgBox(text, "Warning", MB_OK); }
 
 // ---- ZLDrawObject ------------------------------------------------------------------------------
 
-const com::ClassInfo& TZLDrawObject::Class() {
-    static const com::ClassInfo info(
-        InternalClass<IZLDrawObject>(CLSID_ZLDrawObject, "ZLDrawObject", "ZLDrawObject Object"));
-    return info;
-}
-VYN_COM_REGISTER_CLASS(TZLDrawObject)
-
-com::ComPtr<TZLDrawObject> NewZLDrawObject(TAliveView<TUserObj> object) {
-    com::ComPtr<TZLDrawObject> obj = com::MakeObject<TZLDrawObject>();
-    obj->Obj = std::move(object);
-    return obj;
-}
+VYN_ZL_INTERNAL_CLASS(TZLDrawObject, IZLDrawObject, CLSID_ZLDrawObject, "ZLDrawObject", "ZLDrawObject Object")
 
 com::ComPtr<TZLDrawObject> NewZLDrawObject(const TUserDwg& drawing, TUserObj* object) {
-    if (!object) return NewZLDrawObject(TAliveView<TUserObj>());
-    return NewZLDrawObject(TAliveView<TUserObj>(object, {drawing.AliveToken(), object->AliveToken()}));
+    if (!object) return TZLDrawObject::New(TAliveView<TUserObj>());
+    return TZLDrawObject::New(TAliveView<TUserObj>(object, {drawing.AliveToken(), object->AliveToken()}));
 }
 
 template <class F>
 void TZLDrawObject::With(F&& f) {
-    if (!Obj.Given()) {
+    if (!View().Given()) {
         Warn("TUserObj Not Defined");
         return;
     }
-    f(com::Alive(Obj, kObjectGone));
+    f(TZLWrapper::Alive());
 }
 
 // Getters clear their out value first: over none it stays 0 (index -1, empty, false).
@@ -176,22 +163,20 @@ const com::ClassInfo& TZLDraw::Class() {
 VYN_COM_REGISTER_CLASS(TZLDraw)
 
 com::ComPtr<TZLDraw> NewZLDraw(TUserDwg& drawing) {
-    com::ComPtr<TZLDraw> obj = com::MakeObject<TZLDraw>();
-    obj->Dwg = TAliveView<TUserDwg>(&drawing, {drawing.AliveToken()});
-    return obj;
+    return TZLDraw::New(TAliveView<TUserDwg>(&drawing, {drawing.AliveToken()}));
 }
 
 TUserDwg* TZLDraw::Guarded() const {
-    if (!Dwg.Given()) {
+    if (!View().Given()) {
         Warn("User Object Not Defined");
         return nullptr;
     }
-    return &com::Alive(Dwg, kDrawingGone);
+    return &TZLWrapper::Alive();
 }
 
 TUserDwg& TZLDraw::Alive() const {
-    if (!Dwg.Given()) throw com::ComError(com::E_FAIL, kNoDrawing);
-    return com::Alive(Dwg, kDrawingGone);
+    if (!View().Given()) throw com::ComError(com::E_FAIL, kNoDrawing);
+    return TZLWrapper::Alive();
 }
 
 com::HRESULT TZLDraw::get_Count(std::int32_t* v) {
@@ -272,7 +257,7 @@ com::HRESULT TZLDraw::get_Styles(std::int32_t index, IZLStyle** v) {
     return Boundary([&] {
         SetOut(v, nullptr);
         TvynLayer* s = Alive().GetStyle(index);
-        if (s) *v = NewZLStyle(TAliveView<TvynLayer>(s, Dwg, {s->AliveToken()})).detach();
+        if (s) *v = NewZLStyle(TAliveView<TvynLayer>(s, View(), {s->AliveToken()})).detach();
     });
 }
 com::HRESULT TZLDraw::get_Visible(com::VARIANT_BOOL* v) {

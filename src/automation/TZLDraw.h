@@ -17,8 +17,7 @@
 #include <cstdint>
 
 #include "automation/TypeLib.h"
-#include "platform/com/autoobject.h"
-#include "platform/com/lifetime.h"
+#include "automation/TZLWrapper.h"
 #include "platform/com/members.h"
 
 namespace vyn {
@@ -85,94 +84,45 @@ VYN_COM_INTERFACE(IZLDraw, "{15D7E738-CF87-45C1-AEB7-942CBC1C12E8}", "Dispatch i
                   IZLDRAW_MEMBERS)
 static_assert(IZLDraw::iid == IID_IZLDraw);
 
-class TZLDrawObject : public com::AutoObject<TZLDrawObject, IZLDrawObject> {
+class TZLDrawObject : public TZLWrapper<TZLDrawObject, IZLDrawObject, TUserObj> {
 public:
     static const com::ClassInfo& Class();  // internal: clients never create one themselves
+    static constexpr const char* kGone = "The user object no longer exists";
     TZLDrawObject() = default;
 
-    TUserObj* GetObject() const { return Obj.Get(); }
+    TUserObj* GetObject() const { return Target(); }
 
-    com::HRESULT get_Caption(com::BSTR* v) override;
-    com::HRESULT put_Caption(com::BSTR v) override;
-    com::HRESULT get_Enabled(com::VARIANT_BOOL* v) override;
-    com::HRESULT put_Enabled(com::VARIANT_BOOL v) override;
-    com::HRESULT get_index(std::int32_t* v) override;
-    com::HRESULT put_index(std::int32_t v) override;
-    com::HRESULT get_Lower(double* v) override;
-    com::HRESULT put_Lower(double v) override;
-    com::HRESULT get_Upper(double* v) override;
-    com::HRESULT put_Upper(double v) override;
-    com::HRESULT get_Visible(com::VARIANT_BOOL* v) override;
-    com::HRESULT put_Visible(com::VARIANT_BOOL v) override;
-    com::HRESULT get_x(double* v) override;
-    com::HRESULT put_x(double v) override;
-    com::HRESULT get_y(double* v) override;
-    com::HRESULT put_y(double v) override;
-    com::HRESULT get_style(std::int32_t* v) override;
-    com::HRESULT put_style(std::int32_t v) override;
-    com::HRESULT get_Selected(com::VARIANT_BOOL* v) override;
-    com::HRESULT put_Selected(com::VARIANT_BOOL v) override;
+    VYN_COM_OVERRIDES(IZLDRAWOBJECT_MEMBERS)
 
 protected:
-    ~TZLDrawObject() override = default;
+    ~TZLDrawObject() = default;
 
 private:
-    friend com::ComPtr<TZLDrawObject> NewZLDrawObject(TAliveView<TUserObj> object);
     // Runs f on the object; over none it shows "TUserObj Not Defined" and leaves the defaults.
     template <class F>
     void With(F&& f);
-    TAliveView<TUserObj> Obj;  // not owned
 };
 
-class TZLDraw : public com::AutoObject<TZLDraw, IZLDraw> {
+class TZLDraw : public TZLWrapper<TZLDraw, IZLDraw, TUserDwg> {
 public:
     // Creatable (single instance): a client's own ZLDraw has no drawing.
     static const com::ClassInfo& Class();
+    static constexpr const char* kGone = "The user drawing no longer exists";
     TZLDraw() = default;
 
-    TUserDwg* GetDrawing() const { return Dwg.Get(); }
+    TUserDwg* GetDrawing() const { return Target(); }
 
-    com::HRESULT get_Count(std::int32_t* v) override;
-    com::HRESULT get_Objects(std::int32_t index, IZLDrawObject** v) override;
-    com::HRESULT Clear() override;
-    com::HRESULT Delete(std::int32_t index, std::int32_t num) override;
-    com::HRESULT get_Lower(double* v) override;
-    com::HRESULT put_Lower(double v) override;
-    com::HRESULT get_Upper(double* v) override;
-    com::HRESULT put_Upper(double v) override;
-    com::HRESULT NewObject(IZLDrawObject** v) override;
-    com::HRESULT SelectAll(std::int32_t flag) override;
-    com::HRESULT SelectPoint(double x, double y, std::int32_t flag) override;
-    com::HRESULT SelectRange(std::int32_t start, std::int32_t num, std::int32_t flag) override;
-    com::HRESULT SelectRectangle(double x1, double y1, double x2, double y2, std::int32_t flag) override;
-    com::HRESULT SelectDelete() override;
-    com::HRESULT get_Extents(ZLExtents* v) override;
-    com::HRESULT get_Styles(std::int32_t index, IZLStyle** v) override;
-    com::HRESULT get_Visible(com::VARIANT_BOOL* v) override;
-    com::HRESULT put_Visible(com::VARIANT_BOOL v) override;
-    com::HRESULT get_Enabled(com::VARIANT_BOOL* v) override;
-    com::HRESULT put_Enabled(com::VARIANT_BOOL v) override;
-    com::HRESULT ClearStyles() override;
-    com::HRESULT AddStyle(IZLStyle** v) override;
-    com::HRESULT DeleteStyle(std::int32_t index) override;
-    com::HRESULT InsertStyle(std::int32_t index, IZLStyle** v) override;
-    com::HRESULT get_StyleCount(std::int32_t* v) override;
-    com::HRESULT LoadFromFile(com::BSTR Filename) override;
-    com::HRESULT SaveToFile(com::BSTR Filename) override;
-    com::HRESULT FindObjectAtPoint(double x, double y) override;
-    com::HRESULT FindObjectInRect(double x1, double y1, double x2, double y2) override;
+    VYN_COM_OVERRIDES(IZLDRAW_MEMBERS)
 
 protected:
-    ~TZLDraw() override = default;
+    ~TZLDraw() = default;
 
 private:
-    friend com::ComPtr<TZLDraw> NewZLDraw(TUserDwg& drawing);
     // The drawing for the members that guard against its absence: none (after "User Object Not
     // Defined") for a client's own ZLDraw; an error once the drawing is gone.
     TUserDwg* Guarded() const;
     // The drawing for the others: an error without one.
     TUserDwg& Alive() const;
-    TAliveView<TUserDwg> Dwg;  // not owned
 };
 
 // The panel's ZLDraw over its drawing (one reference, for the caller).

@@ -5,17 +5,9 @@
 
 namespace vyn {
 
-const com::ClassInfo& TZLStyle::Class() {
-    static const com::ClassInfo info(InternalClass<IZLStyle>(CLSID_ZLStyle, "ZLStyle", "ZLStyle Object"));
-    return info;
-}
-VYN_COM_REGISTER_CLASS(TZLStyle)
+VYN_ZL_INTERNAL_CLASS(TZLStyle, IZLStyle, CLSID_ZLStyle, "ZLStyle", "ZLStyle Object")
 
-com::ComPtr<TZLStyle> NewZLStyle(TAliveView<TvynLayer> style) {
-    com::ComPtr<TZLStyle> obj = com::MakeObject<TZLStyle>();
-    obj->Style = std::move(style);
-    return obj;
-}
+com::ComPtr<TZLStyle> NewZLStyle(TAliveView<TvynLayer> style) { return TZLStyle::New(std::move(style)); }
 
 namespace {
 
@@ -31,25 +23,25 @@ TAliveView<T> PartOf(const TAliveView<TvynLayer>& style, T& part) {
 com::HRESULT TZLStyle::get_Pen(IZLPen** v) {
     return Boundary([&] {
         SetOut(v, nullptr);
-        *v = NewZLPen(PartOf(Style, *Alive().Pen())).detach();
+        *v = NewZLPen(PartOf(View(), *Alive().Pen())).detach();
     });
 }
 com::HRESULT TZLStyle::get_Brush(IZLBrush** v) {
     return Boundary([&] {
         SetOut(v, nullptr);
-        *v = NewZLBrush(PartOf(Style, *Alive().Brush())).detach();
+        *v = NewZLBrush(PartOf(View(), *Alive().Brush())).detach();
     });
 }
 com::HRESULT TZLStyle::get_Font(IZLFont** v) {
     return Boundary([&] {
         SetOut(v, nullptr);
-        *v = NewZLFont(PartOf(Style, *Alive().Font())).detach();
+        *v = NewZLFont(PartOf(View(), *Alive().Font())).detach();
     });
 }
 com::HRESULT TZLStyle::get_Mark(IZLMark** v) {
     return Boundary([&] {
         SetOut(v, nullptr);
-        *v = NewZLMark(PartOf(Style, *Alive().Mark())).detach();
+        *v = NewZLMark(PartOf(View(), *Alive().Mark())).detach();
     });
 }
 

@@ -16,50 +16,23 @@
 #include <cstdint>
 
 #include "automation/TypeLib.h"
-#include "platform/com/autoobject.h"
-#include "platform/com/lifetime.h"
+#include "automation/TZLWrapper.h"
 #include "styles/TvynLayer.h"
 
 namespace vyn {
 
-class TZLStyle : public com::AutoObject<TZLStyle, IZLStyle> {
+class TZLStyle : public TZLWrapper<TZLStyle, IZLStyle, TvynLayer> {
 public:
     static const com::ClassInfo& Class();  // internal: clients never create one themselves
+    static constexpr const char* kGone = "The style no longer exists";
     TZLStyle() = default;                  // over nothing until NewZLStyle gives it a style
 
-    TvynLayer* GetStyle() const { return Style.Get(); }  // none once gone
+    TvynLayer* GetStyle() const { return Target(); }  // none once gone
 
-    com::HRESULT get_Pen(IZLPen** v) override;
-    com::HRESULT get_Brush(IZLBrush** v) override;
-    com::HRESULT get_Font(IZLFont** v) override;
-    com::HRESULT get_Mark(IZLMark** v) override;
-    com::HRESULT get_Visible(com::VARIANT_BOOL* v) override;
-    com::HRESULT put_Visible(com::VARIANT_BOOL v) override;
-    com::HRESULT get_Name(com::BSTR* v) override;
-    com::HRESULT put_Name(com::BSTR v) override;
-    com::HRESULT get_ID(std::int32_t* v) override;
-    com::HRESULT Dialog() override;
-    com::HRESULT get_Enabled(com::VARIANT_BOOL* v) override;
-    com::HRESULT put_Enabled(com::VARIANT_BOOL v) override;
-    com::HRESULT get_formatstr(com::BSTR* v) override;
-    com::HRESULT put_formatstr(com::BSTR v) override;
-    com::HRESULT get_QueryStr(com::BSTR* v) override;
-    com::HRESULT put_QueryStr(com::BSTR v) override;
-    com::HRESULT Clear() override;
-    com::HRESULT get_Upper(double* v) override;
-    com::HRESULT put_Upper(double v) override;
-    com::HRESULT get_Lower(double* v) override;
-    com::HRESULT put_Lower(double v) override;
-    com::HRESULT get_RuleStr(com::BSTR* v) override;
-    com::HRESULT put_RuleStr(com::BSTR v) override;
+    VYN_COM_OVERRIDES(IZLSTYLE_MEMBERS)
 
 protected:
-    ~TZLStyle() override = default;
-
-private:
-    friend com::ComPtr<TZLStyle> NewZLStyle(TAliveView<TvynLayer> style);
-    TvynLayer& Alive() const { return com::Alive(Style, "The style no longer exists"); }
-    TAliveView<TvynLayer> Style;  // not owned
+    ~TZLStyle() = default;
 };
 
 // A new wrapper (one reference, for the caller) over a style, viewed under its holder's tokens

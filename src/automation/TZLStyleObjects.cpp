@@ -22,49 +22,21 @@ T Read(const Obj& object, TStyleResult (Obj::*get)(T&) const) {
 
 }  // namespace
 
-const com::ClassInfo& TZLPen::Class() {
-    static const com::ClassInfo info(InternalClass<IZLPen>(CLSID_ZLPen, "ZLPen", "ZLPen Object"));
-    return info;
-}
-VYN_COM_REGISTER_CLASS(TZLPen)
+VYN_ZL_INTERNAL_CLASS(TZLPen, IZLPen, CLSID_ZLPen, "ZLPen", "ZLPen Object")
 
-const com::ClassInfo& TZLBrush::Class() {
-    static const com::ClassInfo info(InternalClass<IZLBrush>(CLSID_ZLBrush, "ZLBrush", "ZLBrush Object"));
-    return info;
-}
-VYN_COM_REGISTER_CLASS(TZLBrush)
+VYN_ZL_INTERNAL_CLASS(TZLBrush, IZLBrush, CLSID_ZLBrush, "ZLBrush", "ZLBrush Object")
 
-const com::ClassInfo& TZLFont::Class() {
-    static const com::ClassInfo info(InternalClass<IZLFont>(CLSID_ZLFont, "ZLFont", "ZLFont Object"));
-    return info;
-}
-VYN_COM_REGISTER_CLASS(TZLFont)
+VYN_ZL_INTERNAL_CLASS(TZLFont, IZLFont, CLSID_ZLFont, "ZLFont", "ZLFont Object")
 
-const com::ClassInfo& TZLMark::Class() {
-    static const com::ClassInfo info(InternalClass<IZLMark>(CLSID_ZLMark, "ZLMark", "ZLMark Object"));
-    return info;
-}
-VYN_COM_REGISTER_CLASS(TZLMark)
+VYN_ZL_INTERNAL_CLASS(TZLMark, IZLMark, CLSID_ZLMark, "ZLMark", "ZLMark Object")
 
-const com::ClassInfo& TZLBitmap::Class() {
-    static const com::ClassInfo info(InternalClass<IZLBitmap>(CLSID_ZLBitmap, "ZLBitmap", "ZLBitmap Object"));
-    return info;
-}
-VYN_COM_REGISTER_CLASS(TZLBitmap)
+VYN_ZL_INTERNAL_CLASS(TZLBitmap, IZLBitmap, CLSID_ZLBitmap, "ZLBitmap", "ZLBitmap Object")
 
 // ---- ZLPen -------------------------------------------------------------------------------------
 
-com::ComPtr<TZLPen> NewZLPen(TAliveView<TVynPen> pen) {
-    com::ComPtr<TZLPen> obj = com::MakeObject<TZLPen>();
-    obj->Pen = com::Viewed<TVynPen>(std::move(pen));
-    return obj;
-}
+com::ComPtr<TZLPen> NewZLPen(TAliveView<TVynPen> pen) { return TZLPen::New(std::move(pen)); }
 
-com::ComPtr<TZLPen> NewOwnZLPen() {
-    com::ComPtr<TZLPen> obj = com::MakeObject<TZLPen>();
-    obj->Pen = com::Viewed<TVynPen>(std::make_unique<TVynPen>());
-    return obj;
-}
+com::ComPtr<TZLPen> NewOwnZLPen() { return TZLPen::New(com::Viewed<TVynPen>(std::make_unique<TVynPen>())); }
 
 com::HRESULT TZLPen::get_BackColor(com::OLE_COLOR* v) {
     return Boundary([&] { SetOut(v, Read(Alive(), &TVynPen::GetBackColor)); });
@@ -105,17 +77,9 @@ com::HRESULT TZLPen::put_style(std::int32_t v) {
 
 // ---- ZLBrush -----------------------------------------------------------------------------------
 
-com::ComPtr<TZLBrush> NewZLBrush(TAliveView<TVynBrush> brush) {
-    com::ComPtr<TZLBrush> obj = com::MakeObject<TZLBrush>();
-    obj->Brush = com::Viewed<TVynBrush>(std::move(brush));
-    return obj;
-}
+com::ComPtr<TZLBrush> NewZLBrush(TAliveView<TVynBrush> brush) { return TZLBrush::New(std::move(brush)); }
 
-com::ComPtr<TZLBrush> NewOwnZLBrush() {
-    com::ComPtr<TZLBrush> obj = com::MakeObject<TZLBrush>();
-    obj->Brush = com::Viewed<TVynBrush>(std::make_unique<TVynBrush>());
-    return obj;
-}
+com::ComPtr<TZLBrush> NewOwnZLBrush() { return TZLBrush::New(com::Viewed<TVynBrush>(std::make_unique<TVynBrush>())); }
 
 com::HRESULT TZLBrush::get_BackColor(com::OLE_COLOR* v) {
     return Boundary([&] { SetOut(v, Read(Alive(), &TVynBrush::GetBackColor)); });
@@ -145,7 +109,7 @@ com::HRESULT TZLBrush::get_Bitmap(IZLBitmap** v) {
     return Boundary([&] {
         SetOut(v, nullptr);
         TVynBitmap& pattern = Alive().Bitmap();
-        *v = NewZLBitmap(TAliveView<TVynBitmap>(&pattern, Brush.View(), {pattern.AliveToken()})).detach();
+        *v = NewZLBitmap(TAliveView<TVynBitmap>(&pattern, View(), {pattern.AliveToken()})).detach();
     });
 }
 com::HRESULT TZLBrush::get_Transparent(com::VARIANT_BOOL* v) {
@@ -157,17 +121,9 @@ com::HRESULT TZLBrush::put_Transparent(com::VARIANT_BOOL v) {
 
 // ---- ZLFont ------------------------------------------------------------------------------------
 
-com::ComPtr<TZLFont> NewZLFont(TAliveView<TVynFont> font) {
-    com::ComPtr<TZLFont> obj = com::MakeObject<TZLFont>();
-    obj->Font = com::Viewed<TVynFont>(std::move(font));
-    return obj;
-}
+com::ComPtr<TZLFont> NewZLFont(TAliveView<TVynFont> font) { return TZLFont::New(std::move(font)); }
 
-com::ComPtr<TZLFont> NewOwnZLFont() {
-    com::ComPtr<TZLFont> obj = com::MakeObject<TZLFont>();
-    obj->Font = com::Viewed<TVynFont>(std::make_unique<TVynFont>());
-    return obj;
-}
+com::ComPtr<TZLFont> NewOwnZLFont() { return TZLFont::New(com::Viewed<TVynFont>(std::make_unique<TVynFont>())); }
 
 com::HRESULT TZLFont::get_BackColor(com::OLE_COLOR* v) {
     return Boundary([&] { SetOut(v, Alive().BackColor()); });
@@ -273,20 +229,14 @@ com::HRESULT TZLFont::put_UseOnce(com::VARIANT_BOOL v) {
 
 // ---- ZLMark ------------------------------------------------------------------------------------
 
-com::ComPtr<TZLMark> NewZLMark(TAliveView<TVynMark> mark) {
-    com::ComPtr<TZLMark> obj = com::MakeObject<TZLMark>();
-    obj->Mark = com::Viewed<TVynMark>(std::move(mark));
-    return obj;
-}
+com::ComPtr<TZLMark> NewZLMark(TAliveView<TVynMark> mark) { return TZLMark::New(std::move(mark)); }
 
 com::ComPtr<TZLMark> NewOwnZLMark() {
-    com::ComPtr<TZLMark> obj = com::MakeObject<TZLMark>();
     auto mark = std::make_unique<TVynMark>();
     Check(mark->SetSize(8));
     Check(mark->SetStyle(1));
     Check(mark->SetColor(0x008000));
-    obj->Mark = com::Viewed<TVynMark>(std::move(mark));
-    return obj;
+    return TZLMark::New(com::Viewed<TVynMark>(std::move(mark)));
 }
 
 com::HRESULT TZLMark::get_BorderColor(com::OLE_COLOR* v) {
@@ -358,17 +308,13 @@ com::HRESULT TZLMark::get_Bitmap(IZLBitmap** v) {
         // The mark's bitmap is replaced when the mark is assigned another's, so the wrapper also
         // holds the bitmap's own token.
         TVynBitmap& image = Alive().Bitmap();
-        *v = NewZLBitmap(TAliveView<TVynBitmap>(&image, Mark.View(), {image.AliveToken()})).detach();
+        *v = NewZLBitmap(TAliveView<TVynBitmap>(&image, View(), {image.AliveToken()})).detach();
     });
 }
 
 // ---- ZLBitmap ----------------------------------------------------------------------------------
 
-com::ComPtr<TZLBitmap> NewZLBitmap(TAliveView<TVynBitmap> bitmap) {
-    com::ComPtr<TZLBitmap> obj = com::MakeObject<TZLBitmap>();
-    obj->Bitmap = com::Viewed<TVynBitmap>(std::move(bitmap));
-    return obj;
-}
+com::ComPtr<TZLBitmap> NewZLBitmap(TAliveView<TVynBitmap> bitmap) { return TZLBitmap::New(std::move(bitmap)); }
 
 com::HRESULT TZLBitmap::get_Angle(std::int32_t* v) {
     return Boundary([&] { SetOut(v, Alive().Angle()); });

@@ -22,187 +22,80 @@
 #include <memory>
 
 #include "automation/TypeLib.h"
-#include "platform/com/autoobject.h"
-#include "platform/com/lifetime.h"
+#include "automation/TZLWrapper.h"
 #include "styles/StyleObjects.h"
 
 namespace vyn {
 
-class TZLPen : public com::AutoObject<TZLPen, IZLPen> {
+class TZLPen : public TZLWrapper<TZLPen, IZLPen, TVynPen> {
 public:
     static const com::ClassInfo& Class();  // internal: clients never create one themselves
-    TZLPen() = default;                    // over nothing until a New function gives it a pen
+    static constexpr const char* kGone = "The pen no longer exists";
+    TZLPen() = default;
 
-    TVynPen* GetPen() const { return Pen.Get(); }  // none once gone
-    bool PenOwned() const { return Pen.Owned(); }
+    TVynPen* GetPen() const { return Target(); }  // none once gone
+    bool PenOwned() const { return Owned(); }
 
-    com::HRESULT get_BackColor(com::OLE_COLOR* v) override;
-    com::HRESULT put_BackColor(com::OLE_COLOR v) override;
-    com::HRESULT get_color(std::int32_t* v) override;
-    com::HRESULT put_color(std::int32_t v) override;
-    com::HRESULT get_mode(std::int32_t* v) override;
-    com::HRESULT put_mode(std::int32_t v) override;
-    com::HRESULT get_width(std::int32_t* v) override;
-    com::HRESULT put_width(std::int32_t v) override;
-    com::HRESULT get_OuterWidth(std::int32_t* v) override;
-    com::HRESULT put_OuterWidth(std::int32_t v) override;
-    com::HRESULT get_style(std::int32_t* v) override;
-    com::HRESULT put_style(std::int32_t v) override;
+    VYN_COM_OVERRIDES(IZLPEN_MEMBERS)
 
 protected:
-    ~TZLPen() override = default;  // frees the pen only when it owns it
-
-private:
-    friend com::ComPtr<TZLPen> NewZLPen(TAliveView<TVynPen> pen);
-    friend com::ComPtr<TZLPen> NewOwnZLPen();
-    TVynPen& Alive() const { return Pen.Alive("The pen no longer exists"); }
-    com::Viewed<TVynPen> Pen;
+    ~TZLPen() = default;
 };
 
-class TZLBrush : public com::AutoObject<TZLBrush, IZLBrush> {
+class TZLBrush : public TZLWrapper<TZLBrush, IZLBrush, TVynBrush> {
 public:
     static const com::ClassInfo& Class();
+    static constexpr const char* kGone = "The brush no longer exists";
     TZLBrush() = default;
 
-    TVynBrush* GetBrush() const { return Brush.Get(); }
+    TVynBrush* GetBrush() const { return Target(); }  // none once gone
 
-    com::HRESULT get_BackColor(com::OLE_COLOR* v) override;
-    com::HRESULT put_BackColor(com::OLE_COLOR v) override;
-    com::HRESULT get_color(com::OLE_COLOR* v) override;
-    com::HRESULT put_color(com::OLE_COLOR v) override;
-    com::HRESULT get_mode(std::int32_t* v) override;
-    com::HRESULT put_mode(std::int32_t v) override;
-    com::HRESULT get_style(std::int32_t* v) override;
-    com::HRESULT put_style(std::int32_t v) override;
-    com::HRESULT get_Bitmap(IZLBitmap** v) override;
-    com::HRESULT get_Transparent(com::VARIANT_BOOL* v) override;
-    com::HRESULT put_Transparent(com::VARIANT_BOOL v) override;
+    VYN_COM_OVERRIDES(IZLBRUSH_MEMBERS)
 
 protected:
-    ~TZLBrush() override = default;
-
-private:
-    friend com::ComPtr<TZLBrush> NewZLBrush(TAliveView<TVynBrush> brush);
-    friend com::ComPtr<TZLBrush> NewOwnZLBrush();
-    TVynBrush& Alive() const { return Brush.Alive("The brush no longer exists"); }
-    com::Viewed<TVynBrush> Brush;
+    ~TZLBrush() = default;
 };
 
-class TZLFont : public com::AutoObject<TZLFont, IZLFont> {
+class TZLFont : public TZLWrapper<TZLFont, IZLFont, TVynFont> {
 public:
     static const com::ClassInfo& Class();
+    static constexpr const char* kGone = "The font no longer exists";
     TZLFont() = default;
 
-    TVynFont* GetFont() const { return Font.Get(); }
+    TVynFont* GetFont() const { return Target(); }  // none once gone
 
-    com::HRESULT get_BackColor(com::OLE_COLOR* v) override;
-    com::HRESULT put_BackColor(com::OLE_COLOR v) override;
-    com::HRESULT get_Casing(std::int32_t* v) override;
-    com::HRESULT put_Casing(std::int32_t v) override;
-    com::HRESULT get_color(com::OLE_COLOR* v) override;
-    com::HRESULT put_color(com::OLE_COLOR v) override;
-    com::HRESULT get_height(std::int32_t* v) override;
-    com::HRESULT put_height(std::int32_t v) override;
-    com::HRESULT get_Name(com::BSTR* v) override;
-    com::HRESULT put_Name(com::BSTR v) override;
-    com::HRESULT get_OffsetX(std::int32_t* v) override;
-    com::HRESULT put_OffsetX(std::int32_t v) override;
-    com::HRESULT get_style(std::int32_t* v) override;
-    com::HRESULT put_style(std::int32_t v) override;
-    com::HRESULT get_Visible(com::VARIANT_BOOL* v) override;
-    com::HRESULT put_Visible(com::VARIANT_BOOL v) override;
-    com::HRESULT get_Lower(double* v) override;
-    com::HRESULT put_Lower(double v) override;
-    com::HRESULT get_Upper(double* v) override;
-    com::HRESULT put_Upper(double v) override;
-    com::HRESULT get_OffsetY(std::int32_t* v) override;
-    com::HRESULT put_OffsetY(std::int32_t v) override;
-    com::HRESULT get_Angle(std::int32_t* v) override;
-    com::HRESULT put_Angle(std::int32_t v) override;
-    com::HRESULT get_Alignment(std::int32_t* v) override;
-    com::HRESULT put_Alignment(std::int32_t v) override;
-    com::HRESULT get_CollisionDetection(com::VARIANT_BOOL* v) override;
-    com::HRESULT put_CollisionDetection(com::VARIANT_BOOL v) override;
-    com::HRESULT get_Frame(com::VARIANT_BOOL* v) override;
-    com::HRESULT put_Frame(com::VARIANT_BOOL v) override;
-    com::HRESULT get_UseOnce(com::VARIANT_BOOL* v) override;
-    com::HRESULT put_UseOnce(com::VARIANT_BOOL v) override;
+    VYN_COM_OVERRIDES(IZLFONT_MEMBERS)
 
 protected:
-    ~TZLFont() override = default;
-
-private:
-    friend com::ComPtr<TZLFont> NewZLFont(TAliveView<TVynFont> font);
-    friend com::ComPtr<TZLFont> NewOwnZLFont();
-    TVynFont& Alive() const { return Font.Alive("The font no longer exists"); }
-    com::Viewed<TVynFont> Font;
+    ~TZLFont() = default;
 };
 
-class TZLMark : public com::AutoObject<TZLMark, IZLMark> {
+class TZLMark : public TZLWrapper<TZLMark, IZLMark, TVynMark> {
 public:
     static const com::ClassInfo& Class();
+    static constexpr const char* kGone = "The mark no longer exists";
     TZLMark() = default;
 
-    TVynMark* GetMark() const { return Mark.Get(); }
+    TVynMark* GetMark() const { return Target(); }  // none once gone
 
-    com::HRESULT get_BorderColor(com::OLE_COLOR* v) override;
-    com::HRESULT put_BorderColor(com::OLE_COLOR v) override;
-    com::HRESULT get_color(com::OLE_COLOR* v) override;
-    com::HRESULT put_color(com::OLE_COLOR v) override;
-    com::HRESULT get_Size(std::int32_t* v) override;
-    com::HRESULT put_Size(std::int32_t v) override;
-    com::HRESULT get_Symbol(std::int32_t* v) override;
-    com::HRESULT put_Symbol(std::int32_t v) override;
-    com::HRESULT get_SymbolFont(com::BSTR* v) override;
-    com::HRESULT put_SymbolFont(com::BSTR v) override;
-    com::HRESULT get_style(std::int32_t* v) override;
-    com::HRESULT put_style(std::int32_t v) override;
-    com::HRESULT get_VisFilter(std::int32_t* v) override;
-    com::HRESULT put_VisFilter(std::int32_t v) override;
-    com::HRESULT get_Upper(double* v) override;
-    com::HRESULT put_Upper(double v) override;
-    com::HRESULT get_Lower(double* v) override;
-    com::HRESULT put_Lower(double v) override;
-    com::HRESULT get_Visible(com::VARIANT_BOOL* v) override;
-    com::HRESULT put_Visible(com::VARIANT_BOOL v) override;
-    com::HRESULT get_Bitmap(IZLBitmap** v) override;
+    VYN_COM_OVERRIDES(IZLMARK_MEMBERS)
 
 protected:
-    ~TZLMark() override = default;
-
-private:
-    friend com::ComPtr<TZLMark> NewZLMark(TAliveView<TVynMark> mark);
-    friend com::ComPtr<TZLMark> NewOwnZLMark();
-    TVynMark& Alive() const { return Mark.Alive("The mark no longer exists"); }
-    com::Viewed<TVynMark> Mark;
+    ~TZLMark() = default;
 };
 
-class TZLBitmap : public com::AutoObject<TZLBitmap, IZLBitmap> {
+class TZLBitmap : public TZLWrapper<TZLBitmap, IZLBitmap, TVynBitmap> {
 public:
     static const com::ClassInfo& Class();
+    static constexpr const char* kGone = "The bitmap no longer exists";
     TZLBitmap() = default;
 
-    TVynBitmap* GetBitmap() const { return Bitmap.Get(); }
+    TVynBitmap* GetBitmap() const { return Target(); }  // none once gone
 
-    com::HRESULT get_Angle(std::int32_t* v) override;
-    com::HRESULT put_Angle(std::int32_t v) override;
-    com::HRESULT get_Handle(std::int32_t* v) override;
-    com::HRESULT put_Handle(std::int32_t v) override;
-    com::HRESULT get_height(std::int32_t* v) override;
-    com::HRESULT get_width(std::int32_t* v) override;
-    com::HRESULT get_Transparent(com::VARIANT_BOOL* v) override;
-    com::HRESULT put_Transparent(com::VARIANT_BOOL v) override;
-    com::HRESULT get_Visible(com::VARIANT_BOOL* v) override;
-    com::HRESULT put_Visible(com::VARIANT_BOOL v) override;
-    com::HRESULT LoadImage(com::BSTR Filename) override;
+    VYN_COM_OVERRIDES(IZLBITMAP_MEMBERS)
 
 protected:
-    ~TZLBitmap() override = default;
-
-private:
-    friend com::ComPtr<TZLBitmap> NewZLBitmap(TAliveView<TVynBitmap> bitmap);
-    TVynBitmap& Alive() const { return Bitmap.Alive("The bitmap no longer exists"); }
-    com::Viewed<TVynBitmap> Bitmap;
+    ~TZLBitmap() = default;
 };
 
 // New wrappers with one reference, for the caller. A view is made from its holder's view (see

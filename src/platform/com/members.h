@@ -617,6 +617,8 @@ struct DispInterfaceNames {
 #define VYN_COM_NAME_Method(n) n
 #define VYN_COM_PURE_(kind, mname, id, params) \
     virtual ::vyn::com::Signature<VYN_COM_UNPAREN_ params> VYN_COM_NAME_##kind(mname) = 0;
+#define VYN_COM_OVERRIDE_(kind, mname, id, params) \
+    ::vyn::com::Signature<VYN_COM_UNPAREN_ params> VYN_COM_NAME_##kind(mname);
 #define VYN_COM_ROW_(kind, mname, id, params)                                                  \
     ::vyn::com::MakeMember<Self, &Self::VYN_COM_NAME_##kind(mname), ::vyn::com::InvokeKind::kind \
                                VYN_COM_COMMA_UNPAREN_ params>(#mname, id),
@@ -648,6 +650,14 @@ struct DispInterfaceNames {
 #define VYN_COM_INTERFACE(Iface, iidText, helpText, MEMBERS) \
     VYN_COM_DECLARE_INTERFACE(Iface, iidText, MEMBERS)      \
     VYN_COM_INTERFACE_TABLE(Iface, helpText, MEMBERS)
+
+// Declares, in a class that implements the interface, every member of its list (the definitions
+// keep their own signatures in the .cpp). The declarations cannot carry "override" (it needs a
+// written parameter list), but every member of an interface is pure: a member declared here with
+// another signature leaves the class abstract, and it cannot be made. A class that uses this
+// marks nothing else "override" either, its destructor included, so that compilers that check
+// the marks for consistency stay quiet.
+#define VYN_COM_OVERRIDES(MEMBERS) MEMBERS(VYN_COM_OVERRIDE_)
 
 // A dispatch-only interface (an event interface): a tag with iid, name and table.
 #define VYN_COM_DISPINTERFACE(Iface, iidText, helpText, MEMBERS)                              \
