@@ -4,6 +4,7 @@
 #include "automation/TVynMapX.h"
 
 #include "dialogs/PropDlg1.h"
+#include "map/Cad.h"
 #include "map/UserDraw.h"
 #include "map/VynMap.h"
 #include "platform/com/bstr.h"
@@ -82,6 +83,7 @@ TVynMapX::TVynMapX() : firing_(std::make_shared<Firing>()) {
     userDraw_ = NewZLDraw(map_->UserDrawing());
     userPaint_ = NewZLPaint(*map_);
     viewMgr_ = NewZLViewMgr(*map_);
+    userCad_ = NewZLCad(map_->CadLayer());
     InitializeControl();
 }
 

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "automation/Conventions.h"
+#include "automation/TZLCad.h"
 #include "automation/TZLDraw.h"
 #include "automation/TZLPaint.h"
 #include "automation/TZLTheme.h"
@@ -42,8 +43,7 @@ struct HResultArg {
 };
 }  // namespace detail
 
-// The entries in their fixed order; a property's get comes directly before its put. The held
-// sub-objects of later versions not built yet (UserCad) cross as IDispatch.
+// The entries in their fixed order; a property's get comes directly before its put.
 #define IVYNMAPX_MEMBERS(X)                                                                   \
     X(Method, InitializeMap, 9, ())                                                           \
     X(Method, ThemeUp, 12, (In<Long>, RetVal<Long>))                                          \
@@ -148,7 +148,7 @@ struct HResultArg {
     X(Method, ClearMap, 59, ())                                                               \
     X(Get, PaintOrder, 66, (RetVal<Long>))                                                    \
     X(Put, PaintOrder, 66, (In<Long>))                                                        \
-    X(Get, UserCad, 34, (RetVal<Object<IDispatch>>))                                             \
+    X(Get, UserCad, 34, (RetVal<Object<IZLCad>>))                                                  \
     X(Method, GotoView, 2, (In<Record<TViewRec>>))                                            \
     X(Method, ZoomPan, 64, (In<Long>))                                                        \
     X(Get, Filename, 58, (RetVal<Text>))                                                      \
@@ -307,7 +307,7 @@ public:
     com::HRESULT ClearMap() override;
     com::HRESULT get_PaintOrder(std::int32_t*) override;
     com::HRESULT put_PaintOrder(std::int32_t) override;
-    com::HRESULT get_UserCad(com::IDispatch**) override;
+    com::HRESULT get_UserCad(IZLCad**) override;
     com::HRESULT GotoView(const TViewRec*) override;
     com::HRESULT ZoomPan(std::int32_t) override;
     com::HRESULT get_Filename(com::BSTR*) override;
@@ -358,6 +358,7 @@ private:
     com::ComPtr<TZLDraw> userDraw_;  // the panel's user drawing, handed out as UserDraw
     com::ComPtr<TZLPaint> userPaint_;  // the host painting over the panel, handed out as UserPaint
     com::ComPtr<TZLViewMgr> viewMgr_;  // the panel's named views, handed out as ViewMgr
+    com::ComPtr<TZLCad> userCad_;    // the panel's CAD layer, handed out as UserCad
 };
 
 }  // namespace vyn

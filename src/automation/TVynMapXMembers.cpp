@@ -346,10 +346,11 @@ HRESULT TVynMapX::get_UserDraw(IZLDraw** v) {
         *v = userDraw_.get();
     });
 }
-HRESULT TVynMapX::get_UserCad(com::IDispatch** v) {
+HRESULT TVynMapX::get_UserCad(IZLCad** v) {
     return Boundary([&] {
-        if (v) *v = nullptr;
-        ThrowNotAvailable("UserCad");
+        SetOut(v, nullptr);
+        userCad_->AddRef();
+        *v = userCad_.get();
     });
 }
 HRESULT TVynMapX::get_ViewMgr(IZLViewMgr** v) {

@@ -7,6 +7,7 @@
 
 #include "drawing/TBackGround.h"
 #include "map/ScaleBar.h"
+#include "map/Cad.h"
 #include "map/UserDraw.h"
 #include "map/VynMap.h"
 #include "platform/core/format.h"
@@ -209,7 +210,11 @@ void TVynMap::RenderAndCopy() {
             } catch (...) {
                 // Neither does a user drawing that cannot be drawn stop the grid and scale bar.
             }
-            // The CAD layer is drawn here once it exists.
+            try {
+                cadLayer_->Paint(dc);
+            } catch (...) {
+                // Nor does a CAD layer that cannot be drawn.
+            }
             DrawGrid(*this, *artist);
             DrawScaleBar(*this, *artist, 100, Miles());
             if (OnPaintAfter) OnPaintAfter(std::int32_t(dc), View.ViewW, View.ViewH);

@@ -1,4 +1,5 @@
 #include "map/VynMap.h"
+#include "map/Cad.h"
 #include "map/UserDraw.h"
 
 #include <algorithm>
@@ -85,7 +86,8 @@ TVynMap::TVynMap(TWinControl* parent) : TCustomPanel(parent) {
     BackGround = new TBackGround(this);  // released with Free (it may outlive the panel)
     BackGround->Align = bkTop;
     userDrawing_ = std::make_unique<TUserDwg>(this);
-    // The host-paint and CAD objects are created here, in this order, once their classes exist.
+    cadLayer_ = std::make_unique<TCad>(this);
+    // The host-paint object is created here once its class exists.
 }
 
 TVynMap::~TVynMap() {
@@ -95,6 +97,7 @@ TVynMap::~TVynMap() {
     SaveProfileOnDestroy();
     ClearThemes();
     retired_.clear();
+    cadLayer_.reset();
     userDrawing_.reset();
     // The toolbar and the views dialog are freed here with their classes; View, PreviousView and
     // List go with the members.

@@ -46,6 +46,7 @@ class Tftoolbar;
 class TDlgView;
 class TUserObj;  // an object of the user drawing
 class TUserDwg;  // the user drawing (map/UserDraw.h)
+class TCad;      // the CAD layer (map/Cad.h)
 
 // A notification with its sender (the panel).
 using TNotifyEvent = std::function<void(TWinControl* sender)>;
@@ -216,6 +217,9 @@ public:
     TZLPaint* MapPaint() const { return mapPaint_; }
     // The user drawing: made with the panel, painted after the themes, lives as long as it.
     TUserDwg& UserDrawing() const { return *userDrawing_; }
+    // The CAD layer: made with the panel (after its zoom-scale limits), painted after the user
+    // drawing, lives as long as it.
+    TCad& CadLayer() const { return *cadLayer_; }
 
     // Fired by MapResize, and for every click and double click on the panel. Called only when
     // assigned.
@@ -702,6 +706,7 @@ private:
     TZLDraw* userDwg_ = nullptr;
     std::unique_ptr<TUserDwg> userDrawing_;
     TZLCad* userCad_ = nullptr;
+    std::unique_ptr<TCad> cadLayer_;
     TZLPaint* mapPaint_ = nullptr;
 };
 

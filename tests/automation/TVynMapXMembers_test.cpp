@@ -23,7 +23,7 @@ namespace {
 const std::string kMif = VYN_TEST_DATA "/mif/";
 constexpr double kNairobiX = 36.814711, kNairobiY = -1.2814009;
 
-const std::set<std::string> kNotAvailable = {"AboutBox", "ThemeManager", "UserCad"};
+const std::set<std::string> kNotAvailable = {"AboutBox", "ThemeManager"};
 
 class Members : public ::testing::Test {
 protected:
@@ -105,7 +105,6 @@ TEST_F(Members, MembersOfLaterVersionsFailCleanly) {
     const Call calls[] = {
         {"AboutBox", {}, DISPATCH_METHOD},
         {"ThemeManager", {}, DISPATCH_METHOD},
-        {"UserCad", {}, DISPATCH_PROPERTYGET},
     };
     ASSERT_EQ(std::size(calls), kNotAvailable.size());
     for (const Call& k : calls) {
