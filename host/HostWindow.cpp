@@ -12,7 +12,9 @@
 #include <QResizeEvent>
 #include <QStatusBar>
 
+#include <cstring>
 #include <fstream>
+#include <string_view>
 
 #include "Container.h"
 #include "ScriptRunner.h"
@@ -143,7 +145,53 @@ void HostWindow::SetScriptRunner(ScriptRunner* runner, std::ostream* errors) {
     runScript_->setEnabled(runner != nullptr);
 }
 
+namespace {
+
+constexpr std::int32_t kShiftBit = 1;  // ssShift of the events' shift state
+
+// The Selected field of a CAD object's record (VT_BOOL), false when it has none.
+bool RecordSelected(const VARIANT& item) {
+    if (item.vt != VT_RECORD || !item.record.pRecInfo || !item.record.pvRecord) return false;
+    for (const RecordField& f : item.record.pRecInfo->fields) {
+        if (std::string_view(f.name) != "Selected" || f.vt != VT_BOOL) continue;
+        VARIANT_BOOL b = 0;
+        std::memcpy(&b, static_cast<const char*>(item.record.pvRecord) + f.offset, sizeof b);
+        return b != 0;
+    }
+    return false;
+}
+
+}  // namespace
+
+void HostWindow::IdentifyCad(double x, double y) {
+    IDispatch* map = container_.Dispatch();
+    Variant cad;
+    if (!map || FAILED(GetProperty(map, u"UserCad", &cad)) || cad.vt != VT_DISPATCH || !cad.pdispVal) return;
+    const QString what = "Cannot identify the CAD objects";
+    if (!Invoke(cad.pdispVal, "SelectAll", DISPATCH_METHOD, {Variant(std::int32_t(0))}, nullptr, what) ||
+        !Invoke(cad.pdispVal, "SelectPoint", DISPATCH_METHOD, {Variant(x), Variant(y), Variant(std::int32_t(1))},
+                nullptr, what))
+        return;
+    Variant count;
+    if (FAILED(GetProperty(cad.pdispVal, u"Count", &count)) || FAILED(count.changeType(VT_I4))) return;
+    for (std::int32_t i = 0; i < count.lVal; ++i) {
+        Variant item;
+        if (!Invoke(cad.pdispVal, "Items", DISPATCH_PROPERTYGET, {Variant(i)}, &item, what)) return;
+        if (RecordSelected(item) && print_) print_("cad " + ValueText(item));
+    }
+    Invoke(map, "RedrawMap", DISPATCH_METHOD, {}, nullptr, what);
+}
+
 void HostWindow::OnEvent(const std::string& name, std::span<const VARIANT> args) {
+    if (name == "MouseDown" && args.size() == 6) {
+        Variant shift, x, y;
+        if (FAILED(VariantChangeType(&shift, &args[1], 0, VT_I4)) || !(shift.lVal & kShiftBit) ||
+            FAILED(VariantChangeType(&x, &args[4], 0, VT_R8)) || FAILED(VariantChangeType(&y, &args[5], 0, VT_R8)))
+            return;
+        // After the press has been handled: the control is not called back from inside its event.
+        QMetaObject::invokeMethod(this, [this, X = x.dblVal, Y = y.dblVal] { IdentifyCad(X, Y); }, Qt::QueuedConnection);
+        return;
+    }
     if (name != "Message" || args.size() != 2) return;
     Variant code, text;
     if (FAILED(VariantChangeType(&code, &args[0], 0, VT_I4)) || FAILED(VariantChangeType(&text, &args[1], 0, VT_BSTR)))

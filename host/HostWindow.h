@@ -64,8 +64,16 @@ public:
     // go where the runner writes and to `errors`.
     void SetScriptRunner(ScriptRunner* runner, std::ostream* errors);
 
-    // An event of the control (the container's observer): Message updates the status bar.
+    // Where the window writes what a Shift-press identified (empty: nowhere).
+    void SetPrinter(std::function<void(const std::string&)> print) { print_ = std::move(print); }
+
+    // An event of the control (the container's observer): Message updates the status bar; a
+    // MouseDown with Shift held identifies the CAD objects at the press (IdentifyCad).
     void OnEvent(const std::string& name, std::span<const vyn::com::VARIANT> args);
+    // Selects exactly the CAD objects at (x, y) degrees through UserCad's SelectPoint, prints a
+    // line "cad <Items record>" for each and redraws the map, so that they show in the selection
+    // style. Run after the event that asked for it has returned.
+    void IdentifyCad(double x, double y);
 
     // The menu commands (the actions run these).
     void OpenThemes();
@@ -97,6 +105,7 @@ private:
     QAction* grid_ = nullptr;
     QActionGroup* modes_ = nullptr;
     QLabel* status_[4] = {};  // the Message codes 1 to 4: position, pixel, scale, distance
+    std::function<void(const std::string&)> print_;
 };
 
 }  // namespace vynhost

@@ -169,6 +169,7 @@ int main(int argc, char** argv) {
         } else {
             window = std::make_unique<HostWindow>(container);
             window->SizeArea(opt.width, opt.height);
+            window->SetPrinter(print);
             area = window->Area();
             container.SetEventObserver(
                 [w = window.get()](const std::string& name, std::span<const vyn::com::VARIANT> args) {

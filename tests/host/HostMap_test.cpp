@@ -305,3 +305,72 @@ TEST_F(HostMap, NamedViewsThroughTheViewManager) {
     EXPECT_EQ(lines[10], "error 0x80070057: The view index is out of range");
     EXPECT_TRUE(QFile::exists(QString::fromStdString(host.Path("views.ZVW"))));
 }
+
+// The CAD layer from scripts: the eight kinds drawn over the sample map (a polyline along
+// Luxembourg's border and a polygon around it, from the points of the sample shapefile; circles at
+// Paris and Luxembourg; a text at Paris), saved, loaded into a new control and exported: both
+// exports are the same pixels, and differ from the map without the drawing.
+TEST_F(HostMap, CadDrawingSavedAndLoadedIntoANewControlExportsTheSamePixels) {
+    const std::string themes = "ConnectTheme \"" + kSamples + "/ne_countries.shp\" 1\n"
+                               "ConnectTheme \"" + kSamples + "/ne_cities.shp\" 1\n"
+                               "ZoomMapRect 1 47 9 52\n";
+    // Points along Luxembourg's border (record 128) and its centroid, from the sample file.
+    std::string probe = "t = ConnectTheme \"" + kSamples + "/ne_countries.shp\" 1\ng = t.GetObjectData 128\nGetCentroid g\n";
+    constexpr int kBorder = 12;
+    for (int i = 0; i < kBorder; ++i) probe += "GetPoint g " + std::to_string(i / double(kBorder)) + "\n";
+    Outcome p = Script(probe, "probe.vms");
+    ASSERT_EQ(p.status, 0) << p.err;
+    std::vector<std::pair<std::string, std::string>> pts;
+    std::istringstream lines(Results(p.out));
+    for (std::string l; std::getline(lines, l);) {
+        const std::size_t x = l.find("{x: "), y = l.find(", y: ");
+        if (x == std::string::npos || y == std::string::npos) continue;
+        pts.emplace_back(l.substr(x + 4, y - x - 4), l.substr(y + 5, l.find('}') - y - 5));
+    }
+    ASSERT_EQ(pts.size(), std::size_t(kBorder + 1)) << p.out;
+    const auto [cx, cy] = pts[0];
+    std::string border, half;
+    for (int i = 1; i <= kBorder; ++i) {
+        border += (i > 1 ? ", " : "") + pts[std::size_t(i)].first + " " + pts[std::size_t(i)].second;
+        if (i == kBorder / 2) half = border;
+    }
+
+    const std::string zlc = host.Path("drawing.zlc"), first = host.Path("first.bmp"), second = host.Path("second.bmp"),
+                      plain = host.Path("plain.bmp");
+    Outcome a = Script(themes +
+                       "cad = UserCad\n"
+                       "cad.CreatePolyline [" + half + "] [" + std::to_string(kBorder / 2) + "] 1\n"
+                       "cad.CreatePolygon [" + border + "] [" + std::to_string(kBorder) + "] 1\n"
+                       "cad.CreateEllipse 2.35 48.86 0.3 1\n"
+                       "cad.CreateEllipse " + cx + " " + cy + " 0.15 1\n"
+                       "cad.CreateText 2.35 48.86 \"Paris\"\n"
+                       "cad.CreateLine 2.35 48.86 " + cx + " " + cy + "\n"
+                       "cad.CreateRectangle 7.5 47.5 8.5 48\n"
+                       "cad.CreateRegPolygon 4.35 50.85 4.6 50.85 6\n"
+                       "cad.CreatePoint 3 51\n"
+                       "cad.SaveToFile \"" + zlc + "\"\n"
+                       "RedrawMap\n"
+                       "SaveToBmp \"" + first + "\" 24\n");
+    ASSERT_EQ(a.status, 0) << a.err;
+    const std::string made = Results(a.out);
+    EXPECT_EQ(made.find("error"), std::string::npos) << a.out;
+    EXPECT_NE(made.find("= 8\n"), std::string::npos) << a.out;  // the ninth object, the point set, is index 8
+
+    Outcome b = Script(themes +
+                       "SaveToBmp \"" + plain + "\" 24\n"
+                       "cad = UserCad\n"
+                       "cad.LoadFromFile \"" + zlc + "\"\n"
+                       "cad.Count\n"
+                       "cad.Items 1\n"
+                       "RedrawMap\n"
+                       "SaveToBmp \"" + second + "\" 24\n",
+                       "load.vms");
+    ASSERT_EQ(b.status, 0) << b.err;
+    EXPECT_NE(Results(b.out).find("= 9\n= {index: 1, StyleNum: 0, Tp: 7, Selected: False}\n"), std::string::npos) << b.out;
+    const QImage one(QString::fromStdString(first)), two(QString::fromStdString(second)),
+        none(QString::fromStdString(plain));
+    ASSERT_FALSE(one.isNull());
+    ASSERT_EQ(one.size(), two.size());
+    EXPECT_TRUE(one == two) << "the loaded drawing draws other pixels";
+    EXPECT_FALSE(one == none) << "the drawing drew nothing";
+}

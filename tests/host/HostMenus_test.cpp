@@ -8,10 +8,12 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -324,6 +326,54 @@ TEST_F(HostMenus, RunScriptRunsAFileFromItsFolderAndReportsLinesThatDoNotParse) 
     ASSERT_EQ(boxes.boxes.size(), 1u);
     EXPECT_NE(std::string(boxes.boxes[0].text).find(where), std::string::npos) << std::string(boxes.boxes[0].text);
     window->SetScriptRunner(nullptr, nullptr);
+}
+
+// A Shift-press in the window identifies the CAD objects under it: the host selects exactly them
+// through UserCad and prints their records; a press without Shift identifies none.
+TEST_F(HostMenus, ShiftPressIdentifiesTheCadObjectsUnderIt) {
+    window->SetPrinter([this](const std::string& l) { lines.push_back(l); });
+    IDispatch* map = container.Dispatch();
+    auto call = [](IDispatch* d, const char16_t* name, std::vector<Variant> args, Variant* r = nullptr) {
+        std::vector<VARIANT> raw(args.begin(), args.end());
+        EXCEPINFO e;
+        EXPECT_EQ(InvokeByName(d, name, DISPATCH_METHOD | DISPATCH_PROPERTYGET, raw, r, &e), S_OK) << Utf8(name);
+        ClearExcepInfo(&e);
+    };
+    call(map, u"ZoomMapRect", {Variant(-100.0), Variant(-60.0), Variant(100.0), Variant(60.0)});
+    auto at = [&](std::int32_t x, std::int32_t y) {
+        double X = 0, Y = 0;
+        call(map, u"ScreenToMap", {Variant(x), Variant(y), Variant::ByRef(&X), Variant::ByRef(&Y)});
+        return std::pair<double, double>{X, Y};
+    };
+    const auto [lx, ly] = at(100, 150);
+    const auto [rx, ry] = at(300, 150);
+    Variant cad = Get(u"UserCad");
+    ASSERT_EQ(cad.vt, VT_DISPATCH);
+    call(cad.pdispVal, u"CreateRectangle", {Variant(lx - 10), Variant(ly - 10), Variant(lx + 10), Variant(ly + 10)});
+    call(cad.pdispVal, u"CreateEllipse", {Variant(rx), Variant(ry), Variant(10.0), Variant(1.0)});
+    Pump();
+    QWidget* panel = Panel();
+    ASSERT_NE(panel, nullptr);
+
+    lines.clear();
+    QTest::mouseClick(panel, Qt::LeftButton, Qt::ShiftModifier, QPoint(100, 150));
+    Pump();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "cad {index: 0, StyleNum: 0, Tp: 2, Selected: True}"), 1)
+        << ::testing::PrintToString(lines);
+    lines.clear();
+    QTest::mouseClick(panel, Qt::RightButton, Qt::ShiftModifier, QPoint(300, 150));
+    Pump();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "cad {index: 1, StyleNum: 0, Tp: 3, Selected: True}"), 1)
+        << ::testing::PrintToString(lines);
+    for (const std::string& l : lines) EXPECT_EQ(l.find("cad {index: 0"), std::string::npos) << l;
+    Variant first;
+    call(cad.pdispVal, u"Items", {Variant(std::int32_t(0))}, &first);
+    EXPECT_EQ(ValueText(first), "{index: 0, StyleNum: 0, Tp: 2, Selected: False}");  // only what is under it
+    lines.clear();
+    QTest::mouseClick(panel, Qt::LeftButton, Qt::NoModifier, QPoint(100, 150));
+    Pump();
+    for (const std::string& l : lines) EXPECT_NE(l.rfind("cad ", 0), 0u) << l;
+    window->SetPrinter({});
 }
 
 }  // namespace

@@ -1,0 +1,92 @@
+// CAD files (".ZLC"), read by TCad::LoadFromStream from a memory stream into a layer of a panel.
+// Every object kept must hold the shape its kind needs and keep within the caps, the layer its
+// limits; the kept objects are drawn and hit-tested (reading only what they hold), and writing the
+// layer, reading that back and writing again must give the same bytes.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string_view>
+
+#include "fuzz_check.h"
+#include "map/Cad.h"
+#include "map/VynMap.h"
+#include "platform/gdi/gdi.h"
+
+using namespace vyn;
+
+namespace {
+
+AnsiString Written(const TCad& cad) {
+    TMemoryStream s;
+    cad.SaveToStream(s);
+    return AnsiString(s.View());
+}
+
+// One panel for every input (a panel costs a screen-sized buffer).
+TVynMap& Panel() {
+    static TVynMap* map = [] {
+        auto* m = new TVynMap();
+        m->SetBounds(0, 0, 64, 64);
+        return m;
+    }();
+    return *map;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    TMemoryStream stream(std::string_view(reinterpret_cast<const char*>(data), size));
+    TVynMap& map = Panel();
+    TCad cad(&map);
+    cad.Styles().Clear();
+    try {
+        cad.LoadFromStream(stream);
+    } catch (const Exception&) {
+        // A damaged bitmap block inside a style stops the reading; what came before stays.
+    }
+    VYN_FUZZ_REQUIRE(cad.Count() >= 0 && cad.Count() <= TCad::kMaxObjects);
+    VYN_FUZZ_REQUIRE(cad.Styles().Count() <= TCad::kMaxStyles);
+    for (std::int32_t i = 0; i < cad.Count(); ++i) {
+        const TCadObj& o = *cad.GetObject(i);
+        VYN_FUZZ_REQUIRE(o.ShapeFits());
+        VYN_FUZZ_REQUIRE(std::int64_t(o.Points.size()) <= TCad::kMaxPoints);
+        VYN_FUZZ_REQUIRE(std::int64_t(o.Parts.size()) <= TCad::kMaxParts);
+        VYN_FUZZ_REQUIRE(o.Style >= 0 && o.Style <= 255);
+        VYN_FUZZ_REQUIRE(o.Text.size() <= TCadObj::kMaxText);
+        o.HitTest({0, 0}, 4);
+    }
+    HDC dc = CreateCompatibleDC(0);
+    HBITMAP bmp = CreateCompatibleBitmap(dc, 64, 64);
+    HGDIOBJ old = SelectObject(dc, bmp);
+    cad.Paint(dc);
+    SelectObject(dc, old);
+    DeleteObject(bmp);
+    DeleteDC(dc);
+    cad.SelectPoint(2, 0, 0);
+    cad.SelectRectangle(2, -1, -1, 1, 1);
+
+    AnsiString first;
+    try {
+        first = Written(cad);
+    } catch (const EWriteError&) {
+        return 0;  // a style line too long to write whole: refused rather than cut
+    }
+    TCad back(&map);
+    back.Styles().Clear();
+    TMemoryStream s{std::string_view(first)};
+    back.LoadFromStream(s);
+    VYN_FUZZ_REQUIRE(back.Count() == cad.Count());
+    VYN_FUZZ_REQUIRE(back.Styles().Count() == cad.Styles().Count());
+    for (std::int32_t i = 0; i < cad.Count(); ++i) {
+        VYN_FUZZ_REQUIRE(back.GetObject(i)->Kind == cad.GetObject(i)->Kind);
+        VYN_FUZZ_REQUIRE(back.GetObject(i)->Points == cad.GetObject(i)->Points);
+        VYN_FUZZ_REQUIRE(back.GetObject(i)->Parts == cad.GetObject(i)->Parts);
+    }
+    VYN_FUZZ_REQUIRE(Written(back) == first);
+    return 0;
+}
