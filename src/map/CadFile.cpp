@@ -147,7 +147,11 @@ bool TCadObj::ReadFromStream(TStream& stream) {
             });
         }
     }
-    Count = std::int32_t(Kind == ckPolyline || Kind == ckPolygon ? Parts.size() : Points.size());
+    // Only polylines and polygons have parts: a count list given to another kind means nothing
+    // (and would not be written back).
+    const bool parts = Kind == ckPolyline || Kind == ckPolygon;
+    if (!parts) Parts.clear();
+    Count = std::int32_t(parts ? Parts.size() : Points.size());
     return sound && ShapeFits();
 }
 

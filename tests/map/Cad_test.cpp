@@ -625,6 +625,9 @@ TEST_P(CadHostile, KeepsWhatIsSound) {
     for (std::int32_t i = 0; i < c.Count(); ++i) {
         const TCadObj& o = *c.GetObject(i);
         EXPECT_TRUE(o.ShapeFits()) << i;
+        if (o.Kind != ckPolyline && o.Kind != ckPolygon) {
+            EXPECT_TRUE(o.Parts.empty()) << i;
+        }
         o.HitTest({0, 0}, 10);
     }
     // Whatever was kept draws and is hit-tested without reading past its arrays.
@@ -659,7 +662,8 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"LongLinesAndNuls", std::string(100000, 'x') + "\n" + std::string("OBJ:8:0:0:\0\nP:1\n1\0,1\nEND\n", 25),
                     1, 0},
         HostileCase{"OnlyCRs", std::string(200000, '\r'), 0, 0},
-        HostileCase{"TruncatedObjectLine", "OBJ:6", 1, 0}),
+        HostileCase{"TruncatedObjectLine", "OBJ:6", 1, 0},
+        HostileCase{"PartsOnAKindWithoutParts", "OBJ:4:0:6:\nC:2\n4\n3\nP:2\n0,0\n9,0\nEND\n", 1, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CadHostileLimits, MoreObjectsThanTheLayerHoldsAreNotAdded) {
