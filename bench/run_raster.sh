@@ -7,6 +7,6 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${VYN_BENCH_BUILD:-$root/build-bench}"
 work="${VYN_BENCH_CACHE:-$HOME/.cache/vynmapx-bench}/raster"
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS="-Wno-error=restrict" >/dev/null
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS= >/dev/null
 cmake --build "$build" --target raster_bench -j"$(nproc)" >/dev/null
 "$build/bench/raster_bench" "$work" "${1:-3}" "${2:-8000}"

@@ -3,6 +3,13 @@
 # so a component can be built and tested on its own.
 
 set(VYN_WARNINGS -Wall -Wextra -Werror -Wno-error=deprecated-declarations)
+# GCC 12 and 13 warn of overlapping copies inside std::string's own concatenation at -O2 and
+# above (a known false alarm of their -Wrestrict, raised in the library's headers on lines such as
+# "text" + s): off for those versions, so that Release builds as cleanly as the others.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 12
+   AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 14)
+  list(APPEND VYN_WARNINGS -Wno-restrict)
+endif()
 
 # vyn_component(<name> DIR <folder> [DEPS <component>...] [LIBS <library>...])
 function(vyn_component name)

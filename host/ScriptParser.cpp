@@ -17,11 +17,21 @@ constexpr std::size_t kMaxArray = 16 * 1024;
 
 enum class Lex { Value, Target, Equals };
 struct Lexeme {
-    Lex kind;
+    Lex kind = Lex::Value;
     Token token;          // Value
     std::string object;   // Target: "name" of "name.Member", or empty
     std::string member;   // Target
 };
+
+// A target lexeme, built member by member: braced aggregates with a default token make GCC 12
+// report the token's string as maybe uninitialized when optimizing.
+Lexeme TargetLexeme(std::string object, std::string member) {
+    Lexeme l;
+    l.kind = Lex::Target;
+    l.object = std::move(object);
+    l.member = std::move(member);
+    return l;
+}
 
 bool IsNameStart(char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_'; }
 bool IsNameChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
@@ -128,10 +138,10 @@ bool LexLine(std::string_view s, std::vector<Lexeme>* out, std::string* error) {
                     *error = "only one '.' is allowed in a name";
                     return false;
                 }
-                out->push_back({Lex::Target, {}, std::move(first), std::string(s.substr(m, mend - m))});
+                out->push_back(TargetLexeme(std::move(first), std::string(s.substr(m, mend - m))));
                 end = mend;
             } else {
-                Lexeme l{Lex::Target, {}, {}, first};
+                Lexeme l = TargetLexeme({}, first);
                 l.token.kind = Token::Name;
                 l.token.text = first;
                 out->push_back(std::move(l));

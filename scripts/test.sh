@@ -2,6 +2,8 @@
 # Builds the control and runs the whole test suite.
 #   scripts/test.sh           normal build in build/
 #   scripts/test.sh --asan    AddressSanitizer + UndefinedBehaviorSanitizer build in build-asan/
+#   scripts/test.sh --release Release build in build-release/ (everything and the benchmarks), built
+#                             only: the optimiser's warnings are errors there too
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -11,6 +13,14 @@ flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo)
 if [ "${1:-}" = "--asan" ]; then
   dir=build-asan
   flags=(-DCMAKE_BUILD_TYPE=Debug -DVYN_SANITIZE=ON)
+fi
+if [ "${1:-}" = "--release" ]; then
+  cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+  cmake --build build-release -j "$(nproc)"
+  bench=(shp_bench raster_bench sample_bench)
+  if grep -q '^build bench/fill_bench:' build-release/build.ninja; then bench+=(fill_bench); fi
+  cmake --build build-release -j "$(nproc)" --target "${bench[@]}"
+  exit 0
 fi
 
 cmake -S . -B "$dir" -G Ninja "${flags[@]}" >/dev/null
