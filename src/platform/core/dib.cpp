@@ -1,5 +1,7 @@
 #include "platform/core/dib.h"
 
+#include <algorithm>
+#include <cstring>
 #include <limits>
 
 namespace vyn {
@@ -96,13 +98,49 @@ COLORREF Dib::pixel(std::int32_t x, std::int32_t y) const {
     }
 }
 
-void Dib::setPixel(std::int32_t x, std::int32_t y, COLORREF c) {
+void Dib::setPixel(std::int32_t x, std::int32_t y, COLORREF c) { setRawPixel(x, y, rawOf(c)); }
+
+std::uint32_t Dib::rawOf(COLORREF c) const {
     switch (bitsPerPixel) {
-        case 1: case 4: case 8: setRawPixel(x, y, nearestIndex(c)); break;
-        case 16: setRawPixel(x, y, to16(c, format16)); break;
+        case 1: case 4: case 8: return nearestIndex(c);
+        case 16: return to16(c, format16);
         default:
-            setRawPixel(x, y, std::uint32_t(GetBValue(c)) | (std::uint32_t(GetGValue(c)) << 8) |
-                                  (std::uint32_t(GetRValue(c)) << 16));
+            return std::uint32_t(GetBValue(c)) | (std::uint32_t(GetGValue(c)) << 8) |
+                   (std::uint32_t(GetRValue(c)) << 16);
+    }
+}
+
+void Dib::fillRow(std::int32_t y, std::int32_t x0, std::int32_t x1, COLORREF c) {
+    if (y < 0 || y >= height) return;
+    x0 = std::max(x0, 0);
+    x1 = std::min(x1, width);
+    if (x0 >= x1) return;
+    const std::uint32_t v = rawOf(c);
+    std::uint8_t* row = scanLine(y);
+    switch (bitsPerPixel) {
+        case 8: std::memset(row + x0, int(v & 0xFF), std::size_t(x1 - x0)); break;
+        case 16:
+            for (std::int32_t x = x0; x < x1; ++x) row[2 * x] = std::uint8_t(v), row[2 * x + 1] = std::uint8_t(v >> 8);
+            break;
+        case 24: {
+            const std::uint8_t b = std::uint8_t(v), g = std::uint8_t(v >> 8), r = std::uint8_t(v >> 16);
+            if (b == g && g == r) {
+                std::memset(row + 3 * std::int64_t(x0), b, std::size_t(x1 - x0) * 3);
+                break;
+            }
+            for (std::uint8_t *p = row + 3 * std::int64_t(x0), *e = row + 3 * std::int64_t(x1); p < e; p += 3)
+                p[0] = b, p[1] = g, p[2] = r;
+            break;
+        }
+        case 32: {
+            const std::uint32_t w = v & 0x00FFFFFFu;  // the fourth byte is 0
+            const std::uint8_t bytes[4] = {std::uint8_t(w), std::uint8_t(w >> 8), std::uint8_t(w >> 16), 0};
+            for (std::uint8_t *p = row + 4 * std::int64_t(x0), *e = row + 4 * std::int64_t(x1); p < e; p += 4)
+                std::memcpy(p, bytes, 4);
+            break;
+        }
+        default:
+            for (std::int32_t x = x0; x < x1; ++x) setRawPixel(x, y, v);
     }
 }
 

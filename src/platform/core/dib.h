@@ -52,6 +52,11 @@ struct Dib {
     std::uint32_t rawPixel(std::int32_t x, std::int32_t y) const;
     void setRawPixel(std::int32_t x, std::int32_t y, std::uint32_t v);
 
+    // The raw value setPixel writes for c.
+    std::uint32_t rawOf(COLORREF c) const;
+    // Sets pixels [x0, x1) of row y to c, as setPixel on each would (cut to the bitmap).
+    void fillRow(std::int32_t y, std::int32_t x0, std::int32_t x1, COLORREF c);
+
     // Index of the palette entry nearest to c (squared RGB distance); 0 for an empty palette.
     std::uint32_t nearestIndex(COLORREF c) const;
 };

@@ -62,8 +62,7 @@ std::shared_ptr<Dib> makePicture(std::int32_t w, std::int32_t h, TPixelFormat pf
 }
 
 void fillWhite(Dib& d, std::int32_t x0, std::int32_t y0) {
-    for (std::int32_t y = 0; y < d.height; ++y)
-        for (std::int32_t x = (y < y0 ? x0 : 0); x < d.width; ++x) d.setPixel(x, y, RGB(255, 255, 255));
+    for (std::int32_t y = 0; y < d.height; ++y) d.fillRow(y, y < y0 ? x0 : 0, d.width, RGB(255, 255, 255));
 }
 
 }  // namespace

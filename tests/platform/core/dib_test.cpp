@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "platform/core/dib.h"
 
 using namespace vyn;
@@ -33,6 +35,35 @@ TEST(Dib, PixelsThroughEveryLayout) {
         EXPECT_EQ(d.pixel(9, 2), CLR_INVALID) << bpp;
         EXPECT_EQ(d.pixel(-1, 0), CLR_INVALID) << bpp;
     }
+}
+
+TEST(Dib, FillRowWritesWhatSetPixelWrites) {
+    // Every layout, both 16-bit ones, grey and coloured values, cut at both ends of the row;
+    // the bytes must match those of pixel-by-pixel writes, padding and neighbours included.
+    struct Case {
+        int bpp;
+        Format16 format;
+    } cases[] = {{1, Format16::Rgb555}, {4, Format16::Rgb555}, {8, Format16::Rgb555}, {16, Format16::Rgb555},
+                 {16, Format16::Rgb565}, {24, Format16::Rgb555}, {32, Format16::Rgb555}};
+    for (const Case& c : cases)
+        for (COLORREF colour : {RGB(255, 255, 255), RGB(200, 30, 7), RGB(0, 0, 0)})
+            for (auto [x0, x1] : {std::pair{0, 13}, std::pair{3, 10}, std::pair{-4, 5}, std::pair{7, 40}, std::pair{5, 5}}) {
+                Dib a, b;
+                ASSERT_TRUE(a.allocate(13, 3, c.bpp));
+                a.format16 = c.format;
+                if (c.bpp <= 8) a.palette = {RGB(0, 0, 0), RGB(255, 255, 255), RGB(200, 30, 0), RGB(9, 9, 9)};
+                for (std::size_t i = 0; i < a.bits.size(); ++i) a.bits[i] = std::uint8_t(i * 37 + 11);
+                b = a;
+                a.fillRow(1, x0, x1, colour);
+                for (int x = x0; x < x1; ++x) b.setPixel(x, 1, colour);
+                EXPECT_EQ(a.bits, b.bits) << c.bpp << " " << colour << " " << x0 << ".." << x1;
+            }
+    Dib d;
+    ASSERT_TRUE(d.allocate(4, 2, 24));
+    const auto before = d.bits;
+    d.fillRow(-1, 0, 4, RGB(1, 2, 3));
+    d.fillRow(2, 0, 4, RGB(1, 2, 3));
+    EXPECT_EQ(d.bits, before);  // rows outside the bitmap are left alone
 }
 
 TEST(Dib, SixteenBitLayoutsKeepFullIntensity) {
