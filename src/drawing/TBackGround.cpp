@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -97,7 +98,7 @@ void TBackGround::Paint(HDC dc, std::int32_t W, std::int32_t H) {
         case bkLeft: AnchorX = 0, AnchorY = H / 2; break;
         default: break;  // the anchor of the previous gradient
     }
-    RadialGradientFill(dc, W, H, ColorCenter, ColorDither, AnchorX, AnchorY, Decay);
+    PaintGradient(dc, W, H);
 }
 
 namespace {
@@ -137,21 +138,32 @@ COLORREF DitherColor(COLORREF Value) {
     return RGB(r, g, b);
 }
 
-void RadialGradientFill(HDC dc, std::int32_t W, std::int32_t H, COLORREF ColorFar, COLORREF ColorNear,
-                        std::int32_t AnchorX, std::int32_t AnchorY, double Decay) {
-    if (W <= 0 || H <= 0) return;
-    // Pixels outside the dc's clip box would be dropped by the copy anyway: compute only the
-    // part of the view that lands, which also bounds the scratch bitmap by the dc's bitmap.
+namespace {
+
+// The part of a W x H view that the dc's clip box shows; false when nothing of it shows.
+bool PaintedBox(HDC dc, std::int32_t W, std::int32_t H, RECT& box) {
+    if (W <= 0 || H <= 0) return false;
     RECT clip;
     const std::int32_t clipType = GetClipBox(dc, &clip);
-    if (clipType == RGN_ERROR || clipType == NULLREGION) return;
-    const std::int32_t x0 = std::max(0, clip.left), y0 = std::max(0, clip.top);
-    const std::int32_t x1 = std::min(W, clip.right), y1 = std::min(H, clip.bottom);
-    if (x0 >= x1 || y0 >= y1) return;
-    const std::int32_t w = x1 - x0, h = y1 - y0;
+    if (clipType == RGN_ERROR || clipType == NULLREGION) return false;
+    box = {std::max(0, clip.left), std::max(0, clip.top), std::min(W, clip.right), std::min(H, clip.bottom)};
+    return box.left < box.right && box.top < box.bottom;
+}
 
+// Distances of the fast path stay below this: there, the exact test on the integer square below
+// gives what rounding its square root gives.
+constexpr std::int64_t kExactReach = std::int64_t(1) << 19;
+
+}  // namespace
+
+// The gradient without noise over the box (x0, y0) - (x1, y1) of the view: pixel by pixel the
+// blended colour of its rounded distance from the anchor.
+static std::shared_ptr<Dib> GradientBase(const RECT& box, std::int32_t H, COLORREF ColorFar, COLORREF ColorNear,
+                                  std::int32_t AnchorX, std::int32_t AnchorY, double Decay) {
+    const std::int32_t x0 = box.left, y0 = box.top, x1 = box.right, y1 = box.bottom;
+    const std::int32_t w = x1 - x0, h = y1 - y0;
     auto dib = std::make_shared<Dib>();
-    if (!dib->allocate(w, h, 24)) return;
+    if (!dib->allocate(w, h, 24)) return nullptr;
 
     // Every rounded distance in the box lies between those of its nearest and farthest points,
     // a range no longer than the box's width plus height: one blended colour per distance.
@@ -161,29 +173,125 @@ void RadialGradientFill(HDC dc, std::int32_t W, std::int32_t H, COLORREF ColorFa
     const std::int64_t farY = std::max(std::abs(std::int64_t(AnchorY) - y0), std::abs(std::int64_t(AnchorY) - (y1 - 1)));
     const std::int64_t iMin = RoundDistance(Distance(AnchorX - nearX, AnchorY - nearY));
     const std::int64_t iMax = RoundDistance(Distance(farX, farY));
-    std::vector<COLORREF> blended(std::size_t(iMax - iMin + 1));
+    std::vector<std::uint8_t> blended(std::size_t(iMax - iMin + 1) * 3);  // B, G, R
     for (std::int64_t i = iMin; i <= iMax; ++i) {
         const double f = 1.0 - std::exp(-(double(i) * Decay) / double(H));
-        blended[std::size_t(i - iMin)] = BlendColor(ColorFar, ColorNear, f);
+        const COLORREF c = BlendColor(ColorFar, ColorNear, f);
+        std::uint8_t* q = &blended[std::size_t(i - iMin) * 3];
+        q[0] = GetBValue(c), q[1] = GetGValue(c), q[2] = GetRValue(c);
     }
     const std::int64_t last = iMax - iMin;
+    const auto put = [&](std::uint8_t* p, std::int64_t i) {
+        const std::uint8_t* q = &blended[std::size_t(std::clamp<std::int64_t>(i - iMin, 0, last)) * 3];
+        p[0] = q[0], p[1] = q[1], p[2] = q[2];
+    };
 
+    if (farX < kExactReach && farY < kExactReach) {
+        // Along a row the squared distance n grows or shrinks by 2 dx + 1 per pixel, and the
+        // rounded distance i is the one with i (i - 1) < n <= i (i + 1): it is followed step by
+        // step instead of taking a square root per pixel.
+        for (std::int32_t row = 0; row < h; ++row) {
+            const std::int64_t dy = std::int64_t(y0) + row - AnchorY;
+            std::int64_t dx = std::int64_t(x0) - AnchorX;
+            std::int64_t n = dx * dx + dy * dy;
+            std::int64_t i = RoundDistance(Distance(dx, dy));
+            std::uint8_t* p = dib->scanLine(row);
+            for (std::int32_t col = 0; col < w; ++col, p += 3) {
+                while (n > i * (i + 1)) ++i;
+                while (i > 0 && n <= i * (i - 1)) --i;
+                put(p, i);
+                n += 2 * dx + 1;
+                ++dx;
+            }
+        }
+        return dib;
+    }
     for (std::int32_t row = 0; row < h; ++row) {
         const std::int64_t dy = std::int64_t(y0) + row - AnchorY;
         std::uint8_t* p = dib->scanLine(row);
-        for (std::int32_t col = 0; col < w; ++col, p += 3) {
-            const std::int64_t dx = std::int64_t(x0) + col - AnchorX;
-            const std::int64_t k = std::clamp<std::int64_t>(RoundDistance(Distance(dx, dy)) - iMin, 0, last);
-            const COLORREF c = DitherColor(blended[std::size_t(k)]);
-            p[0] = GetBValue(c);
-            p[1] = GetGValue(c);
-            p[2] = GetRValue(c);
+        for (std::int32_t col = 0; col < w; ++col, p += 3)
+            put(p, RoundDistance(Distance(std::int64_t(x0) + col - AnchorX, dy)));
+    }
+    return dib;
+}
+
+// Adds the noise to every pixel of base into out (same size): per pixel three draws from the
+// process-wide generator, for red, green and blue in that order, exactly as DitherColor takes
+// them, so a given seed gives the same picture.
+static void DitherInto(const Dib& base, Dib& out) {
+    // The generator's step x -> A x + C, and its second and third powers, so that the three
+    // draws of a pixel come from one state without waiting on each other.
+    constexpr std::uint32_t A = 134775813u, C = 1u;
+    constexpr std::uint32_t A2 = A * A, C2 = A * C + C;
+    constexpr std::uint32_t A3 = A2 * A, C3 = A * C2 + C;
+    std::uint32_t seed = std::uint32_t(RandSeed);
+    const auto noisy = [](std::uint8_t channel, std::uint32_t draw) {
+        const std::uint32_t v = std::uint32_t(channel) + (draw >> 28);  // Random(16)
+        return std::uint8_t(v > 255 ? 255 : v);
+    };
+    for (std::int32_t row = 0; row < base.height; ++row) {
+        const std::uint8_t* p = base.scanLine(row);
+        std::uint8_t* q = out.scanLine(row);
+        for (std::int32_t col = 0; col < base.width; ++col, p += 3, q += 3) {
+            const std::uint32_t r = A * seed + C, g = A2 * seed + C2, b = A3 * seed + C3;
+            seed = b;
+            q[2] = noisy(p[2], r);
+            q[1] = noisy(p[1], g);
+            q[0] = noisy(p[0], b);
         }
     }
+    RandSeed = std::int32_t(seed);
+}
 
+namespace {
+
+void BlitAt(HDC dc, const RECT& box, const std::shared_ptr<Dib>& dib) {
     const HDC source = CreateDibDC(dib);
-    BitBlt(dc, x0, y0, w, h, source, 0, 0, SRCCOPY);
+    BitBlt(dc, box.left, box.top, box.right - box.left, box.bottom - box.top, source, 0, 0, SRCCOPY);
     DeleteDC(source);
+}
+
+}  // namespace
+
+void RadialGradientFill(HDC dc, std::int32_t W, std::int32_t H, COLORREF ColorFar, COLORREF ColorNear,
+                        std::int32_t AnchorX, std::int32_t AnchorY, double Decay) {
+    // Pixels outside the dc's clip box would be dropped by the copy anyway: compute only the
+    // part of the view that lands, which also bounds the scratch bitmap by the dc's bitmap.
+    RECT box;
+    if (!PaintedBox(dc, W, H, box)) return;
+    const auto base = GradientBase(box, H, ColorFar, ColorNear, AnchorX, AnchorY, Decay);
+    if (!base) return;
+    DitherInto(*base, *base);
+    BlitAt(dc, box, base);
+}
+
+void TBackGround::PaintGradient(HDC dc, std::int32_t W, std::int32_t H) {
+    RECT box;
+    if (!PaintedBox(dc, W, H, box)) return;
+    const GradientKey key{W, H, ColorCenter, ColorDither, AnchorX, AnchorY, Decay, box};
+    if (!gradient_ || !(key == gradientKey_)) {
+        gradient_ = GradientBase(box, H, ColorCenter, ColorDither, AnchorX, AnchorY, Decay);
+        noisy_.reset();
+        gradientKey_ = key;
+        if (!gradient_) return;
+    }
+    // The noise is fresh at every paint; only the picture under it is kept.
+    if (!noisy_) {
+        noisy_ = std::make_shared<Dib>();
+        if (!noisy_->allocate(gradient_->width, gradient_->height, 24)) {
+            noisy_.reset();
+            return;
+        }
+    }
+    DitherInto(*gradient_, *noisy_);
+    BlitAt(dc, box, noisy_);
+}
+
+bool TBackGround::GradientKey::operator==(const GradientKey& o) const {
+    // Decay compared by its bits: a NaN kept is the same NaN again.
+    return W == o.W && H == o.H && far == o.far && near == o.near && anchorX == o.anchorX &&
+           anchorY == o.anchorY && std::memcmp(&decay, &o.decay, sizeof decay) == 0 && box.left == o.box.left &&
+           box.top == o.box.top && box.right == o.box.right && box.bottom == o.box.bottom;
 }
 
 }  // namespace vyn

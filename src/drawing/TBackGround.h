@@ -15,10 +15,12 @@
 //   BackGround (class)           {E54F68AC-196E-4F20-A230-7D9567A348AE}
 //   VynMapCtl (type library)     {A3E2C4B3-5AB7-4C5B-BAD8-4AA069F9AFC8}
 #include <cstdint>
+#include <memory>
 
 #include "platform/com/autoobject.h"
 #include "platform/com/members.h"
 #include "platform/core/color.h"
+#include "platform/core/dib.h"
 #include "platform/gdi/gdi.h"
 
 namespace vyn {
@@ -74,7 +76,10 @@ public:
     void Free();
 
     // Paints the background of a W x H pixel view at (0, 0) of dc. Equal colours give one flat
-    // fill; otherwise the anchor is taken from Align and RadialGradientFill paints.
+    // fill; otherwise the anchor is taken from Align and the gradient is painted as
+    // RadialGradientFill paints it, pixel for pixel and draw for draw. The picture under the
+    // noise is kept while view size, clip box, colours, anchor and Decay stay the same; the noise
+    // is drawn afresh at every paint.
     void Paint(HDC dc, std::int32_t W, std::int32_t H);
 
     // Read and written directly by the panel, its profile and the theme manager.
@@ -101,6 +106,21 @@ protected:
     ~TBackGround() override = default;
 
 private:
+    // The gradient of Paint: its picture without noise is kept for the view, colours, anchor
+    // and decay it was made for, and only the noise is drawn again at each paint.
+    void PaintGradient(HDC dc, std::int32_t W, std::int32_t H);
+    struct GradientKey {
+        std::int32_t W = 0, H = 0;
+        COLORREF far = 0, near = 0;
+        std::int32_t anchorX = 0, anchorY = 0;
+        double decay = 0;
+        RECT box{};
+        bool operator==(const GradientKey& o) const;
+    };
+    GradientKey gradientKey_;
+    std::shared_ptr<Dib> gradient_;  // 24 bits, the painted box of the view
+    std::shared_ptr<Dib> noisy_;     // the same with the noise of the last paint
+
     bool selfHeld_ = true;
 };
 

@@ -152,6 +152,81 @@ TEST(BackGroundPaint, NoiseComesFromTheProcessGeneratorWithoutReseeding) {
     EXPECT_EQ(first, again);
 }
 
+// Pixel for pixel what the gradient must be for a seed: each pixel's colour from its distance,
+// then its noise drawn by DitherColor, row by row from the top left.
+std::vector<COLORREF> Reference(std::int32_t seed, int w, int h, std::int32_t H, std::int64_t ax, std::int64_t ay,
+                                double decay, COLORREF far = kRedC, COLORREF near = kYellow) {
+    RandSeed = seed;
+    std::vector<COLORREF> out;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) out.push_back(DitherColor(Expected(x, y, ax, ay, H, decay, far, near)));
+    return out;
+}
+
+std::vector<COLORREF> Pixels(const Surface& s) {
+    std::vector<COLORREF> out;
+    for (int y = 0; y < s.h; ++y)
+        for (int x = 0; x < s.w; ++x) out.push_back(s.at(x, y));
+    return out;
+}
+
+TEST(BackGroundPaint, KeptGradientGivesTheSamePixelsAndFreshNoiseAtEveryPaint) {
+    Surface s(40, 30);
+    Painter p;
+    p->Align = bkBottomLeft;
+    const auto first = Reference(11, 40, 30, 30, 0, 30, 1.0);
+    const std::int32_t after = RandSeed;
+    RandSeed = 11;
+    p->Paint(s.dc, 40, 30);
+    EXPECT_EQ(Pixels(s), first);
+    EXPECT_EQ(RandSeed, after);  // three draws per pixel, no more
+    // Painted again from the kept picture: the noise goes on with the generator's sequence.
+    const auto second = Reference(after, 40, 30, 30, 0, 30, 1.0);
+    RandSeed = after;
+    p->Paint(s.dc, 40, 30);
+    EXPECT_EQ(Pixels(s), second);
+    EXPECT_NE(first, second);
+    // Each thing the picture depends on makes it again.
+    p->Decay = 3;
+    const auto steeper = Reference(5, 40, 30, 30, 0, 30, 3.0);
+    RandSeed = 5;
+    p->Paint(s.dc, 40, 30);
+    EXPECT_EQ(Pixels(s), steeper);
+    p->ColorCenter = RGB(0, 0, 90);
+    const auto blue = Reference(5, 40, 30, 30, 0, 30, 3.0, RGB(0, 0, 90));
+    RandSeed = 5;
+    p->Paint(s.dc, 40, 30);
+    EXPECT_EQ(Pixels(s), blue);
+    p->Align = bkCenter;
+    const auto centred = Reference(5, 40, 30, 30, 20, 15, 3.0, RGB(0, 0, 90));
+    RandSeed = 5;
+    p->Paint(s.dc, 40, 30);
+    EXPECT_EQ(Pixels(s), centred);
+    const auto larger = Reference(5, 40, 30, 60, 25, 30, 3.0, RGB(0, 0, 90));
+    RandSeed = 5;
+    p->Paint(s.dc, 50, 60);
+    EXPECT_EQ(Pixels(s), larger);
+}
+
+TEST(BackGroundPaint, FarPixelsOfALargeViewRoundTheirDistanceExactly) {
+    // The anchor up to 640,000 pixels off: distances are followed along the rows without square roots,
+    // and must round as the square root does.
+    for (TxBkPos align : {bkBottomRight, bkTopRight, bkCenter}) {
+        SCOPED_TRACE(int(align));
+        Surface s(64, 48);
+        Painter p;
+        p->Align = align;
+        p->Decay = 50000;
+        RandSeed = 3;
+        p->Paint(s.dc, 500000, 400000);
+        EXPECT_EQ(Pixels(s), Reference(3, 64, 48, 400000, p->AnchorX, p->AnchorY, 50000));
+        Surface t(64, 48);
+        RandSeed = 3;
+        RadialGradientFill(t.dc, 500000, 400000, kRedC, kYellow, p->AnchorX, p->AnchorY, 50000);
+        EXPECT_EQ(Pixels(t), Pixels(s));
+    }
+}
+
 TEST(BackGroundPaint, OnlyTheViewIsPaintedAndEmptyViewsPaintNothing) {
     Surface s(32, 24);
     Painter p;
