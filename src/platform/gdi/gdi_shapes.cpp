@@ -88,7 +88,16 @@ struct RowSpans {
     }
     void add(std::int32_t y, std::int32_t x0, std::int32_t x1) {
         if (y < y0 || y >= y1 || x0 >= x1) return;
-        rows[std::size_t(y - y0)].push_back({x0, x1});
+        // A span touching the row's last one is joined to it: the region merges touching spans
+        // anyway, and a line walked pixel by pixel then keeps one span per run.
+        std::vector<Span>& row = rows[std::size_t(y - y0)];
+        if (!row.empty() && row.back().x1 == x0) {
+            row.back().x1 = x1;
+        } else if (!row.empty() && row.back().x0 == x1) {
+            row.back().x0 = x0;
+        } else {
+            row.push_back({x0, x1});
+        }
     }
     Region region() { return Region::fromRows(y0, rows); }
 };
@@ -102,6 +111,9 @@ public:
         simpleClip_ = t.clip().type() == SIMPLEREGION;
         rop2_ = t.dc->st.rop2;
     }
+    ~ThinLines() { flush(); }
+    ThinLines(const ThinLines&) = delete;
+    ThinLines& operator=(const ThinLines&) = delete;
 
     void resetDash() { dashPos_ = 0; }
 
@@ -164,7 +176,22 @@ private:
             (on ? onOut_ : gapOut_)->add(y, x, x + 1);
             return;
         }
-        paintSpanRop2(t_.surf, y, x, x + 1, on ? pen_.ink : pen_.gap, rop2_);
+        // Pixels next to each other on a row with the same ink are painted as one span: every
+        // pixel is still mixed once per visit, and the mix of one pixel does not depend on
+        // its neighbours.
+        if (pending_ && y == py_ && on == pon_) {
+            if (x == px1_) { ++px1_; return; }
+            if (x == px0_ - 1) { --px0_; return; }
+        }
+        flush();
+        pending_ = true;
+        py_ = y, px0_ = x, px1_ = x + 1, pon_ = on;
+    }
+
+    void flush() {
+        if (!pending_) return;
+        pending_ = false;
+        paintSpanRop2(t_.surf, py_, px0_, px1_, pon_ ? pen_.ink : pen_.gap, rop2_);
     }
 
     const Target& t_;
@@ -175,6 +202,9 @@ private:
     bool simpleClip_ = true;
     std::int32_t rop2_ = R2_COPYPEN;
     std::int64_t dashPos_ = 0;
+    // The run of pixels not painted yet.
+    bool pending_ = false, pon_ = true;
+    std::int32_t py_ = 0, px0_ = 0, px1_ = 0;
 };
 
 // Wide strokes: the union of capsules (segments widened by a radius with round ends).
