@@ -53,6 +53,13 @@ bool validDepth(std::int64_t bpp) {
 struct Table {
     std::mutex m;
     std::unordered_map<std::uint32_t, std::shared_ptr<Object>> objs;
+    // Counts the handles taken out of the table: a handle's object stays the same while it
+    // does not change (handles are handed out anew only past removals).
+    std::atomic<std::uint64_t> removals{0};
+    void eraseLocked(std::unordered_map<std::uint32_t, std::shared_ptr<Object>>::iterator it) {
+        objs.erase(it);
+        removals.fetch_add(1, std::memory_order_release);
+    }
     std::uint32_t next = 0x10;
     HGDIOBJ stock[DEFAULT_GUI_FONT + 1] = {};
     HBITMAP stockBitmap = 0;
@@ -173,16 +180,55 @@ std::uint64_t newClipVersion() {
     return v++;
 }
 
-std::shared_ptr<Object> lookup(std::uint32_t h) {
+namespace {
+
+// The handles a thread looked up last, with the table's removal count at the time: drawing
+// looks the same device context, pen and brush up primitive after primitive, and a hit needs
+// neither the table's lock nor its search. Weak references: a cached object's life is not
+// lengthened.
+struct LookupCache {
+    static constexpr std::size_t kSlots = 4;
+    struct Slot {
+        std::uint32_t h = 0;
+        std::uint64_t removals = 0;
+        std::weak_ptr<Object> obj;
+    };
+    Slot slots[kSlots];
+    std::size_t next = 0;
+};
+thread_local LookupCache tlLookups;
+
+std::shared_ptr<Object> cachedLookup(std::uint32_t h) {
     Table& t = table();
-    std::lock_guard<std::mutex> l(t.m);
-    return lookupLocked(t, h);
+    const std::uint64_t removals = t.removals.load(std::memory_order_acquire);
+    for (LookupCache::Slot& s : tlLookups.slots)
+        if (s.h == h && h != 0 && s.removals == removals)
+            if (auto o = s.obj.lock()) return o;
+    std::shared_ptr<Object> o;
+    std::uint64_t seen = 0;
+    {
+        std::lock_guard<std::mutex> l(t.m);
+        o = lookupLocked(t, h);
+        seen = t.removals.load(std::memory_order_relaxed);
+    }
+    if (o) {
+        LookupCache::Slot& s = tlLookups.slots[tlLookups.next];
+        tlLookups.next = (tlLookups.next + 1) % LookupCache::kSlots;
+        s.h = h;
+        s.removals = seen;
+        s.obj = o;
+    }
+    return o;
 }
 
+}  // namespace
+
+std::shared_ptr<Object> lookup(std::uint32_t h) { return cachedLookup(h); }
+
 std::shared_ptr<DcObj> lookupDc(HDC h) {
-    Table& t = table();
-    std::lock_guard<std::mutex> l(t.m);
-    return lookupDcLocked(t, h);
+    auto o = cachedLookup(h);
+    if (!o || !isDcType(o->type)) return nullptr;
+    return std::static_pointer_cast<DcObj>(o);
 }
 
 std::uint32_t insert(std::shared_ptr<Object> o) {
@@ -294,7 +340,7 @@ bool DeleteObject(HGDIOBJ h) {
         if (o.stock || isDcType(o.type) || o.selected > 0) return false;
         if (o.type == OBJ_BITMAP && static_cast<BitmapObj&>(o).selectedIn != 0) return false;
         doomed = std::move(it->second);
-        t.objs.erase(it);
+        t.eraseLocked(it);
     }
     return true;
 }
@@ -443,12 +489,12 @@ bool DeleteDC(HDC h) {
             auto it = t.objs.find(dc->ownBitmap);
             if (it != t.objs.end()) {
                 doomedBitmap = std::move(it->second);
-                t.objs.erase(it);
+                t.eraseLocked(it);
             }
         }
         auto it = t.objs.find(h);
         doomed = std::move(it->second);
-        t.objs.erase(it);
+        t.eraseLocked(it);
     }
     return true;
 }
