@@ -27,8 +27,21 @@ std::int32_t BigInt32(const std::uint8_t* b) {
 
 double LittleDouble(const std::uint8_t* b) {
     std::uint64_t u = 0;
-    for (int i = 7; i >= 0; --i) u = u << 8 | b[i];
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(&u, b, 8);
+    } else {
+        for (int i = 7; i >= 0; --i) u = u << 8 | b[i];
+    }
     return std::bit_cast<double>(u);
+}
+
+// Degrees to micro-degrees as ToMicro takes them, for |micro| below 2^31: adding and taking
+// away 1.5 x 2^52 rounds to a whole number in the current rounding mode, as nearbyint does,
+// without a library call.
+inline std::int32_t MicroOf(double degrees) {
+    constexpr double kRound = 6755399441055744.0;
+    const double v = degrees * 1000000.0;
+    return static_cast<std::int32_t>((v + kRound) - kRound);
 }
 
 TShpBox ReadBox(const std::uint8_t* b) {
@@ -266,10 +279,21 @@ bool TShpReader::ReadParts(std::int64_t offset, std::int64_t content, TShpRecord
         const std::int64_t end = j + 1 < starts_.size() ? starts_[j + 1] : m;
         if (end - first <= 0) continue;
         table_.BeginPart();
-        for (std::int64_t i = first; i < end && !table_.Cut(); ++i) {
-            double x = 0, y = 0;
-            if (!PointAt(i, x, y)) return false;
-            table_.AddPoint(Convert(x, y));
+        for (std::int64_t i = first; i < end && !table_.Cut();) {
+            // The points of the part that the block read ahead holds, in one run.
+            const std::uint8_t* b = nullptr;
+            std::int64_t n = 0;
+            if (!PointsFrom(i, b, n)) return false;
+            n = std::min(n, end - i);
+            const bool plain = !header_.Projected && !Dateline;
+            for (const std::uint8_t* e = b + 16 * n; b < e && !table_.Cut(); b += 16) {
+                const double x = LittleDouble(b), y = LittleDouble(b + 8);
+                if (plain && IsMicroDegrees(x) && IsMicroDegrees(y))
+                    table_.AddPoint(TIntPoint{MicroOf(x), MicroOf(y)});
+                else
+                    table_.AddPoint(Convert(x, y));
+            }
+            i += n;
         }
         if (end - first == 1) table_.DropPart();
     }
@@ -277,17 +301,16 @@ bool TShpReader::ReadParts(std::int64_t offset, std::int64_t content, TShpRecord
     return true;
 }
 
-bool TShpReader::PointAt(std::int64_t i, double& x, double& y) {
+bool TShpReader::PointsFrom(std::int64_t i, const std::uint8_t*& b, std::int64_t& n) {
     if (i < blockFirst_ || i >= blockFirst_ + blockCount_) {
-        const std::int64_t n = std::min(kPointBlock, pointCount_ - i);
-        points_.resize(std::size_t(16 * n));
-        if (!ReadAt(pointsBase_ + 16 * i, points_.data(), 16 * n)) return false;
+        const std::int64_t count = std::min(kPointBlock, pointCount_ - i);
+        points_.resize(std::size_t(16 * count));
+        if (!ReadAt(pointsBase_ + 16 * i, points_.data(), 16 * count)) return false;
         blockFirst_ = i;
-        blockCount_ = n;
+        blockCount_ = count;
     }
-    const std::uint8_t* b = points_.data() + 16 * (i - blockFirst_);
-    x = LittleDouble(b);
-    y = LittleDouble(b + 8);
+    b = points_.data() + 16 * (i - blockFirst_);
+    n = blockFirst_ + blockCount_ - i;
     return true;
 }
 

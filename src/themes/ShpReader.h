@@ -149,7 +149,9 @@ public:
 private:
     bool ReadAt(std::int64_t offset, void* buffer, std::int64_t count);
     bool ReadParts(std::int64_t offset, std::int64_t content, TShpRecord& record);
-    bool PointAt(std::int64_t i, double& x, double& y);
+    // The stored points from the i-th on that the block read ahead holds: b at the i-th
+    // (16 bytes a point), n of them (at least one). Reads the block when i is outside it.
+    bool PointsFrom(std::int64_t i, const std::uint8_t*& b, std::int64_t& n);
     bool OutsideView(const TShpBox& box) const;
     void NoteBox(const TShpBox& stored);
 
