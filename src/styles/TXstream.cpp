@@ -82,4 +82,55 @@ AnsiString TXstream::ReadLine() {
     return line;
 }
 
+std::string_view TXstream::Held() {
+    if (position_ < 0 || position_ >= size_) return {};
+    const std::int64_t no = position_ / BlockSize;
+    if (no != blockNo_ && !LoadBlock(no)) return {};
+    const std::int64_t offset = position_ - blockStart_;
+    if (offset >= blockLength_) return {};
+    return {reinterpret_cast<const char*>(block_.data()) + offset, std::size_t(blockLength_ - offset)};
+}
+
+bool TXstream::ReadLineInto(AnsiString& line, std::size_t maxLength) {
+    line.clear();
+    if (!cached_) {
+        char c = 0;
+        if (Read(&c, 1) != 1) return false;
+        for (;;) {
+            if (c == '\n') return true;
+            if (c == '\r') {
+                char next = 0;
+                if (Read(&next, 1) == 1 && next != '\n') Seek(-1, soFromCurrent);
+                return true;
+            }
+            if (line.size() < maxLength) line += c;
+            if (Read(&c, 1) != 1) return true;
+        }
+    }
+    std::string_view held = Held();
+    if (held.empty()) return false;
+    for (;;) {
+        const char* p = held.data();
+        const std::size_t n = held.size();
+        const char* lf = static_cast<const char*>(std::memchr(p, '\n', n));
+        const char* cr = static_cast<const char*>(std::memchr(p, '\r', lf ? std::size_t(lf - p) : n));
+        const char* end = cr ? cr : lf;
+        const std::size_t length = end ? std::size_t(end - p) : n;
+        if (line.size() < maxLength) line.append(p, std::min(length, maxLength - line.size()));
+        if (!end) {
+            position_ += std::int64_t(n);
+            held = Held();
+            if (held.empty()) return true;  // the last line, without an end
+            continue;
+        }
+        position_ += std::int64_t(length) + 1;
+        // A CR alone ends a line too: the byte after it is eaten only when it is the LF of a pair.
+        if (*end == '\r') {
+            const std::string_view next = Held();
+            if (!next.empty() && next.front() == '\n') ++position_;
+        }
+        return true;
+    }
+}
+
 }  // namespace vyn

@@ -43,6 +43,10 @@ public:
     // line. No trimming; control characters are kept. Empty at the end of the file.
     AnsiString ReadLine();
 
+    // The next line as ReadLine takes it, its first maxLength bytes kept in `line`, found in the
+    // block held rather than byte by byte. False, with an empty line, at the end of the file.
+    bool ReadLineInto(AnsiString& line, std::size_t maxLength);
+
     bool Cached() const { return cached_; }
     // The number of the block held (file offset div BlockSize), -1 when none is.
     std::int64_t BlockNo() const { return blockNo_; }
@@ -50,6 +54,9 @@ public:
 private:
     // Makes block `no` the one held; false when none of its bytes could be read.
     bool LoadBlock(std::int64_t no);
+    // The bytes of the block from the position on, the block loaded when needed; empty at the
+    // end of the file.
+    std::string_view Held();
 
     bool cached_;
     std::int64_t blockNo_ = -1;

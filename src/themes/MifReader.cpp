@@ -5,6 +5,7 @@
 
 #include "platform/core/files.h"
 #include "platform/core/numbers.h"
+#include "styles/TXstream.h"
 #include "themes/Tdwg.h"
 
 namespace vyn {
@@ -157,10 +158,17 @@ TMifHeader ReadMifHeader(TStream& stream) {
 }
 
 TMifObjectReader::TMifObjectReader(TStream& stream, std::int32_t version, TScratchTable& table)
-    : stream_(stream), version_(version), table_(table) {}
+    : stream_(stream), version_(version), table_(table) {
+    auto* x = dynamic_cast<TXstream*>(&stream);
+    if (x && x->Cached()) blocked_ = x;
+}
+
+bool TMifObjectReader::Line(AnsiString& line) {
+    return blocked_ ? blocked_->ReadLineInto(line, kMaxMifLine) : ReadMifLine(stream_, line);
+}
 
 void TMifObjectReader::ReadCoordinates(std::int64_t n) {
-    for (std::int64_t i = 0; i < n && ReadMifLine(stream_, line_); ++i) {
+    for (std::int64_t i = 0; i < n && Line(line_); ++i) {
         std::string_view s = line_;
         const std::int32_t x = TokenMicro(s, notDegrees_);
         const std::int32_t y = TokenMicro(s, notDegrees_);
@@ -169,7 +177,7 @@ void TMifObjectReader::ReadCoordinates(std::int64_t n) {
 }
 
 void TMifObjectReader::ReadSections(std::int64_t n) {
-    for (std::int64_t i = 0; i < n && ReadMifLine(stream_, line_); ++i) {
+    for (std::int64_t i = 0; i < n && Line(line_); ++i) {
         const std::int32_t c = MifLeadingInt(line_);
         table_.BeginPart();
         ReadCoordinates(c);
@@ -179,7 +187,7 @@ void TMifObjectReader::ReadSections(std::int64_t n) {
 void TMifObjectReader::SkipCollection(std::int64_t n) {
     // Its parts are Region, Pline and Multipoint clauses of their own; they are read over here so
     // that they are not taken for objects.
-    for (std::int64_t parts = 0; parts < n && ReadMifLine(stream_, line_);) {
+    for (std::int64_t parts = 0; parts < n && Line(line_);) {
         std::string_view rest;
         const AnsiString word = FirstWord(line_, &rest);
         if (word == "REGION") {
@@ -203,10 +211,10 @@ void TMifObjectReader::SkipCollection(std::int64_t n) {
 void TMifObjectReader::ReadText(std::string_view rest, TMifObject& object) {
     // The text stands after the word, or alone on the next line; the rectangle follows.
     std::string_view text = TrimView(rest);
-    if (text.empty() && ReadMifLine(stream_, line_)) text = TrimView(line_);
+    if (text.empty() && Line(line_)) text = TrimView(line_);
     object.Text = UpperAscii(text);
     TMicroExtents r{};
-    if (ReadMifLine(stream_, line_)) {
+    if (Line(line_)) {
         std::string_view s = line_;
         const std::int32_t x1 = TokenMicro(s, notDegrees_);
         const std::int32_t y1 = TokenMicro(s, notDegrees_);
@@ -221,7 +229,7 @@ bool TMifObjectReader::Next(TMifObject& object) {
     if (notDegrees_) return false;
     for (;;) {
         const std::int64_t offset = stream_.Position();
-        if (!ReadMifLine(stream_, line_)) return false;
+        if (!Line(line_)) return false;
         std::string_view rest;
         AnsiString word = FirstWord(line_, &rest);
         if (word.empty()) continue;

@@ -26,6 +26,8 @@
 
 namespace vyn {
 
+class TXstream;
+
 // The longest MIF line used; the rest of a longer line is read and dropped.
 constexpr std::size_t kMaxMifLine = 255;
 // The longest column name kept in TMifColumn::Name (the whole name is kept in the name list).
@@ -101,8 +103,11 @@ private:
     void ReadSections(std::int64_t n);
     void SkipCollection(std::int64_t n);
     void ReadText(std::string_view rest, TMifObject& object);
+    // The next line, as ReadMifLine reads it (from the read-ahead block when the stream has one).
+    bool Line(AnsiString& line);
 
     TStream& stream_;
+    TXstream* blocked_ = nullptr;  // the stream, when it reads ahead
     std::int32_t version_;
     TScratchTable& table_;
     AnsiString line_;

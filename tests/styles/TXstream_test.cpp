@@ -133,9 +133,13 @@ TEST_F(TXstreamTest, SeeksHonourOriginAndOffset) {
     EXPECT_EQ(s.Size(), 10000);
 }
 
-TEST_F(TXstreamTest, ReadLineEnds) {
-    struct Case { std::string bytes; std::vector<std::string> lines; };
-    const Case cases[] = {
+struct LineCase {
+    std::string bytes;
+    std::vector<std::string> lines;
+};
+
+std::vector<LineCase> LineCases() {
+    return {
         {"AB\r\nC\nD", {"AB", "C", "D"}},
         {"A\rBC", {"A", "BC"}},  // a CR alone eats nothing after it
         {"A\r\rB", {"A", "", "B"}},
@@ -148,15 +152,44 @@ TEST_F(TXstreamTest, ReadLineEnds) {
         {std::string(4095, 'a') + "\r\nb", {std::string(255, 'a'), "b"}},  // CR LF across a block edge
         {std::string(4095, 'a') + "\rb", {std::string(255, 'a'), "b"}},
         {std::string(4096, 'a') + "\rb", {std::string(255, 'a'), "b"}},
+        {std::string(4094, 'a') + "\nb\r\nc" + std::string(5000, 'd') + "\n", {std::string(255, 'a'), "b", "c" + std::string(254, 'd')}},
         {"", {}},
     };
-    for (const Case& c : cases) {
+}
+
+TEST_F(TXstreamTest, ReadLineEnds) {
+    for (const LineCase& c : LineCases()) {
         TXstream s(File(c.bytes), fmOpenRead);
         std::vector<std::string> lines;
         while (s.GetPosition() < s.GetSize() && lines.size() < 10) lines.push_back(s.ReadLine());
         EXPECT_EQ(lines, c.lines) << c.bytes.substr(0, 20);
         EXPECT_EQ(s.ReadLine(), "");  // at the end of the file
     }
+}
+
+TEST_F(TXstreamTest, ReadLineIntoFindsTheSameLinesInTheBlockAndWithoutIt) {
+    for (const LineCase& c : LineCases())
+        for (std::uint16_t mode : {std::uint16_t(fmOpenRead), std::uint16_t(fmOpenReadWrite)}) {
+            TXstream s(File(c.bytes), mode);
+            TXstream byBytes(path_, fmOpenRead);
+            std::vector<std::string> lines;
+            AnsiString line = "stale";
+            while (lines.size() < 10 && s.ReadLineInto(line, 255)) {
+                lines.push_back(line);
+                byBytes.ReadLine();
+                EXPECT_EQ(s.GetPosition(), byBytes.GetPosition()) << c.bytes.substr(0, 20);
+            }
+            EXPECT_EQ(line, "");  // at the end of the file
+            EXPECT_EQ(lines, c.lines) << c.bytes.substr(0, 20) << " mode " << mode;
+        }
+    // A shorter limit keeps a shorter beginning.
+    TXstream s(File("abcdef\nxy"), fmOpenRead);
+    AnsiString line;
+    ASSERT_TRUE(s.ReadLineInto(line, 3));
+    EXPECT_EQ(line, "abc");
+    ASSERT_TRUE(s.ReadLineInto(line, 3));
+    EXPECT_EQ(line, "xy");
+    EXPECT_FALSE(s.ReadLineInto(line, 3));
 }
 
 TEST_F(TXstreamTest, FileCutShortWhileOpenGivesShortReadsWithoutStaleBytes) {
