@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_map.h"
 #include "drawing/TscanPoly.h"
 #include "map/VynMap.h"
 #include "platform/core/system.h"
@@ -26,6 +27,7 @@
 
 namespace fs = std::filesystem;
 using namespace vyn;
+using vyn::bench::BenchMap;
 
 namespace {
 
@@ -73,18 +75,6 @@ void ZigZagFill(benchmark::State& state) {
 }
 BENCHMARK(ZigZagFill)->Unit(benchmark::kMillisecond);
 
-// A panel whose map rectangle is w x h, painted for real (not in design mode).
-class BenchMap : public TVynMap {
-public:
-    BenchMap(std::int32_t w, std::int32_t h) {
-        SetDesignMode(false);
-        SetAlignBar(AsNone);
-        SetAutoPaint(false);
-        SetBounds(0, 0, w, h);
-        const TRect r = GetMapRect();
-        SetBounds(0, 0, 2 * w - (r.right - r.left), 2 * h - (r.bottom - r.top));
-    }
-};
 
 void StyleFilled(Tdwg& theme) {
     TvynLayer& s = *theme.GetStyle(0);

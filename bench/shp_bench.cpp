@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_map.h"
 #include "bench_util.h"
 #include "map/VynMap.h"
 #include "styles/TvynLayer.h"
@@ -35,19 +36,6 @@ namespace {
 
 constexpr std::int32_t kWidth = 1024, kHeight = 768;
 
-// A panel whose map rectangle is kWidth x kHeight, painted for real (not in design mode).
-class BenchMap : public TVynMap {
-public:
-    BenchMap() {
-        SetDesignMode(false);
-        SetAlignBar(AsNone);  // no scale bar: GDAL draws none either
-        SetAutoPaint(false);  // zooming only sets the view; the benchmark paints
-        SetBounds(0, 0, kWidth, kHeight);
-        const TRect r = GetMapRect();
-        SetBounds(0, 0, 2 * kWidth - (r.right - r.left), 2 * kHeight - (r.bottom - r.top));
-    }
-    void PaintNow() { Paint(); }
-};
 
 // Polygons filled in one colour without outlines, the same pixels gdal_rasterize burns.
 void StyleFilled(Tdwg& theme) {
@@ -98,7 +86,7 @@ int main(int argc, char** argv) {
 
     // ---- Ours: read (the panel made and the themes released outside the timing) ----
     Counts counts;
-    BenchMap lmap;
+    BenchMap lmap(kWidth, kHeight);
     double load = std::numeric_limits<double>::infinity();
     BestOf(runs, [&] {
         const double t0 = NowMs();
@@ -113,7 +101,7 @@ int main(int argc, char** argv) {
     });
 
     // ---- Ours: render and save, loaded ----
-    BenchMap map;
+    BenchMap map(kWidth, kHeight);
     StyleFilled(*map.OpenTheme(shp));
     map.ZoomFull();
     const double west = map.MapLeft(), east = map.MapRight(), south = map.MapBottom(), north = map.MapTop();
@@ -141,7 +129,7 @@ int main(int argc, char** argv) {
     });
 
     // ---- Ours: connected, drawn from disk at every paint ----
-    BenchMap cmap;
+    BenchMap cmap(kWidth, kHeight);
     Tdwg* connected = cmap.ConnectThemeFile(shp);
     if (!connected) {
         std::fprintf(stderr, "shp_bench: could not connect %s\n", shp.c_str());

@@ -11,6 +11,7 @@ PACKAGES=(
   fonts-liberation2 fonts-urw-base35 fontconfig
   python3-pil proj-bin
   gdal-bin  # bench/: the shapefile benchmark's data preparation and its comparison
+  python3-mapnik  # bench/: the second yardstick of the shapefile benchmark
   python3-dbfread
   clang libclang-rt-14-dev
   xvfb xdotool x11-apps x11-utils  # scripts/window-check.sh: the real window under a virtual X server
