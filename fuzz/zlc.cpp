@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <string_view>
 
+#include <sanitizer/lsan_interface.h>
+
 #include "fuzz_check.h"
 #include "map/Cad.h"
 #include "map/VynMap.h"
@@ -32,10 +34,32 @@ TVynMap& Panel() {
     return *map;
 }
 
+// Draws into a small memory device context.
+void PaintInto(TCad& cad) {
+    HDC dc = CreateCompatibleDC(0);
+    HBITMAP bmp = CreateCompatibleBitmap(dc, 64, 64);
+    HGDIOBJ old = SelectObject(dc, bmp);
+    cad.Paint(dc);
+    SelectObject(dc, old);
+    DeleteObject(bmp);
+    DeleteDC(dc);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    // The font library keeps a cache for the process from its first text: made here, where the
+    // leak checker does not count it.
+    __lsan_disable();
+    {
+        TCad warm(&Panel());
+        warm.Lower = 0;
+        warm.Upper = 1e300;
+        warm.AddText(0, 0, "x");
+        PaintInto(warm);
+    }
+    __lsan_enable();
     return 0;
 }
 
@@ -60,13 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         VYN_FUZZ_REQUIRE(o.Text.size() <= TCadObj::kMaxText);
         o.HitTest({0, 0}, 4);
     }
-    HDC dc = CreateCompatibleDC(0);
-    HBITMAP bmp = CreateCompatibleBitmap(dc, 64, 64);
-    HGDIOBJ old = SelectObject(dc, bmp);
-    cad.Paint(dc);
-    SelectObject(dc, old);
-    DeleteObject(bmp);
-    DeleteDC(dc);
+    PaintInto(cad);
     cad.SelectPoint(2, 0, 0);
     cad.SelectRectangle(2, -1, -1, 1, 1);
 
