@@ -4,6 +4,9 @@
 // object behind a wrapper can go, after which every member of that wrapper fails cleanly.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -538,9 +541,8 @@ int WalkEveryMember(IDispatch* obj, const char* gone) {
             EXPECT_EQ(d.last, DISP_E_EXCEPTION);
             EXPECT_EQ(d.scode(), E_FAIL);
             EXPECT_EQ(d.description(), gone);
-            // The error names the wrapper's own interface and class.
-            const std::string source = WideToAnsi(BstrView(d.excep.bstrSource));
-            EXPECT_EQ(source.rfind("VynMapCtl.ZL", 0), 0u) << source;
+            // The error names the wrapper's own class: IZLPen's failures come from VynMapCtl.ZLPen.
+            EXPECT_EQ(WideToAnsi(BstrView(d.excep.bstrSource)), std::string("VynMapCtl.") + (desc->name + 1));
         } else {
             EXPECT_EQ(d.description().find("no longer exists"), std::string::npos) << d.description();
         }
@@ -566,6 +568,23 @@ TEST_F(StyleWrappers, EveryMemberOfAWrapperWhoseObjectWentFailsCleanly) {
         {"the map cleared", [](StyleWrappers& f) { f.map->ClearMap(); }, kAll},
         {"the panel freed", [](StyleWrappers& f) { f.map.reset(); }, kAll},
         {"the theme reset by a new file name", [](StyleWrappers& f) { f.theme->SetFileName("other.tpt"); }, kAll},
+        {"the styles enumerated",
+         [](StyleWrappers& f) {
+             std::int32_t made = -1;
+             ASSERT_EQ(f.zt->EnumerateStyles(0, 0, &made), S_OK);
+         },
+         kAll},
+        {"a theme file of another data file loaded",
+         [](StyleWrappers& f) {
+             const std::filesystem::path file =
+                 std::filesystem::temp_directory_path() / ("zlstyle-" + std::to_string(getpid()) + ".zlt");
+             Tdwg other(f.map.get());
+             other.SetFileName("other.tpt");
+             other.SaveThemeFile(file.string());
+             ASSERT_EQ(f.zt->LoadFromFile(Bstr(AnsiToWide(file.string())).get()), S_OK);
+             std::filesystem::remove(file);
+         },
+         kAll},
         // The mark takes another mark's bitmap: only the old bitmap's wrapper fails.
         {"the mark assigned another", [](StyleWrappers& f) { f.theme->GetStyle(1)->Mark()->Assign(*f.theme->GetStyle(0)->Mark()); },
          {"mark bitmap"}},
