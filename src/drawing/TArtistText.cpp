@@ -9,17 +9,10 @@ namespace {
 constexpr std::size_t kMaxLabelText = 255;
 constexpr COLORREF kShadowGrey = 0x808080;
 
-AnsiString UpperCaseAscii(std::string_view text) {
-    AnsiString s(text);
-    for (char& c : s)
-        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
-    return s;
-}
-
 AnsiString ConvertCase(std::string_view text, std::int32_t casing) {
     switch (casing) {
         case 1: return LowerCaseAscii(text);
-        case 2: return UpperCaseAscii(text);
+        case 2: return UpperAscii(text);
         case 3: return CapitalizeWords(text);
         default: return AnsiString(text);
     }

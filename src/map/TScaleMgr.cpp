@@ -9,17 +9,6 @@
 
 namespace vyn {
 
-namespace {
-
-AnsiString UpperAscii(std::string_view s) {
-    AnsiString out(s);
-    for (char& c : out)
-        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
-    return out;
-}
-
-}  // namespace
-
 AnsiString ViewsFileName(std::string_view fileName) {
     if (ExtractFileExt(fileName).empty()) return AnsiString(fileName) + ".ZVW";
     return AnsiString(fileName);

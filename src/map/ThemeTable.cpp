@@ -13,14 +13,6 @@ namespace vyn {
 
 namespace {
 
-// ASCII letters only, as names are compared everywhere else in the engine.
-AnsiString UpperAscii(std::string_view s) {
-    AnsiString out(s);
-    for (char& c : out)
-        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
-    return out;
-}
-
 // The nearest integer, halves to even, when it is a slot number at all; -1 otherwise.
 std::int32_t SlotOfReal(double v) {
     if (!std::isfinite(v)) return -1;

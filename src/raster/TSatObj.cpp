@@ -21,13 +21,6 @@ namespace vyn {
 
 namespace {
 
-AnsiString Upper(std::string_view s) {
-    AnsiString out(s);
-    for (char& c : out)
-        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
-    return out;
-}
-
 std::string_view TrimBlanks(std::string_view s) {
     while (!s.empty() && static_cast<unsigned char>(s.front()) <= ' ') s.remove_prefix(1);
     while (!s.empty() && static_cast<unsigned char>(s.back()) <= ' ') s.remove_suffix(1);
@@ -61,7 +54,7 @@ void StoreBmp(const Dib& dib, TMemoryStream& image) {
 }  // namespace
 
 TSatObj::TSatObj(std::string_view fileName, bool inMemory)
-    : ImageName(Upper(fileName)), ExtentsName(ChangeFileExt(fileName, ".ZIX")) {
+    : ImageName(UpperAscii(fileName)), ExtentsName(ChangeFileExt(fileName, ".ZIX")) {
     OpenFile = [](const AnsiString& name) -> std::unique_ptr<TStream> {
         return std::make_unique<TFileStream>(name, fmOpenRead | fmShareDenyNone);
     };
@@ -73,7 +66,7 @@ TSatObj::TSatObj(std::string_view fileName, bool inMemory)
 TSatObj::~TSatObj() = default;
 
 bool TSatObj::DecodedFormat() const {
-    const AnsiString ext = Upper(ExtractFileExt(ImageName));
+    const AnsiString ext = UpperAscii(ExtractFileExt(ImageName));
     return ext == ".DEM" || ext == ".GIF" || ext == ".JPG";
 }
 
@@ -96,7 +89,7 @@ void TSatObj::SetInMemory(bool inMemory) {
 void TSatObj::DecodeToMemory() {
     Image = std::make_unique<TMemoryStream>();
     try {
-        const AnsiString ext = Upper(ExtractFileExt(ImageName));
+        const AnsiString ext = UpperAscii(ExtractFileExt(ImageName));
         if (ext == ".DEM") {
             TMicroExtents bounds{};
             std::unique_ptr<Dib> elevations = LoadDemBitmap(ImageName, bounds);

@@ -20,13 +20,6 @@ std::string_view TrimView(std::string_view s) {
     return s;
 }
 
-AnsiString UpperAscii(std::string_view s) {
-    AnsiString out(s);
-    for (char& c : out)
-        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
-    return out;
-}
-
 // The first word of a line (its leading letters after blanks), upper-cased, and the text after it.
 AnsiString FirstWord(std::string_view line, std::string_view* rest = nullptr) {
     std::size_t i = 0;

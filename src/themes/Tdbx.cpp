@@ -36,13 +36,6 @@ void Put32(std::uint8_t* p, std::uint32_t v) {
     for (int i = 0; i < 4; ++i) p[i] = std::uint8_t(v >> (8 * i));
 }
 
-AnsiString UpperAscii(std::string_view s) {
-    AnsiString r(s);
-    for (char& c : r)
-        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
-    return r;
-}
-
 AnsiString Cut(AnsiString s) {
     if (s.size() > Tdbx::MaxText) s.resize(Tdbx::MaxText);
     return s;

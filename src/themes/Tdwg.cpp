@@ -17,13 +17,6 @@ static_assert(sizeof(TIntPoint) == 8 && alignof(TIntPoint) <= alignof(std::int32
 
 namespace {
 
-AnsiString UpperAscii(std::string_view s) {
-    AnsiString out(s);
-    for (char& c : out)
-        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
-    return out;
-}
-
 // The theme's name from its file name: engine text of the name's last component, its extension
 // cut off.
 AnsiString BaseName(std::string_view fileName) { return Utf8ToAnsi(ChangeFileExt(ExtractFileName(fileName), "")); }

@@ -309,13 +309,6 @@ void Paint::LineLabel(const AnsiString& text) {
     font.SetAngle(0);
 }
 
-AnsiString UpperAscii(std::string_view s) {
-    AnsiString out(s);
-    for (char& c : out)
-        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
-    return out;
-}
-
 // The draw count of a theme's pass: the sixth failing object ends it.
 struct FailureCount {
     std::int32_t failures = 0;

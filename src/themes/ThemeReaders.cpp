@@ -4,16 +4,11 @@
 #include <string>
 #include <utility>
 
+#include "platform/core/ansi.h"
+
 namespace vyn {
 
 namespace {
-
-std::string UpperAscii(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
-    return out;
-}
 
 std::map<std::string, TThemeReader>& Readers() {
     static std::map<std::string, TThemeReader> readers;

@@ -158,4 +158,11 @@ std::u16string Utf8ToWide(std::string_view s) {
     return out;
 }
 
+AnsiString UpperAscii(std::string_view s) {
+    AnsiString out(s);
+    for (char& c : out)
+        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+    return out;
+}
+
 }  // namespace vyn

@@ -25,4 +25,8 @@ AnsiString Utf8ToAnsi(std::string_view s);
 std::string WideToUtf8(std::u16string_view s);
 std::u16string Utf8ToWide(std::string_view s);
 
+// The text with its ASCII letters in upper case and every other byte as it was: names, keywords
+// and extensions are compared this way everywhere in the engine, whatever the locale.
+AnsiString UpperAscii(std::string_view s);
+
 }  // namespace vyn
