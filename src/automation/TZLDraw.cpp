@@ -299,12 +299,12 @@ com::HRESULT TZLDraw::get_StyleCount(std::int32_t* v) {
 }
 com::HRESULT TZLDraw::LoadFromFile(com::BSTR Filename) {
     return Boundary([&] {
-        if (TUserDwg* d = Guarded()) d->LoadFromFile(FullText(Filename));
+        if (TUserDwg* d = Guarded()) d->LoadFromFile(FileNameText(Filename));
     });
 }
 com::HRESULT TZLDraw::SaveToFile(com::BSTR Filename) {
     return Boundary([&] {
-        if (TUserDwg* d = Guarded()) d->SaveToFile(FullText(Filename));
+        if (TUserDwg* d = Guarded()) d->SaveToFile(FileNameText(Filename));
     });
 }
 com::HRESULT TZLDraw::FindObjectAtPoint(double x, double y) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -128,6 +129,30 @@ TEST_F(ZLDrawTest, FindUserObjectEventsFromSearches) {
     EXPECT_EQ(sel, 0);
     ASSERT_EQ(draw->FindObjectInRect(9, 19, 13, 23), S_OK);
     EXPECT_EQ(found, (std::vector<std::string>{"here", "here", "here", "away"}));
+}
+
+// A drawing saved and loaded under a name the code page does not hold: the name crosses as UTF-8,
+// so the file is the one named, and loading it back gives the objects.
+TEST_F(ZLDrawTest, FileNamesOutsideTheCodePage) {
+    const std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / "zldraw_names";
+    std::filesystem::create_directories(dir);
+    const std::string utf8 = "\xce\x9a\xce\xbf\xcf\x81\xcf\x86\xcf\x8d \xe6\x9d\xb1.ZLU";
+    const std::filesystem::path file = dir / utf8;
+    std::filesystem::remove(file);
+    New(10, 20, u"one");
+    New(11, 21, u"two");
+    const std::u16string wide = Utf8ToWide((dir / utf8).string());
+    BSTR name = SysAllocString(wide.c_str());
+    ASSERT_EQ(draw->SaveToFile(name), S_OK);
+    EXPECT_TRUE(std::filesystem::is_regular_file(file));
+    ASSERT_EQ(draw->Clear(), S_OK);
+    ASSERT_EQ(draw->LoadFromFile(name), S_OK);
+    SysFreeString(name);
+    std::int32_t n = 0;
+    ASSERT_EQ(draw->get_Count(&n), S_OK);
+    EXPECT_EQ(n, 2);
+    EXPECT_TRUE(boxes.boxes.empty());
+    std::filesystem::remove_all(dir);
 }
 
 // Wrappers after their object went: every member fails cleanly.
