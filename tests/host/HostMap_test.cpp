@@ -374,3 +374,40 @@ TEST_F(HostMap, CadDrawingSavedAndLoadedIntoANewControlExportsTheSamePixels) {
     EXPECT_TRUE(one == two) << "the loaded drawing draws other pixels";
     EXPECT_FALSE(one == none) << "the drawing drew nothing";
 }
+
+// A profile saved by one host run and loaded by another gives the same map: the same themes, the
+// same view, the same pixels, and saving it again gives the same file.
+TEST_F(HostMap, AProfileSavedInOneRunLoadsInTheNext) {
+    const std::string cfg = host.Path("world.cfg"), again = host.Path("again.cfg"), first = host.Path("first.bmp"),
+                      second = host.Path("second.bmp");
+    Outcome r1 = Script("countries = ConnectTheme \"" + kSamples + "/ne_countries.shp\" 1\n"
+                        "cities = ConnectTheme \"" + kSamples + "/ne_cities.shp\" 1\n"
+                        "ZoomMapRect -12 34 32 62\n"
+                        "Extents\n"
+                        "SaveToBmp \"" + first + "\" 24\n"
+                        "SaveProfile \"" + cfg + "\"\n",
+                        "save.vms");
+    ASSERT_EQ(r1.status, 0) << r1.err;
+    Outcome r2 = Script("LoadProfile \"" + cfg + "\"\n"
+                        "ThemeCount\n"
+                        "Extents\n"
+                        "SaveToBmp \"" + second + "\" 24\n"
+                        "SaveProfile \"" + again + "\"\n",
+                        "load.vms");
+    ASSERT_EQ(r2.status, 0) << r2.err;
+    const std::string res1 = Results(r1.out), res2 = Results(r2.out);
+    EXPECT_EQ(res1.find("error"), std::string::npos) << res1;
+    EXPECT_EQ(res2.find("error"), std::string::npos) << res2;
+    // The view's extents are the last result line before the exports in both runs.
+    const auto extents = [](const std::string& res) {
+        const std::size_t at = res.find("= {Xmin");
+        return at == std::string::npos ? std::string() : res.substr(at, res.find('\n', at) - at);
+    };
+    EXPECT_FALSE(extents(res1).empty()) << res1;
+    EXPECT_EQ(extents(res1), extents(res2));
+    EXPECT_NE(res2.find("= 2\n"), std::string::npos) << res2;
+    EXPECT_EQ(FileBytes(cfg), FileBytes(again));
+    const QImage a(QString::fromStdString(first)), b(QString::fromStdString(second));
+    ASSERT_FALSE(a.isNull());
+    EXPECT_TRUE(a.convertToFormat(QImage::Format_RGB32) == b.convertToFormat(QImage::Format_RGB32));
+}
