@@ -11,7 +11,7 @@ set -uo pipefail
 cd "$(dirname "$0")/.."
 
 all=(bmp gif jpeg style_block style_lines base64_block expr xstream mif shp dbf zxf theme_block dem raster_rows zix
-     profile views_file zlc)
+     profile views_file zlc zlu)
 seconds=${1:-}
 if ! [[ "$seconds" =~ ^[0-9]+$ ]] || [ "$seconds" -lt 1 ]; then
   echo "usage: fuzz/run.sh <seconds> [target...]" >&2

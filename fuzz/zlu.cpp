@@ -1,0 +1,44 @@
+// User drawing files (".ZLU"), read by TUserDwg::LoadFromStream from a memory stream. The drawing
+// read must keep its limits and hold only usable objects, and writing it, reading that back and
+// writing again must give the same bytes.
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "fuzz_check.h"
+#include "map/UserDraw.h"
+
+using namespace vyn;
+
+namespace {
+
+AnsiString Written(const TUserDwg& d) {
+    TMemoryStream s;
+    d.SaveToStream(s);
+    return AnsiString(s.View());
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    TMemoryStream stream(std::string_view(reinterpret_cast<const char*>(data), size));
+    TUserDwg drawing(nullptr);
+    drawing.LoadFromStream(stream);
+    VYN_FUZZ_REQUIRE(drawing.Count() >= 0 && drawing.Count() <= TUserDwg::kMaxObjects);
+    for (std::int32_t i = 0; i < drawing.Count(); ++i) {
+        const TUserObj* o = drawing.GetObject(i);
+        VYN_FUZZ_REQUIRE(o != nullptr);
+        VYN_FUZZ_REQUIRE(std::isfinite(o->X()) && std::isfinite(o->Y()));
+        VYN_FUZZ_REQUIRE(o->Text().size() <= TUserObj::kMaxText);
+        VYN_FUZZ_REQUIRE(o->Text().find('\r') == AnsiString::npos && o->Text().find('\n') == AnsiString::npos);
+    }
+
+    const AnsiString first = Written(drawing);
+    TUserDwg back(nullptr);
+    TMemoryStream s{std::string_view(first)};
+    back.LoadFromStream(s);
+    VYN_FUZZ_REQUIRE(back.Count() == drawing.Count());
+    VYN_FUZZ_REQUIRE(Written(back) == first);
+    return 0;
+}
