@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <string_view>
 
 #include "fuzz_check.h"
@@ -19,12 +20,7 @@ AnsiString Written(const TUserDwg& d) {
     return AnsiString(s.View());
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    TMemoryStream stream(std::string_view(reinterpret_cast<const char*>(data), size));
-    TUserDwg drawing(nullptr);
-    drawing.LoadFromStream(stream);
+void RequireUsable(const TUserDwg& drawing) {
     VYN_FUZZ_REQUIRE(drawing.Count() >= 0 && drawing.Count() <= TUserDwg::kMaxObjects);
     for (std::int32_t i = 0; i < drawing.Count(); ++i) {
         const TUserObj* o = drawing.GetObject(i);
@@ -33,8 +29,33 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         VYN_FUZZ_REQUIRE(o->Text().size() <= TUserObj::kMaxText);
         VYN_FUZZ_REQUIRE(o->Text().find('\r') == AnsiString::npos && o->Text().find('\n') == AnsiString::npos);
     }
+}
 
-    const AnsiString first = Written(drawing);
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    TMemoryStream stream(std::string_view(reinterpret_cast<const char*>(data), size));
+    TUserDwg drawing(nullptr);
+    try {
+        drawing.LoadFromStream(stream);
+    } catch (const EInvalidGraphic&) {
+        // A damaged bitmap block in a style: the reading stops there, what was read is kept.
+        RequireUsable(drawing);
+        return 0;
+    }
+    RequireUsable(drawing);
+
+    AnsiString first;
+    try {
+        first = Written(drawing);
+    } catch (const EWriteError&) {
+        return 0;  // an image too large for its text block: refused rather than cut
+    }
     TUserDwg back(nullptr);
     TMemoryStream s{std::string_view(first)};
     back.LoadFromStream(s);
