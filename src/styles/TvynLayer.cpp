@@ -118,7 +118,11 @@ void TvynLayer::LoadFromStream(TStream& stream) {
                 return;
             }
             if (key == "NM") {
-                SetName(value);
+                // Blanks and control bytes that the cut leaves at the end are dropped as a line's
+                // end is, so that the name read is the name the next reading gives back.
+                std::string_view name = value.substr(0, kMaxName);
+                while (!name.empty() && static_cast<unsigned char>(name.back()) <= 32) name.remove_suffix(1);
+                SetName(name);
             } else if (key == "VS") {
                 visible_ = (StrToIntVal(value) & 0xFF) != 0;
             } else if (key == "EN") {
