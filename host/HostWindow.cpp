@@ -115,7 +115,8 @@ HostWindow::HostWindow(Container& container, QWidget* parent) : QMainWindow(pare
     // The control's own verbs, as it lists them (its property page, its about box).
     QMenu* map = menuBar()->addMenu("M&ap");
     map->setObjectName("MapMenu");
-    Item(map, "actionThemeManager", "&Theme Manager...", [this] { ThemeManager(); });
+    Item(map, "actionThemeManager", "&Theme Manager...", [this] { ThemeManager(); }, Qt::CTRL | Qt::Key_T);
+    Item(map, "actionViews", "Named &Views...", [this] { Views(); }, Qt::CTRL | Qt::Key_W);
     const std::vector<Container::Verb> verbs = container_.Verbs();
     if (!verbs.empty()) map->addSeparator();
     for (const Container::Verb& v : verbs) {
@@ -344,6 +345,17 @@ void HostWindow::SetMode(int mode) {
 
 void HostWindow::ThemeManager() {
     Invoke(container_.Dispatch(), "ThemeManager", DISPATCH_METHOD, {}, nullptr, "Theme Manager");
+}
+
+void HostWindow::Views() {
+    // The views dialog belongs to the control's view manager.
+    Variant views;
+    if (!Invoke(container_.Dispatch(), "ViewMgr", DISPATCH_PROPERTYGET, {}, &views, "Named Views")) return;
+    if (views.vt != VT_DISPATCH || !views.pdispVal) {
+        Fail("Named Views", "the control has no view manager");
+        return;
+    }
+    Invoke(views.pdispVal, "Dialog", DISPATCH_METHOD, {}, nullptr, "Named Views");
 }
 
 void HostWindow::DoVerb(int verb, const QString& caption) {

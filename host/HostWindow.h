@@ -4,8 +4,9 @@
 // and a status bar with the control's status messages (its Message event).
 //
 // Menus: File (Open Themes, Save Map as BMP/JPEG, Run Script, Quit), View (Zoom to Extents,
-// Previous View, Zoom In/Out, Grid), Mode (the mouse modes of MapMode), Map (Theme Manager and
-// the control's verbs: its property page, its about box). A member that fails is reported in
+// Previous View, Zoom In/Out, Grid), Mode (the mouse modes of MapMode), Map (Theme Manager,
+// Named Views and the control's verbs: its property page, its about box). Files dropped on the
+// map go to the control, whose theme manager adds them as themes. A member that fails is reported in
 // a message box (vyn::MsgBox, caption "VynMapX host") with the control's own description; the
 // window goes on. File dialogs go through a replaceable chooser, so tests drive every item
 // headless.
@@ -84,6 +85,7 @@ public:
     void SetGrid(bool on);
     void SetMode(int mode);
     void ThemeManager();
+    void Views();  // the control's views dialog, through its view manager
     void DoVerb(int verb, const QString& caption);
     // Reads Grid and MapMode back into the menus (before a menu shows).
     void SyncMenus();

@@ -4,7 +4,11 @@
 #     host as a MouseUp outside the map, the box no longer follows the pointer, and hovering
 #     identifies again at once;
 #  2. a distance measurement ended by a right-click leaves the map as it was painted, with no
-#     segment left on screen.
+#     segment left on screen;
+#  3. the anchored toolbar's Zoom In and Zoom Out buttons zoom the map (the scale the host prints
+#     halves, then comes back);
+#  4. the theme manager opens from the host (Ctrl+T), Add Theme takes a file typed into its file
+#     dialog, and after OK the new theme shows on the map.
 # Screenshots come from xwd; pixels are compared inside the map. Needs xvfb, xdotool, x11-apps
 # and x11-utils (scripts/setup.sh). Exit status 0 when every check passes, 1 when one fails,
 # 2 when the check cannot run.
@@ -184,6 +188,82 @@ at 20 20
 shot ended
 if same before ended; then pass "the right-click took every segment off the screen"
 else fail "lines of the measurement stayed on screen after the right-click"; fi
+stop_host
+
+# The last scale the host printed (its Message event with code 3), in miles.
+last_scale() { grep '^event Message(3,' "$1" | tail -1 | sed -E 's/^event Message\(3, *"? *([0-9.]+).*/\1/'; }
+# Waits for a window of the given title; its id in WIN2, its place in W2X and W2Y.
+wait_window() {  # title
+  WIN2=$(timeout 10 xdotool search --sync --onlyvisible --name "$1" 2>/dev/null | head -1)
+  [ -n "$WIN2" ] || return 1
+  sleep 0.5
+  eval "$(xdotool getwindowgeometry --shell "$WIN2")"
+  W2X=$X; W2Y=$Y
+}
+near() { python3 -c "import sys; sys.exit(0 if abs(float('$1') - float('$2')) < float('$2') * 0.01 else 1)" 2>/dev/null; }
+
+# ---- 3. The anchored toolbar zooms the map --------------------------------------------------------
+cat >"$WORK/toolbar.vms" <<EOF
+ConnectTheme "$ROOT/samples/ne_countries.shp" 1
+ToolBarMode = 1
+Scale = 400
+ZoomCenter 10 50
+EOF
+start_host "$WORK/toolbar.vms" "$WORK/toolbar.log"
+find_map_origin "$WORK/toolbar.log"
+sleep 0.5
+before=$(last_scale "$WORK/toolbar.log")
+# The strip lies over the top 31 pixels of the panel, just above the map rectangle; Zoom In is its
+# second button (18 to 47 across), Zoom Out the third (47 to 76).
+xdotool mousemove $((OX + 30)) $((OY - 15)); sleep 0.2; xdotool click 1; sleep 1
+zoomed=$(last_scale "$WORK/toolbar.log")
+xdotool mousemove $((OX + 60)) $((OY - 15)); sleep 0.2; xdotool click 1; sleep 1
+back=$(last_scale "$WORK/toolbar.log")
+if [ -n "$before" ] && [ -n "$zoomed" ] && near "$zoomed" "$(python3 -c "print(float('$before') / 2)")"; then
+  pass "the toolbar's Zoom In halved the scale ($before -> $zoomed mi)"
+else
+  fail "the toolbar's Zoom In did not halve the scale (before '$before', after '$zoomed')"
+fi
+if [ -n "$before" ] && [ -n "$back" ] && near "$back" "$before"; then
+  pass "the toolbar's Zoom Out brought it back ($back mi)"
+else
+  fail "the toolbar's Zoom Out did not zoom back out (before '$before', after '$back')"
+fi
+stop_host
+
+# ---- 4. The theme manager from the host adds a theme that shows ------------------------------------
+cat >"$WORK/manager.vms" <<EOF
+ZoomMapRect -30 -40 60 40
+EOF
+start_host "$WORK/manager.vms" "$WORK/manager.log"
+find_map_origin "$WORK/manager.log"
+at 5 5
+shot empty
+# No window manager runs: the host takes the keyboard focus itself.
+xdotool windowfocus --sync "$WID" 2>/dev/null
+sleep 0.3
+xdotool key ctrl+t
+if wait_window "Theme Manager"; then
+  pass "the theme manager opened from the host"
+  MX=$W2X; MY=$W2Y
+  # Add Theme: the second button of the column on the left.
+  xdotool mousemove $((MX + 19)) $((MY + 71)); sleep 0.2; xdotool click 1
+  if wait_window "Add Theme"; then
+    xdotool type --delay 20 "$ROOT/samples/ne_countries.shp"
+    xdotool key Return
+    sleep 1
+    xdotool mousemove $((MX + 337)) $((MY + 408)); sleep 0.2; xdotool click 1  # "&Ok"
+    sleep 1.5
+    at 5 5
+    shot added
+    if same empty added; then fail "the theme added in the theme manager does not show on the map"
+    else pass "the theme added in the theme manager shows on the map"; fi
+  else
+    fail "Add Theme showed no file dialog"
+  fi
+else
+  fail "the theme manager did not open from the host (Ctrl+T)"
+fi
 stop_host
 
 if [ "$failures" -eq 0 ]; then

@@ -4,6 +4,7 @@
 #include "automation/TVynMapX.h"
 
 #include "dialogs/PropDlg1.h"
+#include "dialogs/TAboutDlg.h"
 #include "map/Cad.h"
 #include "map/UserDraw.h"
 #include "map/VynMap.h"
@@ -228,7 +229,10 @@ void TVynMapX::FireFind(Tdwg* theme, std::int32_t index, const AnsiString& query
 
 com::HRESULT TVynMapX::PerformVerb(std::int32_t verb) {
     if (verb < 0) return com::S_OK;  // the framework's standard verbs need nothing more here
-    if (verb == 100) ThrowNotAvailable("The about box");
+    if (verb == 100) {
+        ShowAboutBox();
+        return com::S_OK;
+    }
     // Verb 0, the primary verb: the property page, modal, working on this control by name.
     ShowPropertyPage(static_cast<IVynMapX*>(this));
     return com::S_OK;

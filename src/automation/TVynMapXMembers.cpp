@@ -8,6 +8,8 @@
 #include <stdexcept>
 
 #include "automation/TVynMapX.h"
+#include "dialogs/TAboutDlg.h"
+#include "dialogs/TThemeDlg.h"
 #include "map/VynMap.h"
 #include "platform/com/bstr.h"
 #include "platform/core/files.h"
@@ -326,10 +328,10 @@ HRESULT TVynMapX::SaveProfile(BSTR name) {
     return Boundary([&] { map_->SaveProfile(ProfileName(name)); });
 }
 HRESULT TVynMapX::AboutBox() {
-    return Boundary([&] { ThrowNotAvailable("AboutBox"); });
+    return Boundary([&] { ShowAboutBox(); });
 }
 HRESULT TVynMapX::ThemeManager() {
-    return Boundary([&] { ThrowNotAvailable("ThemeManager"); });
+    return Boundary([&] { RunThemeManager(*map_); });
 }
 HRESULT TVynMapX::get_UserPaint(IZLPaint** v) {
     return Boundary([&] {

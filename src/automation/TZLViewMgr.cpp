@@ -3,6 +3,7 @@
 #include <string>
 
 #include "automation/Conventions.h"
+#include "dialogs/TViewDlg.h"
 #include "map/TScaleMgr.h"
 #include "map/VynMap.h"
 #include "platform/com/lifetime.h"
@@ -54,7 +55,7 @@ com::HRESULT TZLViewMgr::Delete(std::int32_t index) {
 com::HRESULT TZLViewMgr::Dialog(com::VARIANT_BOOL* v) {
     return Boundary([&] {
         SetOut(v, 0);
-        Alive();
+        ShowViewDialog(Alive());  // the answer stays false, whatever the user did
     });
 }
 

@@ -199,8 +199,9 @@ void TVynMap::MapMouseMove(TWinControl* sender, TShiftState shift, std::int32_t 
     if (Dragging && !(shift & (ssLeft | ssRight | ssMiddle))) EndZoomBox();
 
     if (autoQuery_ && !Dragging) FindObject(x, y);
-    // The toolbar shows the position text here too, once it exists.
-    FireMessage(1, PositionText());
+    const AnsiString position = PositionText();
+    if (Toolbar) Toolbar->SetStatusText(position);
+    FireMessage(1, position);
     const AnsiString pixel = PixelText();
     if (!pixel.empty()) FireMessage(2, pixel);
 

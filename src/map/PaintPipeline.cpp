@@ -237,7 +237,7 @@ void TVynMap::RenderAndCopy() {
         FirstPaintDone = true;
         SendMessage(Handle(), WM_MAP_TOOLBAR);
     }
-    // The toolbar shows the new scale here once it exists.
+    if (Toolbar) Toolbar->SetScaleText(Miles());
 }
 
 SIZE TVynMap::BackBufferSize() const {

@@ -80,6 +80,7 @@ TVynMap::TVynMap(TWinControl* parent) : TCustomPanel(parent) {
     ToolbarDock = new TCustomPanel(this);  // owned as a child window: freed with the panel
     ToolbarDock->SetAlign(alTop);
     ToolbarDock->SetHeight(0);
+    DragAcceptFiles(Handle(), true);  // dropped files go to the theme manager's handling
     // The handler slots are the overrides Resize, Click and DblClick (and the mouse handlers).
     InstallCursor(crZoom, ZoomCursorShape());
     SetCursor(SavedCursor);  // the cursor of the zoom mode
@@ -93,14 +94,16 @@ TVynMap::TVynMap(TWinControl* parent) : TCustomPanel(parent) {
 TVynMap::~TVynMap() {
     destroying_ = true;
     DetachHostPaint();
+    // The toolbar first: its strip may sit in the dock, a child window of this panel.
+    Toolbar.reset();
     Snapshot.reset();
     SaveProfileOnDestroy();
     ClearThemes();
     retired_.clear();
     cadLayer_.reset();
     userDrawing_.reset();
-    // The toolbar and the views dialog are freed here with their classes; View, PreviousView and
-    // List go with the members.
+    ViewsDialog.reset();
+    // View, PreviousView and List go with the members.
     if (BackGround) BackGround->Free();
     BackGround = nullptr;
 }
@@ -126,7 +129,9 @@ std::int32_t TVynMap::Vheight() const {
 void TVynMap::SetToolBarMode(TToolBarMode m) {
     toolBarMode_ = m;
     if (!FirstPaintDone) return;
-    // The toolbar form places itself here (anchored or floating) once it exists.
+    // A mode that names none of the three hides the toolbar as TbNone does.
+    if (Toolbar) Toolbar->SetAnchored(m == TbAnchor, m == TbAnchor || m == TbFloat);
+    ToolbarDock->SetHeight(m == TbAnchor ? AnchoredToolbarHeight() : 0);
     MapResize(this);
     Invalidate();
 }
@@ -161,6 +166,7 @@ void TVynMap::SetBackColor(COLORREF c) {
 void TVynMap::SetGridLines(bool v) {
     if (v == gridLines_) return;
     gridLines_ = v;
+    if (Toolbar) Toolbar->GridChanged(v);
     InvalidateMap();
 }
 
@@ -293,8 +299,30 @@ int TVynMap::MsgBox(std::string_view text, std::string_view caption, std::uint32
 }
 
 void TVynMap::CreateToolbar() {
-    // Creates the toolbar form (owner and map: this panel) and pauses 50 ms, once the form exists.
+    if (Toolbar || !ToolbarFactory()) return;
+    Toolbar = ToolbarFactory()(*this);
+    Sleep(50);
 }
+
+namespace {
+TToolbarFactory& ToolbarFactorySlot() {
+    static TToolbarFactory factory;
+    return factory;
+}
+}  // namespace
+
+void SetToolbarFactory(TToolbarFactory factory) { ToolbarFactorySlot() = std::move(factory); }
+const TToolbarFactory& ToolbarFactory() { return ToolbarFactorySlot(); }
+
+namespace {
+TDropFilesHandler& DropFilesSlot() {
+    static TDropFilesHandler handler;
+    return handler;
+}
+}  // namespace
+
+void SetDropFilesHandler(TDropFilesHandler handler) { DropFilesSlot() = std::move(handler); }
+const TDropFilesHandler& DropFilesHandler() { return DropFilesSlot(); }
 
 bool TVynMap::SavesProfileOnDestroy() const {
     if (config_ == CfSave) return true;
@@ -316,7 +344,7 @@ bool TVynMap::ThemeVisibleExtents(std::int32_t i, TMicroExtents& e) const {
     return theme->Visible;
 }
 
-std::int32_t TVynMap::AnchoredToolbarHeight() const { return 0; }
+std::int32_t TVynMap::AnchoredToolbarHeight() const { return Toolbar ? Toolbar->StripHeight() : 0; }
 
 void TVynMap::WndProc(TMessage& msg) {
     switch (msg.Msg) {
@@ -330,6 +358,12 @@ void TVynMap::WndProc(TMessage& msg) {
             ProcessMessages();
             if (!alive.Alive()) return;  // a handler freed the panel meanwhile
             DeferredLoadProfile();
+            return;
+        }
+        case WM_DROPFILES: {
+            // A copy: the handler may install another handler.
+            const TDropFilesHandler handler = DropFilesHandler();
+            if (!destroying_ && handler) handler(*this, DragQueryFiles(msg.WParam));
             return;
         }
         case WM_MAP_TOOLBAR:

@@ -27,6 +27,7 @@
 #include "platform/vcl/bitmap.h"
 #include "platform/win/controls.h"
 #include "styles/Coordinates.h"
+#include "map/MapForms.h"
 #include "map/TScaleMgr.h"
 #include "styles/TScale.h"
 #include "themes/IThemeHost.h"
@@ -42,8 +43,6 @@ class TZLViewMgr;
 class TZLDraw;
 class TZLCad;
 class TZLPaint;
-class Tftoolbar;
-class TDlgView;
 class TUserObj;  // an object of the user drawing
 class TUserDwg;  // the user drawing (map/UserDraw.h)
 class TCad;      // the CAD layer (map/Cad.h)
@@ -270,9 +269,11 @@ public:
     TRect LastInnerRect{};
     // Extents of all visible themes, micro-degrees (ComputeFullExtents).
     TMicroExtents FullExtents{};
-    Tftoolbar* Toolbar = nullptr;        // the map toolbar, created on WM_MAP_TOOLBAR
+    // The map toolbar, created on WM_MAP_TOOLBAR through the installed factory (none without one).
+    std::unique_ptr<IMapToolbar> Toolbar;
     TCustomPanel* ToolbarDock = nullptr;  // child panel aligned to the top; owned as a child window
-    TDlgView* ViewsDialog = nullptr;     // the views dialog while it is open
+    // The views dialog, made by its first showing and kept with the panel.
+    std::unique_ptr<IMapForm> ViewsDialog;
 
     // ---- Operations of the panel -------------------------------------------------------------
 
@@ -333,7 +334,7 @@ public:
     // Replaces List by an empty list.
     void InitializeMap() { list_.clear(); }
 
-    // Creates the toolbar form when there is none (wired with the toolbar form).
+    // Creates the toolbar form through the factory when there is none, then pauses 50 ms.
     void CreateToolbar();
 
 

@@ -23,7 +23,8 @@ namespace {
 const std::string kMif = VYN_TEST_DATA "/mif/";
 constexpr double kNairobiX = 36.814711, kNairobiY = -1.2814009;
 
-const std::set<std::string> kNotAvailable = {"AboutBox", "ThemeManager"};
+// Every member of the interface is built: none is left out of the walks below.
+const std::set<std::string> kNotAvailable = {};
 
 class Members : public ::testing::Test {
 protected:
@@ -96,26 +97,17 @@ TEST_F(Members, EveryGetOnlyPropertyAnswers) {
     EXPECT_NE(b1.pdispVal, nullptr);
 }
 
-TEST_F(Members, MembersOfLaterVersionsFailCleanly) {
-    struct Call {
-        const char* name;
-        std::vector<Variant> args;
-        std::uint16_t flags;
-    };
-    const Call calls[] = {
-        {"AboutBox", {}, DISPATCH_METHOD},
-        {"ThemeManager", {}, DISPATCH_METHOD},
-    };
-    ASSERT_EQ(std::size(calls), kNotAvailable.size());
-    for (const Call& k : calls) {
-        d.call(k.name, k.args, k.flags);
-        EXPECT_EQ(d.last, DISP_E_EXCEPTION) << k.name;
-        EXPECT_EQ(d.excep.scode, E_NOTIMPL) << k.name;
-        EXPECT_EQ(d.description(), std::string(k.name) + " is not available in this version");
-        EXPECT_EQ(WideToAnsi(BstrView(d.excep.bstrSource)), "VynMapCtl.VynMapX");
-    }
+TEST_F(Members, AFailingMemberGivesItsCodeAndErrorInformation) {
+    // Late-bound: DISP_E_EXCEPTION with the code, the description and the source.
+    d.call("SaveToBmp", {Variant(W("/")), Variant(std::int32_t(24))});
+    EXPECT_EQ(d.last, DISP_E_EXCEPTION);
+    EXPECT_TRUE(FAILED(d.excep.scode));
+    EXPECT_FALSE(d.description().empty());
+    EXPECT_EQ(WideToAnsi(BstrView(d.excep.bstrSource)), "VynMapCtl.VynMapX");
     // The early-bound entry gives the code itself, with the thread's error information.
-    EXPECT_EQ(c.ctl->AboutBox(), E_NOTIMPL);
+    BSTR folder = SysAllocString(u"/");
+    EXPECT_TRUE(FAILED(c.ctl->SaveToBmp(folder, 24)));
+    SysFreeString(folder);
     ComPtr<IErrorInfo> info;
     ASSERT_EQ(GetErrorInfo(0, info.put()), S_OK);
     GUID iid{};

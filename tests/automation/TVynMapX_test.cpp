@@ -83,8 +83,16 @@ TEST(VynMapXClass, ControlInformation) {
     EXPECT_STREQ(verbs[1].caption, "&About VynMapX");
     EXPECT_EQ(TVynMapX::Class().progId(), "VynMapCtl.VynMapX");
     EXPECT_EQ(TVynMapX::Class().control->toolboxBitmap, 1234);
-    // The about box is not part of this version; an unknown verb is refused.
-    EXPECT_EQ(ole->DoVerb(100), E_NOTIMPL);
+    // Verb 100 shows the about box modally; an unknown verb is refused.
+    QString shown;
+    QTimer::singleShot(0, [&shown] {
+        if (QWidget* d = QApplication::activeModalWidget()) {
+            shown = d->objectName();
+            d->close();
+        }
+    });
+    EXPECT_EQ(ole->DoVerb(100), S_OK);
+    EXPECT_EQ(shown, "AboutDlg");
     EXPECT_EQ(ole->DoVerb(7), OLEOBJ_E_INVALIDVERB);
     EXPECT_EQ(ole->DoVerb(OLEIVERB_SHOW), S_OK);
 }

@@ -12,6 +12,10 @@
 #include "map/TScaleMgr.h"
 #include "map/temp_dir_support.h"
 
+#include <QApplication>
+#include <QTimer>
+#include <QWidget>
+
 using namespace vyn;
 using namespace vyn::com;
 using namespace vyn::test;
@@ -69,9 +73,18 @@ TEST_F(ViewMgrTest, ViewMgrIsTheOneHeldObjectOverThePanelsViews) {
     ASSERT_EQ(v.vt, VT_DISPATCH);
     Disp m(v.pdispVal);
     EXPECT_EQ(m.get("Count").lVal, 0);
+    // Dialog shows the views dialog modally and always answers false.
     VARIANT_BOOL shown = -1;
+    QString dialog;
+    QTimer::singleShot(0, [&dialog] {
+        if (QWidget* w = QApplication::activeModalWidget()) {
+            dialog = w->objectName();
+            w->close();
+        }
+    });
     EXPECT_EQ(vm->Dialog(&shown), S_OK);
     EXPECT_EQ(shown, 0);
+    EXPECT_EQ(dialog, "ViewDlg");
 }
 
 // A captured view reads back in degrees; Items followed by Add of the same record makes a second

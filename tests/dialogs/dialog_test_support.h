@@ -1,6 +1,7 @@
 #pragma once
-// Shared by the dialog tests: the application object, widgets found by name, and screenshots of
-// dialogs under the build folder (screenshots/<name>.png) for a person to look at.
+// Shared by the dialog tests: the application object, widgets found by name, scripts run in a
+// modal dialog, the map's profile text, and screenshots of dialogs under the build folder
+// (screenshots/<name>.png) for a person to look at.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -10,8 +11,13 @@
 #include <QSet>
 #include <QWidget>
 
+#include <QTimer>
+
+#include <functional>
 #include <string>
 
+#include "map/VynMap.h"
+#include "platform/core/stream.h"
 #include "platform/win/gui.h"
 
 namespace vyn::testing {
@@ -47,6 +53,40 @@ inline QImage Screenshot(QWidget* w, const char* name) {
     const QImage image = w->grab().toImage();
     image.save(QStringLiteral("screenshots/") + QString::fromLatin1(name) + QStringLiteral(".png"));
     return image;
+}
+
+// Runs `script` on the active modal dialog once its loop runs.
+inline void WhenModal(std::function<void(QWidget*)> script) {
+    QTimer::singleShot(0, [script] {
+        QWidget* modal = QApplication::activeModalWidget();
+        ASSERT_NE(modal, nullptr);
+        script(modal);
+    });
+}
+
+// Closes whatever modal dialog opens next, telling its objectName.
+inline void CloseNextModal(QString* name = nullptr) {
+    QTimer::singleShot(0, [name] {
+        if (QWidget* d = QApplication::activeModalWidget()) {
+            if (name) *name = d->objectName();
+            d->close();
+        }
+    });
+}
+
+// As Screenshot, answering the file's full path (empty when it could not be written).
+inline std::string SaveScreenshot(QWidget* w, const std::string& name) {
+    QDir().mkpath(QStringLiteral("screenshots"));
+    const QString path = QDir::current().absoluteFilePath(QStringLiteral("screenshots/") + QString::fromStdString(name) +
+                                                          QStringLiteral(".png"));
+    return w->grab().save(path, "PNG") ? path.toStdString() : std::string();
+}
+
+// The whole profile the map would write now: what "the map as it was" means in these tests.
+inline std::string ProfileText(TVynMap& map) {
+    TMemoryStream s;
+    map.WriteProfile(s);
+    return std::string(reinterpret_cast<const char*>(s.Memory()), std::size_t(s.Size()));
 }
 
 }  // namespace vyn::testing

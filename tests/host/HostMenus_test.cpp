@@ -113,7 +113,7 @@ QByteArray Head(const QString& path, int n) {
 TEST_F(HostMenus, TheMenusHoldTheCommandsAndTheVerbsTheControlLists) {
     for (const char* name : {"actionOpenThemes", "actionSaveBmp", "actionSaveJpeg", "actionRunScript", "actionQuit",
                              "actionZoomExtents", "actionZoomPrevious", "actionZoomIn", "actionZoomOut", "actionGrid",
-                             "actionModeZoom", "actionModeDistance", "actionModeNone", "actionThemeManager"})
+                             "actionModeZoom", "actionModeDistance", "actionModeNone", "actionThemeManager", "actionViews"})
         EXPECT_NE(window->findChild<QAction*>(name), nullptr) << name;
     auto* properties = window->findChild<QAction*>("actionVerb0");
     auto* about = window->findChild<QAction*>("actionVerb100");
@@ -287,7 +287,7 @@ TEST_F(HostMenus, PropertiesShowTheControlsPageAndTheLaterPagesFailPolitely) {
 
     // The about box and the theme manager: a dialog of the control's, or, while the control
     // does not offer it, a box with the control's reason. Either way the window goes on.
-    for (const char* item : {"actionVerb100", "actionThemeManager"}) {
+    for (const char* item : {"actionVerb100", "actionThemeManager", "actionViews"}) {
         vyn::TScopedMessageRecorder boxes;
         bool dialog = false;
         QTimer::singleShot(0, [&] {

@@ -1,7 +1,14 @@
 #include "platform/core/system.h"
 
+#include <spawn.h>
+#include <cerrno>
+#include <string>
+#include <sys/wait.h>
+
 #include <chrono>
 #include <thread>
+
+extern char** environ;
 
 namespace vyn {
 
@@ -106,6 +113,23 @@ bool ShellOpen(std::string_view address) {
 
 std::vector<AnsiString> RecordedShellOpens() { return g_shellOpens; }
 void ClearRecordedShellOpens() { g_shellOpens.clear(); }
+
+bool SpawnDetached(const char* program, const std::vector<AnsiString>& args) {
+    std::vector<std::string> owned{program};
+    owned.insert(owned.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : owned) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, program, nullptr, nullptr, argv.data(), environ) != 0) return false;
+    // Reaped off the user-interface thread: however long the program runs, nobody waits for it.
+    std::thread([pid] {
+        int status = 0;
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+    }).detach();
+    return true;
+}
 
 void SetProcessMessagesHook(ProcessMessagesHook hook) { g_processMessages = hook; }
 

@@ -72,13 +72,19 @@ std::int32_t Random(std::int32_t range);  // 0 <= result < range; 0 when range <
 double Random();                        // 0 <= result < 1
 
 // Opens an address (web page, mail, file) with its default handler. Without a handler installed
-// (headless runs, tests) the address is only recorded and false returned.
+// (headless runs, tests) the address is only recorded and false returned. The handler must not
+// wait for the program it starts.
 using ShellOpenHandler = std::function<bool(const AnsiString& address)>;
 void SetShellOpenHandler(ShellOpenHandler handler);  // empty: back to recording
 bool ShellOpen(std::string_view address);
 // The addresses recorded while no handler was installed (the latest 100), oldest first.
 std::vector<AnsiString> RecordedShellOpens();
 void ClearRecordedShellOpens();
+
+// Starts `program` (looked up in PATH) with `args` as its arguments, without a shell: nothing in
+// an argument is interpreted. Returns at once; the child is reaped in the background, so a
+// program that keeps running blocks nothing. False when it could not be started.
+bool SpawnDetached(const char* program, const std::vector<AnsiString>& args);
 
 // Lets the application handle its pending messages and events (the window layer installs it;
 // nothing happens without it). Called by MsgBox after every box.

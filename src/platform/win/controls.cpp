@@ -3,7 +3,11 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QStyleHints>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QMouseEvent>
+#include <QUrl>
 #include <QPainter>
 #include <QPointer>
 
@@ -292,6 +296,29 @@ void TControlWidget::mousePressEvent(QMouseEvent* e) { Mouse(e, 0); }
 void TControlWidget::mouseReleaseEvent(QMouseEvent* e) { Mouse(e, 1); }
 void TControlWidget::mouseDoubleClickEvent(QMouseEvent* e) { Mouse(e, 2); }
 void TControlWidget::mouseMoveEvent(QMouseEvent* e) { Mouse(e, 3); }
+
+void TControlWidget::dragEnterEvent(QDragEnterEvent* e) {
+    if (control_ && e->mimeData()->hasUrls()) e->acceptProposedAction();
+}
+
+void TControlWidget::dropEvent(QDropEvent* e) {
+    if (!control_ || !e->mimeData()->hasUrls()) return;
+    std::vector<AnsiString> files;
+    for (const QUrl& url : e->mimeData()->urls())
+        if (url.isLocalFile()) files.push_back(Utf8ToAnsi(url.toLocalFile().toUtf8().toStdString()));
+    e->acceptProposedAction();
+    if (!files.empty()) SendMessage(control_->self->Handle(), WM_DROPFILES, WPARAM(&files), 0);
+}
+
+void DragAcceptFiles(HWND wnd, bool accept) {
+    if (TWinControl* c = FindControl(wnd))
+        if (QWidget* w = c->Widget()) w->setAcceptDrops(accept);
+}
+
+std::vector<AnsiString> DragQueryFiles(WPARAM drop) {
+    if (!drop) return {};
+    return *reinterpret_cast<const std::vector<AnsiString>*>(drop);
+}
 
 void TControlWidget::resizeEvent(QResizeEvent*) {
     if (!control_) return;

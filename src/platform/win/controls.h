@@ -14,6 +14,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/core/ansi.h"
 #include "platform/core/color.h"
 #include "platform/gdi/gdi.h"
 #include "platform/win/cursors.h"
@@ -148,6 +149,12 @@ void ReleaseCapture();
 HWND GetCapture();
 // The control of a window handle, or nullptr when it has been destroyed.
 TWinControl* FindControl(HWND wnd);
+
+// Files dropped on a window that accepts them reach it as WM_DROPFILES, whose wParam is the drop
+// (valid only while the message is handled): DragQueryFiles gives its local files (names in the
+// engine's code page) in the order dropped.
+void DragAcceptFiles(HWND wnd, bool accept);
+std::vector<AnsiString> DragQueryFiles(WPARAM drop);
 
 class TCustomPanel : public TWinControl {
 public:

@@ -1,11 +1,9 @@
 #include "platform/win/gui.h"
 
 #include <QApplication>
-#include <QDesktopServices>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
-#include <QUrl>
 
 #include <cstdlib>
 
@@ -89,9 +87,8 @@ TMessageHandler& GuiMessageHandler() {
 void InstallGuiPlatform() {
     EnsureGuiApplication();
     SetMessageHandler(&GuiMessageHandler());
-    SetShellOpenHandler([](const AnsiString& address) {
-        return QDesktopServices::openUrl(QUrl::fromUserInput(ToQt(address)));
-    });
+    // The desktop's opener, started without a shell and not waited for.
+    SetShellOpenHandler([](const AnsiString& address) { return SpawnDetached("xdg-open", {address}); });
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         SetScreenSize(screen->size().width(), screen->size().height());
 }

@@ -1,0 +1,228 @@
+// The map toolbar: made by the panel after its first paint, its buttons and scale box working the
+// map, the anchor button moving the strip into the panel and back, the close button, design mode,
+// the grid button following the grid, and screenshots of the map with the toolbar both ways.
+#include <gtest/gtest.h>
+
+#include "dialogs/Tftoolbar.h"
+#include "dialogs/dialog_test_support.h"
+#include "map/VynMap.h"
+#include "platform/core/format.h"
+#include "platform/win/gui.h"
+#include "platform/win/messages.h"
+#include "styles/TextLines.h"
+
+#include <QComboBox>
+#include <QImage>
+#include <QLabel>
+#include <QPainter>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+using namespace vyn;
+using namespace vyn::testing;
+
+// A scale as the box shows it: whole miles.
+std::string Whole(double miles) { return std::string(TrimLine(Format("%8.0f ", miles))); }
+
+class Toolbar : public ::testing::Test {
+protected:
+    void SetUp() override {
+        EnsureGuiApplication();
+        map = std::make_unique<TVynMap>();
+        map->SetConfig(CfNone);  // no profile read at the first paint or written at the end
+        map->SetBounds(0, 0, 500, 320);
+        map->SetDesignMode(false);
+        map->Show();
+        map->RedrawMap();  // the first paint makes the toolbar
+        PumpUntilIdle();
+        bar = dynamic_cast<Tftoolbar*>(map->Toolbar.get());
+    }
+    // The map and, when it floats and shows, the toolbar form below it, as one picture.
+    std::string Shot(const std::string& name) {
+        map->RedrawMap();
+        PumpUntilIdle();
+        QImage mapImage = map->Widget()->grab().toImage();
+        QImage out(mapImage.width(), mapImage.height() + (bar->Form()->isVisible() ? 40 : 0), QImage::Format_RGB32);
+        out.fill(Qt::white);
+        QPainter g(&out);
+        g.drawImage(0, 0, mapImage);
+        if (bar->Form()->isVisible()) g.drawImage(0, mapImage.height() + 4, bar->Form()->grab().toImage());
+        g.end();
+        QDir().mkpath("screenshots");
+        const QString path = QDir::current().absoluteFilePath(QString::fromStdString("screenshots/" + name + ".png"));
+        return out.save(path, "PNG") ? path.toStdString() : std::string();
+    }
+    std::unique_ptr<TVynMap> map;
+    Tftoolbar* bar = nullptr;
+};
+
+TEST_F(Toolbar, TheFirstPaintMakesOneToolbarWithItsComponents) {
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->Form()->windowTitle(), " Toolbar");
+    EXPECT_FALSE(bar->Form()->isVisible());  // TbNone
+    const struct {
+        QToolButton* b;
+        const char* name;
+        const char* hint;
+    } buttons[] = {{bar->SpeedButton6, "SpeedButton6", "Anchor ToolBar"}, {bar->SpeedButton2, "SpeedButton2", "Zoom In"},
+                   {bar->SpeedButton3, "SpeedButton3", "Zoom Out"},      {bar->SpeedButton4, "SpeedButton4", "Zoom All"},
+                   {bar->SpeedButton5, "SpeedButton5", "Zoom Last"},     {bar->SpeedButton1, "SpeedButton1", "Grid"}};
+    for (const auto& b : buttons) {
+        EXPECT_EQ(b.b->objectName(), b.name);
+        EXPECT_EQ(b.b->toolTip(), b.hint);
+    }
+    EXPECT_EQ(bar->ComboBox1->toolTip(), "Set Scale Miles");
+    EXPECT_EQ(bar->ComboBox1->count(), 8);
+    EXPECT_EQ(bar->ComboBox1->itemText(6), "0.5");
+    EXPECT_EQ(bar->Label1->text(), "Scale:");
+    EXPECT_EQ(bar->StripHeight(), 31);
+    // Another toolbar message makes no second one.
+    SendMessage(map->Handle(), WM_MAP_TOOLBAR);
+    EXPECT_EQ(map->Toolbar.get(), bar);
+}
+
+TEST_F(Toolbar, ButtonsZoomTheMapAndTheBoxShowsTheScale) {
+    ASSERT_NE(bar, nullptr);
+    map->SetToolBarMode(TbFloat);
+    const double start = map->Miles();
+    EXPECT_EQ(bar->ComboBox1->currentText().toStdString(), Whole(start));
+    // Miles are measured over the whole panel, the zoom over the view: halving is near, not exact.
+    bar->SpeedButton2->click();  // zoom in: half the width
+    EXPECT_NEAR(map->Miles(), start / 2, start * 2e-3);
+    bar->SpeedButton3->click();  // zoom out
+    EXPECT_NEAR(map->Miles(), start, start * 2e-3);
+    bar->SpeedButton2->click();
+    const double zoomedIn = map->Miles();
+    bar->SpeedButton5->click();  // the previous view
+    EXPECT_NEAR(map->Miles(), start, start * 2e-3);
+    bar->SpeedButton2->click();
+    bar->SpeedButton2->click();
+    bar->SpeedButton4->click();  // everything: the default box without themes
+    EXPECT_GT(map->Miles(), zoomedIn);
+    PumpUntilIdle();
+    EXPECT_EQ(bar->ComboBox1->currentText().toStdString(), Whole(map->Miles()));
+}
+
+TEST_F(Toolbar, ScaleBoxSetsMilesOnlyForPositiveNumbers) {
+    ASSERT_NE(bar, nullptr);
+    // "0.5" picked: half a mile per 100 pixels; after the repaint the box shows a whole number.
+    bar->ComboBox1->setCurrentIndex(6);
+    EXPECT_NEAR(map->Miles(), 0.5, 0.5 * 1e-2);  // the view's scale, measured over the panel
+    PumpUntilIdle();
+    EXPECT_EQ(bar->ComboBox1->currentText(), "0");  // "%8.0f" of 0.5, halves to even
+    const double before = map->Miles();
+    for (const char* text : {"0", "abc", "-5", ""}) {
+        bar->ComboBox1->setEditText(QString::fromLatin1(text));
+        EXPECT_EQ(map->Miles(), before) << text;
+    }
+    // Typed: 120 miles.
+    bar->ComboBox1->setEditText("120");
+    EXPECT_NEAR(map->Miles(), 120, 120 * 1e-2);
+    // Text set while the box is disabled is not applied.
+    bar->ComboBox1->setEnabled(false);
+    bar->ComboBox1->setEditText("7");
+    EXPECT_NEAR(map->Miles(), 120, 120 * 1e-2);
+}
+
+TEST_F(Toolbar, AnchorButtonTwiceGivesTheFirstGlyphAndFloatsAgain) {
+    ASSERT_NE(bar, nullptr);
+    map->SetToolBarMode(TbFloat);
+    EXPECT_TRUE(bar->Form()->isVisible());
+    const QImage first = bar->AnchorGlyph();
+    const std::int32_t floatingHeight = map->View.ViewH;
+
+    bar->SpeedButton6->click();
+    EXPECT_EQ(map->ToolBarMode(), TbAnchor);
+    EXPECT_TRUE(bar->Anchored());
+    EXPECT_FALSE(bar->Form()->isVisible());
+    EXPECT_EQ(bar->Panel1->parentWidget(), map->ToolbarDock->Widget());
+    EXPECT_EQ(bar->AnchorGlyph(), first.mirrored(true, false));  // flipped once only
+    // The map rectangle makes room for the strip.
+    EXPECT_EQ(map->View.ViewH, floatingHeight - 31);
+    EXPECT_EQ(map->GetMapRect().top, map->GetInnerRect().top + 31);
+    EXPECT_FALSE(Shot("toolbar_anchored").empty());
+
+    bar->SpeedButton6->click();
+    EXPECT_EQ(map->ToolBarMode(), TbFloat);
+    EXPECT_FALSE(bar->Anchored());
+    EXPECT_TRUE(bar->Form()->isVisible());
+    EXPECT_EQ(bar->Panel1->parentWidget(), bar->Form());
+    EXPECT_EQ(bar->AnchorGlyph(), first);
+    EXPECT_EQ(map->View.ViewH, floatingHeight);
+    EXPECT_FALSE(Shot("toolbar_floating").empty());
+}
+
+TEST_F(Toolbar, AnchoredThroughTheModeTheMapStaysBelowTheStrip) {
+    ASSERT_NE(bar, nullptr);
+    const std::int32_t h = map->View.ViewH;
+    map->SetToolBarMode(TbAnchor);
+    EXPECT_EQ(map->View.ViewH, h - 31);
+    EXPECT_EQ(map->ToolbarDock->Height(), 31);
+    map->SetToolBarMode(TbNone);
+    EXPECT_EQ(map->View.ViewH, h);
+    EXPECT_EQ(map->ToolbarDock->Height(), 0);
+    EXPECT_FALSE(bar->Form()->isVisible());
+}
+
+TEST_F(Toolbar, DesignModeHidesTheFloatingBar) {
+    ASSERT_NE(bar, nullptr);
+    map->SetDesignMode(true);
+    map->SetToolBarMode(TbFloat);
+    EXPECT_FALSE(bar->Form()->isVisible());
+    map->SetDesignMode(false);
+    map->SetToolBarMode(TbFloat);
+    EXPECT_TRUE(bar->Form()->isVisible());
+}
+
+TEST_F(Toolbar, CloseGivesTbNoneWithoutApplyingIt) {
+    ASSERT_NE(bar, nullptr);
+    map->SetToolBarMode(TbFloat);
+    const std::int32_t h = map->View.ViewH;
+    bar->Form()->close();
+    EXPECT_EQ(map->ToolBarMode(), TbNone);
+    EXPECT_FALSE(bar->Form()->isVisible());
+    EXPECT_EQ(map->View.ViewH, h);
+    EXPECT_EQ(map->Toolbar.get(), bar);  // hidden, not destroyed
+}
+
+TEST_F(Toolbar, GridButtonFollowsTheGridSwitchedFromElsewhere) {
+    ASSERT_NE(bar, nullptr);
+    EXPECT_FALSE(bar->SpeedButton1->isChecked());
+    bar->SpeedButton1->click();
+    EXPECT_TRUE(map->GridLines());
+    EXPECT_TRUE(bar->SpeedButton1->isChecked());
+    map->SetGridLines(false);  // the host, a profile, the theme manager
+    EXPECT_FALSE(bar->SpeedButton1->isChecked());
+    bar->SpeedButton1->click();
+    EXPECT_TRUE(map->GridLines());
+    map->SetGridLines(true);
+    EXPECT_TRUE(bar->SpeedButton1->isChecked());
+}
+
+TEST_F(Toolbar, StatusStripShowsThePointerPosition) {
+    ASSERT_NE(bar, nullptr);
+    map->SetToolBarMode(TbAnchor);
+    map->SetAutoQuery(false);
+    map->MapMouseMove(map.get(), {}, 100, 100);
+    EXPECT_EQ(bar->Panel2->text().toStdString(), map->PositionText());
+    bar->SetStatusText(std::string(300, 'x'));
+    EXPECT_EQ(bar->Panel2->text().size(), 255);
+}
+
+TEST(ToolbarLifetime, APanelGoesWithItsAnchoredToolbar) {
+    EnsureGuiApplication();
+    auto map = std::make_unique<TVynMap>();
+    map->SetConfig(CfNone);
+    map->SetDesignMode(false);
+    map->Show();
+    map->RedrawMap();
+    PumpUntilIdle();
+    ASSERT_NE(map->Toolbar, nullptr);
+    map->SetToolBarMode(TbAnchor);
+    map.reset();  // the strip in the dock and the form go with it
+    SUCCEED();
+}
+
+}  // namespace
