@@ -321,10 +321,12 @@ void TVYNSpEdit::focusOutEvent(QFocusEvent* e) {
 
 void TVYNSpEdit::resizeEvent(QResizeEvent* e) {
     QLineEdit::resizeEvent(e);
-    if (height() < MinEditHeight()) {
-        resize(width(), MinEditHeight());
-        return;
-    }
+    if (height() < MinEditHeight()) resize(width(), MinEditHeight());
+    PlaceButton();
+}
+
+void TVYNSpEdit::showEvent(QShowEvent* e) {
+    QLineEdit::showEvent(e);
     PlaceButton();
 }
 

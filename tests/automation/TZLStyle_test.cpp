@@ -23,6 +23,11 @@
 #include "platform/core/dib.h"
 #include "platform/gdi/gdi.h"
 
+#include <QApplication>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
 using namespace vyn;
 using namespace vyn::test;
 
@@ -247,9 +252,17 @@ TEST_F(StyleWrappers, EveryMemberOfEveryWrapperByName) {
 
     // The methods.
     Disp style(Obj(h.style));
+    // The style editor opens modally; it is closed with Cancel here.
+    bool shown = false;
+    QTimer::singleShot(0, [&shown] {
+        QWidget* editor = QApplication::activeModalWidget();
+        ASSERT_NE(editor, nullptr);
+        shown = editor->objectName() == QStringLiteral("StyleDlg");
+        QTest::mouseClick(editor->findChild<QPushButton*>(QStringLiteral("Button2")), Qt::LeftButton);
+    });
     style.call("Dialog");
-    EXPECT_EQ(style.scode(), E_NOTIMPL);
-    EXPECT_EQ(style.description(), "The style editor is not available in this version");
+    EXPECT_EQ(style.last, S_OK);
+    EXPECT_TRUE(shown);
     style.call("Dialog", {Variant(1)});
     EXPECT_EQ(style.last, DISP_E_BADPARAMCOUNT);
     style.call("Clear");
@@ -525,6 +538,15 @@ std::uint16_t FlagsFor(const MemberDesc& m) {
 
 // Calls every member of the object's interface by name; each fails with E_FAIL and `gone` (or,
 // when `gone` is null, none fails for that reason). Answers the number of members called.
+// The style editor that a live style's Dialog opens, closed with Cancel once it shows.
+void CancelStyleEditorWhenShown() {
+    QTimer::singleShot(0, [] {
+        QWidget* editor = QApplication::activeModalWidget();
+        if (!editor || editor->objectName() != QStringLiteral("StyleDlg")) return;
+        QTest::mouseClick(editor->findChild<QPushButton*>(QStringLiteral("Button2")), Qt::LeftButton);
+    });
+}
+
 int WalkEveryMember(IDispatch* obj, const char* gone) {
     ComPtr<ITypeInfo> info;
     const InterfaceDesc* desc = nullptr;
@@ -536,6 +558,7 @@ int WalkEveryMember(IDispatch* obj, const char* gone) {
     for (const MemberDesc& m : desc->members) {
         SCOPED_TRACE(std::string(desc->name) + "." + m.name);
         Disp d(obj);
+        if (!gone && std::string_view(m.name) == "Dialog") CancelStyleEditorWhenShown();
         d.call(m.name, ArgsFor(m), FlagsFor(m));
         if (gone) {
             EXPECT_EQ(d.last, DISP_E_EXCEPTION);

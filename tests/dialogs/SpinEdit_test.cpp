@@ -253,6 +253,8 @@ TEST_F(SpinEditTest, ChangeEventAndHeight) {
     e.resize(80, 2);
     EXPECT_EQ(e.height(), e.MinEditHeight());
     EXPECT_LT(e.Button()->geometry().right(), e.width());
+    EXPECT_GT(e.Button()->geometry().left(), e.width() / 2);
+    EXPECT_TRUE(e.Button()->isVisible());
 }
 
 // ---- The file-name box -------------------------------------------------------------------------
