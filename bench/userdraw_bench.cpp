@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_map.h"
 #include "map/UserDraw.h"
 #include "map/VynMap.h"
 #include "platform/core/system.h"
@@ -25,18 +26,7 @@ using namespace vyn;
 
 namespace {
 
-// A panel whose map rectangle is w x h, painted for real (not in design mode).
-class BenchMap : public TVynMap {
-public:
-    BenchMap(std::int32_t w, std::int32_t h) {
-        SetDesignMode(false);
-        SetAlignBar(AsNone);
-        SetAutoPaint(false);
-        SetBounds(0, 0, w, h);
-        const TRect r = GetMapRect();
-        SetBounds(0, 0, 2 * w - (r.right - r.left), 2 * h - (r.bottom - r.top));
-    }
-};
+using bench::BenchMap;
 
 struct Pt {
     double x, y;

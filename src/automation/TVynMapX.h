@@ -9,8 +9,7 @@
 // to the top-left corner of the panel's map rectangle, scales in miles per 100 pixels.
 //
 // Every member returns a result code; an error inside becomes a failure result with error
-// information (IVynMapX, "VynMapCtl.VynMapX"). Members whose engine is not part of this version
-// return E_NOTIMPL with the description "<Member> is not available in this version".
+// information (IVynMapX, "VynMapCtl.VynMapX").
 #include <cstdint>
 #include <memory>
 #include <string>
