@@ -5,14 +5,12 @@
 #include "automation/Conventions.h"
 #include "drawing/TArtist.h"
 #include "map/VynMap.h"
-#include "platform/com/lifetime.h"
 
 namespace vyn {
 
 namespace {
 
 constexpr const char* kNoMap = "The host painting object belongs to no map";
-constexpr const char* kMapGone = "The map no longer exists";
 constexpr const char* kNoDC = "The host painting has no device context: take it again from UserPaint";
 
 // The circle's ring of segments.
@@ -71,8 +69,7 @@ const com::ClassInfo& TZLPaint::Class() {
 VYN_COM_REGISTER_CLASS(TZLPaint)
 
 com::ComPtr<TZLPaint> NewZLPaint(TVynMap& map) {
-    com::ComPtr<TZLPaint> obj = com::MakeObject<TZLPaint>();
-    obj->Map = TAliveView<TVynMap>(&map, {map.AliveToken()});
+    com::ComPtr<TZLPaint> obj = TZLPaint::New(TAliveView<TVynMap>(&map, {map.AliveToken()}));
     obj->pen_ = NewOwnZLPen();
     obj->brush_ = NewOwnZLBrush();
     obj->font_ = NewOwnZLFont();
@@ -81,8 +78,8 @@ com::ComPtr<TZLPaint> NewZLPaint(TVynMap& map) {
 }
 
 TVynMap& TZLPaint::Alive() const {
-    if (!Map.Given()) throw com::ComError(com::E_FAIL, kNoMap);
-    return com::Alive(Map, kMapGone);
+    if (!View().Given()) throw com::ComError(com::E_FAIL, kNoMap);
+    return TZLWrapper::Alive();
 }
 
 template <class F>

@@ -22,10 +22,9 @@
 #include <span>
 
 #include "automation/TZLStyleObjects.h"
+#include "automation/TZLWrapper.h"
 #include "automation/TypeLib.h"
-#include "platform/com/autoobject.h"
 #include "platform/com/members.h"
-#include "platform/core/alive.h"
 
 namespace vyn {
 
@@ -53,35 +52,22 @@ VYN_COM_INTERFACE(IZLPaint, "{0AC27A84-62B2-41A7-9710-CE78C591507C}", "Dispatch 
                   IZLPAINT_MEMBERS)
 static_assert(IZLPaint::iid == IID_IZLPaint);
 
-class TZLPaint : public com::AutoObject<TZLPaint, IZLPaint> {
+class TZLPaint : public TZLWrapper<TZLPaint, IZLPaint, TVynMap> {
 public:
     // Creatable (multi-instance, apartment): a client's own ZLPaint has no map.
     static const com::ClassInfo& Class();
+    static constexpr const char* kGone = "The map no longer exists";
     TZLPaint() = default;
 
-    TVynMap* GetMap() const { return Map.Get(); }
+    TVynMap* GetMap() const { return Target(); }
 
     using Points = std::span<const ZLPoint>;
     using Counts = std::span<const std::int32_t>;
 
-    com::HRESULT point(double x, double y) override;
-    com::HRESULT Polyline(Points points, Counts counts, std::int32_t num) override;
-    com::HRESULT Polygon(Points points, Counts counts, std::int32_t num) override;
-    com::HRESULT get_Pen(IZLPen** v) override;
-    com::HRESULT get_Brush(IZLBrush** v) override;
-    com::HRESULT get_Mark(IZLMark** v) override;
-    com::HRESULT get_Font(IZLFont** v) override;
-    com::HRESULT Text(double x, double y, com::BSTR value) override;
-    com::HRESULT Rectangle(double x1, double y1, double x2, double y2) override;
-    com::HRESULT Circle(double xc, double yc, double radius, double aspect) override;
-    com::HRESULT PolyPoint(Points points, Counts counts, std::int32_t num) override;
-    com::HRESULT Line(double x1, double y1, double x2, double y2) override;
-    com::HRESULT Disk(double x, double y, std::int32_t r) override;
-    com::HRESULT Ring(double x, double y, std::int32_t r, std::int32_t t) override;
-    com::HRESULT Sphere(double x, double y, std::int32_t r) override;
+    VYN_COM_OVERRIDES(IZLPAINT_MEMBERS)
 
 protected:
-    ~TZLPaint() override = default;
+    ~TZLPaint() = default;
 
 private:
     friend com::ComPtr<TZLPaint> NewZLPaint(TVynMap& map);
@@ -94,7 +80,7 @@ private:
     template <class I, class W>
     void Give(I** v, const com::ComPtr<W>& wrapper) const;
 
-    TAliveView<TVynMap> Map;  // not owned; none for a client's own object
+    // The four style wrappers, each with style objects of its own; none for a client's own object.
     com::ComPtr<TZLPen> pen_;
     com::ComPtr<TZLBrush> brush_;
     com::ComPtr<TZLFont> font_;

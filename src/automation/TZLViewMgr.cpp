@@ -6,7 +6,6 @@
 #include "dialogs/TViewDlg.h"
 #include "map/TScaleMgr.h"
 #include "map/VynMap.h"
-#include "platform/com/lifetime.h"
 #include "styles/TextLines.h"
 
 namespace vyn {
@@ -15,19 +14,11 @@ namespace {
 constexpr double kMicro = 1'000'000.0;
 }  // namespace
 
-const com::ClassInfo& TZLViewMgr::Class() {
-    static const com::ClassInfo info(InternalClass<IZLViewMgr>(CLSID_ZLViewMgr, "ZLViewMgr", "ZLView Object"));
-    return info;
-}
-VYN_COM_REGISTER_CLASS(TZLViewMgr)
+VYN_ZL_INTERNAL_CLASS(TZLViewMgr, IZLViewMgr, CLSID_ZLViewMgr, "ZLViewMgr", "ZLView Object")
 
 com::ComPtr<TZLViewMgr> NewZLViewMgr(TVynMap& map) {
-    com::ComPtr<TZLViewMgr> obj = com::MakeObject<TZLViewMgr>();
-    obj->Map = TAliveView<TVynMap>(&map, {map.AliveToken()});
-    return obj;
+    return TZLViewMgr::New(TAliveView<TVynMap>(&map, {map.AliveToken()}));
 }
-
-TVynMap& TZLViewMgr::Alive() const { return com::Alive(Map, "The map no longer exists"); }
 
 com::HRESULT TZLViewMgr::get_Count(std::int32_t* v) {
     return Boundary([&] { SetOut(v, Alive().Views().Count()); });

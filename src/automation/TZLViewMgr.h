@@ -12,10 +12,9 @@
 // (dialogs/TViewDlg.h) modally and answers false.
 #include <cstdint>
 
+#include "automation/TZLWrapper.h"
 #include "automation/TypeLib.h"
-#include "platform/com/autoobject.h"
 #include "platform/com/members.h"
-#include "platform/core/alive.h"
 
 namespace vyn {
 
@@ -36,31 +35,18 @@ VYN_COM_INTERFACE(IZLViewMgr, "{09FDFB4C-79C0-4F32-B37B-1861CC32F2F9}", "Dispatc
                   IZLVIEWMGR_MEMBERS)
 static_assert(IZLViewMgr::iid == IID_IZLViewMgr);
 
-class TZLViewMgr : public com::AutoObject<TZLViewMgr, IZLViewMgr> {
+class TZLViewMgr : public TZLWrapper<TZLViewMgr, IZLViewMgr, TVynMap> {
 public:
     static const com::ClassInfo& Class();  // internal: clients never create one themselves
+    static constexpr const char* kGone = "The map no longer exists";
     TZLViewMgr() = default;
 
-    TVynMap* GetMap() const { return Map.Get(); }
+    TVynMap* GetMap() const { return Target(); }
 
-    com::HRESULT get_Count(std::int32_t* v) override;
-    com::HRESULT get_Items(std::int32_t index, TViewRec* v) override;
-    com::HRESULT Clear() override;
-    com::HRESULT Delete(std::int32_t index) override;
-    com::HRESULT Dialog(com::VARIANT_BOOL* v) override;
-    com::HRESULT SetViewByName(com::BSTR value, com::VARIANT_BOOL* v) override;
-    com::HRESULT LoadFromFile(com::BSTR Filename) override;
-    com::HRESULT SaveToFile(com::BSTR Filename) override;
-    com::HRESULT CaptureView(com::BSTR ViewName) override;
-    com::HRESULT Add(const TViewRec* value) override;
+    VYN_COM_OVERRIDES(IZLVIEWMGR_MEMBERS)
 
 protected:
-    ~TZLViewMgr() override = default;
-
-private:
-    friend com::ComPtr<TZLViewMgr> NewZLViewMgr(TVynMap& map);
-    TVynMap& Alive() const;
-    TAliveView<TVynMap> Map;  // not owned
+    ~TZLViewMgr() = default;
 };
 
 // The control's ZLViewMgr over its panel's views (one reference, for the caller).
