@@ -101,12 +101,14 @@ private:
     TThemeDlg& dlg_;
 };
 
-// The form's and the list's events into the dialog.
+// The form's and the list's events into the dialog. The list's viewport is kept from the start:
+// the editor inside it still sends events while the list is being destroyed, when the list can no
+// longer be asked for its viewport.
 class TEvents : public QObject {
 public:
-    TEvents(TThemeDlg& dlg, QObject* parent) : QObject(parent), dlg_(dlg) {}
+    TEvents(TThemeDlg& dlg, QObject* parent) : QObject(parent), dlg_(dlg), listView_(dlg.ListBox1->viewport()) {}
     bool eventFilter(QObject* o, QEvent* e) override {
-        if (o == dlg_.ListBox1->viewport()) {
+        if (o == listView_) {
             if (e->type() == QEvent::MouseButtonPress) {
                 const auto* m = static_cast<QMouseEvent*>(e);
                 dlg_.ListMouseDown(m->position().toPoint().x(), m->position().toPoint().y());
@@ -161,6 +163,7 @@ public:
 
 private:
     TThemeDlg& dlg_;
+    QObject* listView_;
 };
 
 }  // namespace

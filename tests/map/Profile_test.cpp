@@ -404,7 +404,7 @@ TEST(Profile, DestructionSavesOnlyAProfileThatWasLoadedOrAbsent) {
         p.map.reset();
         EXPECT_EQ(FileText(p.dir.str() + "Map.cfg"), good);
     }
-    {
+    if (test::OpenFileLimit::Usable) {
         // The file could not be read: the map never held it, so it is not written over.
         RunPanel p;
         p.dir.File("Map.cfg", good);

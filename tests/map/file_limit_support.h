@@ -35,6 +35,14 @@ private:
 // the lifetime of the object.
 class OpenFileLimit {
 public:
+    // The sanitizers need a descriptor of their own to check a call through a new kind of object,
+    // and report the call as a fault when there is none: under them the limit cannot be used.
+#if defined(__SANITIZE_ADDRESS__)
+    static constexpr bool Usable = false;
+#else
+    static constexpr bool Usable = true;
+#endif
+
     OpenFileLimit() {
         ::getrlimit(RLIMIT_NOFILE, &old_);
         const int lowestFree = ::dup(0);  // a new descriptor takes the lowest free number
