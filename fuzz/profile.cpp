@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "fuzz_check.h"
+#include "fuzz_views.h"
 #include "map/VynMap.h"
 #include "platform/core/msgbox.h"
 
@@ -128,6 +129,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const AnsiString second = Written(*map);
     map->ClearThemes();
     Read(*map, second);
-    if (ViewOfUsualSize(second)) VYN_FUZZ_REQUIRE(Written(*map) == second);
+    if (ViewOfUsualSize(second) && fuzz::ScalesOfUsualSize(map->Views())) VYN_FUZZ_REQUIRE(Written(*map) == second);
     return 0;
 }

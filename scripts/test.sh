@@ -2,8 +2,8 @@
 # Builds the control and runs the whole test suite.
 #   scripts/test.sh           normal build in build/
 #   scripts/test.sh --asan    AddressSanitizer + UndefinedBehaviorSanitizer build in build-asan/
-#   scripts/test.sh --release Release build in build-release/ (everything and the benchmarks), built
-#                             only: the optimiser's warnings are errors there too
+#   scripts/test.sh --release Release build in build-release/ (the control, the host and the
+#                             benchmarks), built only: the optimiser's warnings are errors there too
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -16,10 +16,13 @@ if [ "${1:-}" = "--asan" ]; then
 fi
 if [ "${1:-}" = "--release" ]; then
   cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-  cmake --build build-release -j "$(nproc)"
-  bench=(shp_bench raster_bench sample_bench)
-  if grep -q '^build bench/fill_bench:' build-release/build.ninja; then bench+=(fill_bench); fi
-  cmake --build build-release -j "$(nproc)" --target "${bench[@]}"
+  # What ships and what is timed: the control, the host programs and the benchmarks. The tests are
+  # built optimised already by the normal build.
+  targets=(vynmapx vynhost vynregsvr shp_bench raster_bench sample_bench)
+  for b in fill_bench userdraw_bench; do
+    if grep -q "^build bench/$b:" build-release/build.ninja; then targets+=("$b"); fi
+  done
+  cmake --build build-release -j "$(nproc)" --target "${targets[@]}"
   exit 0
 fi
 
