@@ -30,7 +30,8 @@ function(vyn_component name)
 endfunction()
 
 # vyn_test(<name> DIR <folder> COMPONENTS <component>... [LIBS <library>...])
-# One GoogleTest executable from every .cpp in the folder, registered with CTest test by test.
+# One GoogleTest executable from every .cpp in the folder, registered with CTest test by test, or
+# in VYN_TEST_SHARDS shares.
 function(vyn_test name)
   cmake_parse_arguments(T "" "DIR" "COMPONENTS;LIBS" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${T_DIR}/*.cpp)
@@ -44,8 +45,17 @@ function(vyn_test name)
   target_link_libraries(${name} PRIVATE ${T_COMPONENTS} ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
   target_compile_definitions(${name} PRIVATE VYN_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data"
                              VYN_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
-  gtest_discover_tests(${name}
-    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
-    DISCOVERY_TIMEOUT 60)
+  if(VYN_TEST_SHARDS GREATER 0)
+    math(EXPR last "${VYN_TEST_SHARDS} - 1")
+    foreach(shard RANGE ${last})
+      add_test(NAME ${name}.${shard} COMMAND ${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+      set_tests_properties(${name}.${shard} PROPERTIES ENVIRONMENT
+        "QT_QPA_PLATFORM=offscreen;GTEST_TOTAL_SHARDS=${VYN_TEST_SHARDS};GTEST_SHARD_INDEX=${shard}")
+    endforeach()
+  else()
+    gtest_discover_tests(${name}
+      WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+      DISCOVERY_TIMEOUT 60)
+  endif()
 endfunction()

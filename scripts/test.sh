@@ -9,10 +9,11 @@ cd "$(dirname "$0")/.."
 scripts/setup.sh
 
 dir=build
-flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo)
+# Each test program runs as eight processes, each a share of its tests.
+flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DVYN_TEST_SHARDS=8)
 if [ "${1:-}" = "--asan" ]; then
   dir=build-asan
-  flags=(-DCMAKE_BUILD_TYPE=Debug -DVYN_SANITIZE=ON)
+  flags=(-DCMAKE_BUILD_TYPE=Debug -DVYN_SANITIZE=ON -DVYN_TEST_SHARDS=8)
 fi
 if [ "${1:-}" = "--release" ]; then
   cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
