@@ -1,10 +1,16 @@
 #include "drawing/TBackGround.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <memory>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/core/dib.h"
 #include "platform/core/system.h"
@@ -195,10 +201,20 @@ static std::shared_ptr<Dib> GradientBase(const RECT& box, std::int32_t H, COLORR
             std::int64_t dx = std::int64_t(x0) - AnchorX;
             std::int64_t n = dx * dx + dy * dy;
             std::int64_t i = RoundDistance(Distance(dx, dy));
+            // The bounds of n for i, i (i - 1) and i (i + 1), follow i without a multiplication.
+            std::int64_t below = i * (i - 1), above = i * (i + 1);
             std::uint8_t* p = dib->scanLine(row);
             for (std::int32_t col = 0; col < w; ++col, p += 3) {
-                while (n > i * (i + 1)) ++i;
-                while (i > 0 && n <= i * (i - 1)) --i;
+                while (n > above) {
+                    ++i;
+                    below = above;
+                    above += 2 * i;
+                }
+                while (i > 0 && n <= below) {
+                    --i;
+                    above = below;
+                    below -= 2 * i;
+                }
                 put(p, i);
                 n += 2 * dx + 1;
                 ++dx;
@@ -215,29 +231,98 @@ static std::shared_ptr<Dib> GradientBase(const RECT& box, std::int32_t H, COLORR
     return dib;
 }
 
-// Adds the noise to every pixel of base into out (same size): per pixel three draws from the
-// process-wide generator, for red, green and blue in that order, exactly as DitherColor takes
-// them, so a given seed gives the same picture.
-static void DitherInto(const Dib& base, Dib& out) {
-    // The generator's step x -> A x + C, and its second and third powers, so that the three
-    // draws of a pixel come from one state without waiting on each other.
+namespace {
+
+// The generator's step x -> A x + C taken k times: x -> Ak x + Ck.
+struct GeneratorJump {
+    std::uint32_t a = 1, c = 0;
+};
+
+constexpr GeneratorJump Jump(int k) {
     constexpr std::uint32_t A = 134775813u, C = 1u;
-    constexpr std::uint32_t A2 = A * A, C2 = A * C + C;
-    constexpr std::uint32_t A3 = A2 * A, C3 = A * C2 + C;
+    GeneratorJump j;
+    for (int i = 0; i < k; ++i) j = {A * j.a, A * j.c + C};
+    return j;
+}
+
+// A block of pixels is dithered at a time: byte b of the block (blue, green, red of each pixel)
+// takes draw kDrawOf[b] of the block's draws (red, green, blue of each pixel).
+constexpr int kBlockPixels = 16, kBlockBytes = 3 * kBlockPixels;
+
+constexpr std::array<int, kBlockBytes> DrawOfByte() {
+    std::array<int, kBlockBytes> d{};
+    for (int b = 0; b < kBlockBytes; ++b) d[std::size_t(b)] = 3 * (b / 3) + 2 - b % 3;
+    return d;
+}
+
+constexpr std::array<GeneratorJump, kBlockBytes + 1> Jumps() {
+    std::array<GeneratorJump, kBlockBytes + 1> j{};
+    for (int k = 0; k <= kBlockBytes; ++k) j[std::size_t(k)] = Jump(k);
+    return j;
+}
+
+constexpr auto kDrawOf = DrawOfByte();
+constexpr auto kJumps = Jumps();
+
+std::uint8_t Noisy(std::uint8_t channel, std::uint32_t draw) {
+    const std::uint32_t v = std::uint32_t(channel) + (draw >> 28);  // Random(16)
+    return std::uint8_t(v > 255 ? 255 : v);
+}
+
+}  // namespace
+
+// Adds the noise to every pixel of base into out (same size; may be base itself): per pixel
+// three draws from the process-wide generator, for red, green and blue in that order, exactly
+// as DitherColor takes them, so a given seed gives the same picture. Where the processor has
+// 16-byte vectors, a row is dithered 16 pixels at a time: each of the block's 48 channel bytes
+// has a generator state of its own, all jumping 48 steps at a time side by side; the rest of
+// the row goes pixel by pixel.
+static void DitherInto(const Dib& base, Dib& out) {
     std::uint32_t seed = std::uint32_t(RandSeed);
-    const auto noisy = [](std::uint8_t channel, std::uint32_t draw) {
-        const std::uint32_t v = std::uint32_t(channel) + (draw >> 28);  // Random(16)
-        return std::uint8_t(v > 255 ? 255 : v);
-    };
+#if defined(__SSE2__)
+    using Lanes = std::uint32_t __attribute__((vector_size(16)));
+    constexpr int kStates = kBlockBytes / 4;
+    const std::int32_t blocks = base.width / kBlockPixels;
+    const GeneratorJump step = kJumps[kBlockBytes];
+#else
+    const std::int32_t blocks = 0;
+#endif
     for (std::int32_t row = 0; row < base.height; ++row) {
         const std::uint8_t* p = base.scanLine(row);
         std::uint8_t* q = out.scanLine(row);
-        for (std::int32_t col = 0; col < base.width; ++col, p += 3, q += 3) {
-            const std::uint32_t r = A * seed + C, g = A2 * seed + C2, b = A3 * seed + C3;
+#if defined(__SSE2__)
+        if (blocks > 0) {
+            // Byte b of the block is lane b % 4 of state b / 4, which the packs below put there.
+            Lanes state[kStates];
+            for (int b = 0; b < kBlockBytes; ++b) {
+                const GeneratorJump& j = kJumps[std::size_t(kDrawOf[std::size_t(b)] + 1)];
+                state[b / 4][b % 4] = j.a * seed + j.c;
+            }
+            for (std::int32_t k = 0; k < blocks; ++k, p += kBlockBytes, q += kBlockBytes) {
+                for (int v = 0; v < kStates / 4; ++v) {
+                    Lanes* s = state + 4 * v;
+                    // Random(16) of each state; the values fit in any lane width, so the signed
+                    // packs keep them.
+                    const __m128i low = _mm_packs_epi32(std::bit_cast<__m128i>(s[0] >> 28),
+                                                        std::bit_cast<__m128i>(s[1] >> 28));
+                    const __m128i high = _mm_packs_epi32(std::bit_cast<__m128i>(s[2] >> 28),
+                                                         std::bit_cast<__m128i>(s[3] >> 28));
+                    const __m128i noise = _mm_packus_epi16(low, high);
+                    const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * v));
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(q + 16 * v), _mm_adds_epu8(pixels, noise));
+                    for (int i = 0; i < 4; ++i) s[i] = s[i] * step.a + step.c;
+                }
+                seed = step.a * seed + step.c;  // the block's last draw
+            }
+        }
+#endif
+        for (std::int32_t col = blocks * kBlockPixels; col < base.width; ++col, p += 3, q += 3) {
+            const std::uint32_t r = kJumps[1].a * seed + kJumps[1].c, g = kJumps[2].a * seed + kJumps[2].c,
+                                b = kJumps[3].a * seed + kJumps[3].c;
             seed = b;
-            q[2] = noisy(p[2], r);
-            q[1] = noisy(p[1], g);
-            q[0] = noisy(p[0], b);
+            q[2] = Noisy(p[2], r);
+            q[1] = Noisy(p[1], g);
+            q[0] = Noisy(p[0], b);
         }
     }
     RandSeed = std::int32_t(seed);

@@ -208,6 +208,30 @@ TEST(BackGroundPaint, KeptGradientGivesTheSamePixelsAndFreshNoiseAtEveryPaint) {
     EXPECT_EQ(Pixels(s), larger);
 }
 
+TEST(BackGroundPaint, EveryRowWidthTakesItsDrawsInPixelOrder) {
+    // Rows are dithered in blocks of pixels with the rest one by one: widths below, at and
+    // around one and two blocks, in both the kept painter and the one-off fill, give
+    // DitherColor's draws.
+    for (int w : {1, 5, 7, 8, 9, 15, 16, 17, 23, 31, 32, 33, 47, 50}) {
+        SCOPED_TRACE(w);
+        const int h = 3;
+        const auto expected = Reference(29, w, h, h, w / 2, 0, 1.0);
+        const std::int32_t after = RandSeed;
+        Surface s(w, h);
+        Painter p;
+        p->Align = bkTop;
+        RandSeed = 29;
+        p->Paint(s.dc, w, h);
+        EXPECT_EQ(Pixels(s), expected);
+        EXPECT_EQ(RandSeed, after);
+        Surface t(w, h);
+        RandSeed = 29;
+        RadialGradientFill(t.dc, w, h, kRedC, kYellow, w / 2, 0, 1.0);
+        EXPECT_EQ(Pixels(t), expected);
+        EXPECT_EQ(RandSeed, after);
+    }
+}
+
 TEST(BackGroundPaint, FarPixelsOfALargeViewRoundTheirDistanceExactly) {
     // The anchor up to 640,000 pixels off: distances are followed along the rows without square roots,
     // and must round as the square root does.
