@@ -326,6 +326,20 @@ void TControlWidget::resizeEvent(QResizeEvent*) {
         control_->Place(control_->left, control_->top, width(), height(), true);
 }
 
+void TControlWidget::showEvent(QShowEvent*) {
+    // A paint held while the host's window was hidden is delivered now.
+    if (control_ && control_->invalid) win::RequestPaint(control_->handle);
+}
+
+namespace win {
+bool ReadyToPaint(TWinControl* control) {
+    const QWidget* w = control->Widget();
+    const QWidget* parent = w ? w->parentWidget() : nullptr;
+    if (!parent || dynamic_cast<const TControlWidget*>(parent)) return true;
+    return w->isVisible();
+}
+}  // namespace win
+
 void TControlWidget::moveEvent(QMoveEvent*) {
     if (!control_) return;
     const QPoint want = control_->WidgetPos();

@@ -100,7 +100,9 @@ public:
     Dib* CanvasDib() const;
 
     // Marks the whole window for painting, without erasing; several calls before the paint
-    // give one WM_PAINT, delivered when the message queue is empty.
+    // give one WM_PAINT, delivered when the message queue is empty. A window placed in a host's
+    // window (a widget that is not one of these controls) gets it only while it is shown: a
+    // paint asked for while the host's window is hidden waits until the window is shown.
     void Invalidate();
     bool IsInvalid() const;
     // Paints at once when the window is marked for painting (UpdateWindow).

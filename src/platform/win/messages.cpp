@@ -65,7 +65,7 @@ int Drain(int maxSteps) {
             g_paints.erase(g_paints.begin());
             ++steps;
             TWinControl* c = FindControl(wnd);
-            if (c && c->IsInvalid()) SendMessage(wnd, WM_PAINT);
+            if (c && c->IsInvalid() && win::ReadyToPaint(c)) SendMessage(wnd, WM_PAINT);
             continue;
         }
         break;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/core/msgbox.h"
+#include "platform/win/gui.h"
 #include "platform/win/messages.h"
 #include "win_test_support.h"
 
@@ -146,4 +147,67 @@ TEST(MessageParams, PositionsRoundTripAsSigned16Bit) {
     const LPARAM l = MAKELPARAM(-5, 300);
     EXPECT_EQ(GET_X_LPARAM(l), -5);
     EXPECT_EQ(GET_Y_LPARAM(l), 300);
+}
+
+namespace {
+
+// A window placed in a host's widget, as a container places a control's window.
+struct PlacedPanel {
+    struct App {
+        App() { EnsureGuiApplication(); }
+    } app;  // before the widgets
+    QWidget host;
+    LogPanel panel;
+    PlacedPanel() {
+        host.resize(300, 200);
+        panel.Widget()->setParent(&host);
+        panel.SetBounds(0, 0, 300, 200);
+        panel.Widget()->show();
+        PumpUntilIdle();
+        panel.paints = 0;
+    }
+};
+
+}  // namespace
+
+TEST(MessagesPaint, AWindowInAHiddenHostWindowPaintsOnceWhenShown) {
+    PlacedPanel p;
+    // Invalidated and resized again and again while the host's window is hidden: nothing is
+    // painted, however long the loop runs.
+    for (int i = 0; i < 3; ++i) {
+        p.panel.SetBounds(0, 0, 300 - i, 200 - i);
+        p.panel.Invalidate();
+        ASSERT_TRUE(PumpUntilIdle());
+    }
+    EXPECT_EQ(p.panel.paints, 0);
+    EXPECT_TRUE(p.panel.IsInvalid());
+    // Shown: one paint for all of it, and nothing more.
+    p.host.show();
+    ASSERT_TRUE(PumpUntilIdle());
+    EXPECT_EQ(p.panel.paints, 1);
+    EXPECT_FALSE(p.panel.IsInvalid());
+    ASSERT_TRUE(PumpUntilIdle());
+    EXPECT_EQ(p.panel.paints, 1);
+    // Hidden again, a paint waits again; UpdateWindow still paints at once.
+    p.host.hide();
+    p.panel.Invalidate();
+    ASSERT_TRUE(PumpUntilIdle());
+    EXPECT_EQ(p.panel.paints, 1);
+    p.panel.Update();
+    EXPECT_EQ(p.panel.paints, 2);
+}
+
+TEST(MessagesPaint, WindowsOfTheLayerPaintWhetherShownOrNot) {
+    // A window of its own (no host) and a child of a control are painted as soon as the loop
+    // is idle, shown on screen or not.
+    EnsureGuiApplication();
+    LogPanel top;
+    LogPanel child(&top);
+    ASSERT_TRUE(PumpUntilIdle());
+    top.paints = child.paints = 0;
+    top.Invalidate();
+    child.Invalidate();
+    ASSERT_TRUE(PumpUntilIdle());
+    EXPECT_EQ(top.paints, 1);
+    EXPECT_EQ(child.paints, 1);
 }
