@@ -1,0 +1,98 @@
+// The start-up of an empty map: the host program as a whole process (a script that asks for
+// nothing, and one that saves the empty map as a BMP), the window layer's own floor (a process
+// that starts the toolkit and shows one empty window), and the panel made and painted inside
+// this process. Also counts the renders the host makes before its script asks for anything.
+//
+// Usage: startup_bench HOST REGISTRY OUTDIR [RUNS]
+//        startup_bench --floor               (the floor process itself)
+// HOST is vynhost, REGISTRY the registry file the control is registered in. Times are
+// wall-clock milliseconds, the median of RUNS (at least 3, default 21) runs after one untimed
+// warm-up; the processes run one after the other, each measured whole.
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "bench_util.h"
+#include "map/VynMap.h"
+#include "platform/win/controls.h"
+#include "platform/win/gui.h"
+#include "platform/win/messages.h"
+
+namespace fs = std::filesystem;
+using namespace vyn;
+using namespace vyn::bench;
+
+namespace {
+
+// The toolkit started and one 800 x 600 window shown and painted: what any window of the
+// layer costs before the map does anything.
+int Floor() {
+    EnsureGuiApplication();
+    TCustomPanel window;
+    window.SetBounds(0, 0, 800, 600);
+    window.Show();
+    PumpUntilIdle();
+    return 0;
+}
+
+// Lines of the host's output that start with `prefix`.
+int CountLines(const std::string& command, const std::string& prefix) {
+    FILE* p = popen(command.c_str(), "r");
+    if (!p) return -1;
+    int n = 0;
+    char line[4096];
+    while (std::fgets(line, sizeof line, p))
+        if (std::string(line).rfind(prefix, 0) == 0) ++n;
+    return pclose(p) == 0 ? n : -1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 2 && std::string(argv[1]) == "--floor") return Floor();
+    if (argc < 4) {
+        std::fprintf(stderr, "usage: startup_bench HOST REGISTRY OUTDIR [RUNS]\n");
+        return 2;
+    }
+    const std::string host = argv[1];
+    const std::string registry = "VYNMAPX_REGISTRY=" + std::string(argv[2]);
+    const fs::path out = fs::absolute(argv[3]);
+    const int runs = std::max(3, argc > 4 ? std::atoi(argv[4]) : 21);
+    fs::create_directories(out);
+    const std::string empty = (out / "empty.vms").string(), save = (out / "empty_save.vms").string();
+    std::ofstream(empty) << "# an empty map: the script asks for nothing\n";
+    std::ofstream(save) << "SaveToBmp \"" << (out / "empty.bmp").string() << "\" 24\n";
+
+    ::setenv("VYNMAPX_REGISTRY", argv[2], 1);
+    const int renders = CountLines("'" + host + "' --script '" + empty + "'", "event PaintBefore(");
+    if (renders < 0) {
+        std::fprintf(stderr, "startup_bench: %s did not run\n", host.c_str());
+        return 1;
+    }
+
+    const std::string self = fs::canonical("/proc/self/exe").string();
+    const double floorMs = MedianOf(runs, [&] { Run({self, "--floor"}); });
+    const double emptyMs = MedianOf(runs, [&] { Run({host, "--script", empty}, {registry}); });
+    const double saveMs = MedianOf(runs, [&] { Run({host, "--script", save}, {registry}); });
+    // The panel as the control makes it, painted as at start-up: the first paint, then the
+    // layout its toolbar message asks for (no toolbar here: this process has no dialogs).
+    const double inProcessMs = MedianOf(runs, [] {
+        TVynMap map;
+        map.SetDesignMode(false);
+        map.SetConfig(CfNone);
+        map.SetBounds(0, 0, 800, 600);
+        map.RedrawMap();
+        PumpUntilIdle();
+    });
+
+    std::printf("medians of %d runs after one warm-up each; %ld cores, shared with other work\n", runs,
+                sysconf(_SC_NPROCESSORS_ONLN));
+    std::printf("  %-58s %8.1f ms\n", "host, empty script (whole process)", emptyMs);
+    std::printf("  %-58s %8.1f ms\n", "host, the empty map saved as a BMP (whole process)", saveMs);
+    std::printf("  %-58s %8.1f ms\n", "floor: toolkit started, one empty window (whole process)", floorMs);
+    std::printf("  %-58s %8.1f ms\n", "in this process: an 800 x 600 panel made, painted, laid out", inProcessMs);
+    std::printf("renders of the empty map before the script asks for anything: %d\n", renders);
+    return 0;
+}
