@@ -19,7 +19,7 @@ if [ "${1:-}" = "--release" ]; then
   cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
   # What ships and what is timed: the control, the host programs and the benchmarks. The tests are
   # built optimised already by the normal build.
-  targets=(vynmapx vynhost vynregsvr shp_bench raster_bench sample_bench)
+  targets=(vynmapx vynhost vynregsvr shp_bench raster_bench sample_bench startup_bench)
   for b in fill_bench userdraw_bench; do
     if grep -q "^build bench/$b:" build-release/build.ninja; then targets+=("$b"); fi
   done
