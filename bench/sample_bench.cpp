@@ -3,6 +3,8 @@
 // each as a shapefile and as a MIF copy, so that the growth per added vertex shows.
 //
 // Usage: sample_bench SMALL.shp SMALL.mif LARGE.shp LARGE.mif [RUNS] [OUTDIR]
+// Both are also drawn from disk zoomed in on central Europe (10 x 7.5 degrees), where a paint
+// reads only the objects in view.
 // Times are wall-clock milliseconds, the median of RUNS (at least 3) runs each after one untimed
 // warm-up. Ours runs in this process; the others are whole processes, so their start-up (the
 // same tool on an empty job) is printed too.
@@ -26,6 +28,8 @@ using namespace vyn::bench;
 namespace {
 
 constexpr std::int32_t kWidth = 1600, kHeight = 1200;
+// The zoomed-in view: 10 x 7.5 degrees of central Europe (west, south, east, north).
+constexpr double kZoomed[4] = {5, 45, 15, 52.5};
 
 
 // Filled polygons with a one-pixel black outline: what the mapnik style draws.
@@ -46,7 +50,7 @@ std::string Num(double v) {
 
 struct Figures {
     std::int64_t vertices = 0;
-    double readShp = 0, readMif = 0, drawShp = 0, drawMif = 0;
+    double readShp = 0, readMif = 0, drawShp = 0, drawMif = 0, zoomShp = 0, zoomMif = 0;
     double mapnik = 0, rasterize = 0, ogrMemory = 0;
 };
 
@@ -71,7 +75,7 @@ Figures Measure(const std::string& shp, const std::string& mif, int runs, const 
 
     // Drawn from disk at every paint (a connected theme), saved as a 24-bit BMP.
     double west = 0, south = 0, east = 0, north = 0;
-    const auto draw = [&](const std::string& file, const std::string& bmp) {
+    const auto draw = [&](const std::string& file, const std::string& bmp, bool zoomed = false) {
         BenchMap map(kWidth, kHeight);
         Tdwg* t = map.ConnectThemeFile(file);
         if (!t) {
@@ -79,8 +83,12 @@ Figures Measure(const std::string& shp, const std::string& mif, int runs, const 
             std::exit(2);
         }
         StyleOutlined(*t);
-        map.ZoomFull();
-        west = map.MapLeft(), east = map.MapRight(), south = map.MapBottom(), north = map.MapTop();
+        if (zoomed) {
+            map.ZoomMapRect(kZoomed[0], kZoomed[1], kZoomed[2], kZoomed[3]);
+        } else {
+            map.ZoomFull();
+            west = map.MapLeft(), east = map.MapRight(), south = map.MapBottom(), north = map.MapTop();
+        }
         return MedianOf(runs, [&] {
             map.RedrawMap();
             map.SaveToBmp(bmp, 24);
@@ -88,6 +96,8 @@ Figures Measure(const std::string& shp, const std::string& mif, int runs, const 
     };
     f.drawShp = draw(shp, (out / (std::string("ours_") + tag + ".bmp")).string());
     f.drawMif = draw(mif, (out / (std::string("ours_mif_") + tag + ".bmp")).string());
+    f.zoomShp = draw(shp, (out / (std::string("ours_zoomed_") + tag + ".bmp")).string(), true);
+    f.zoomMif = draw(mif, (out / (std::string("ours_mif_zoomed_") + tag + ".bmp")).string(), true);
 
     const std::string here = VYN_BENCH_DIR;
     f.mapnik = MedianOf(runs, [&] {
@@ -118,6 +128,8 @@ void Case(const char* name, const Figures& f) {
     Ratio("mapnik (whole process)", f.drawShp, f.mapnik);
     Ratio("gdal_rasterize (whole process)", f.drawShp, f.rasterize);
     std::printf("  %-40s %9.1f ms\n", "ours: draw the MIF copy from disk + BMP", f.drawMif);
+    std::printf("  %-40s %9.1f ms\n", "ours: the shapefile zoomed in + BMP", f.zoomShp);
+    std::printf("  %-40s %9.1f ms\n", "ours: the MIF copy zoomed in + BMP", f.zoomMif);
 }
 
 }  // namespace

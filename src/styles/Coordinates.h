@@ -31,6 +31,11 @@ struct TMicroExtents {
     friend bool operator==(const TMicroExtents&, const TMicroExtents&) = default;
 };
 
+// Two boxes that share no point (a point on both edges is shared).
+constexpr bool Disjoint(const TMicroExtents& a, const TMicroExtents& b) {
+    return a.Xmax < b.Xmin || b.Xmax < a.Xmin || a.Ymax < b.Ymin || b.Ymax < a.Ymin;
+}
+
 // The conversion of a real to a 32-bit integer used for screen points, micro-degrees and
 // extents: the nearest integer, halves to the even neighbour, while |x| < 2147483647; any other
 // value, NaN included, gives 1.

@@ -1,10 +1,13 @@
 #include "themes/MifTheme.h"
 
+#include <algorithm>
+#include <atomic>
 #include <exception>
 #include <limits>
 #include <memory>
 
 #include "platform/core/files.h"
+#include "styles/TScale.h"
 #include "styles/TXstream.h"
 #include "themes/MifReader.h"
 #include "themes/TMidLink.h"
@@ -41,7 +44,52 @@ void Grow(TMicroExtents& b, std::int32_t x, std::int32_t y) {
     if (y < b.Ymin) b.Ymin = y;
 }
 
+// The bounds the add operations give the object's record (Tdwg::SetRecordBounds and AddText):
+// the box of its points, a text's rectangle; empty for an object without points.
+TMicroExtents ObjectBox(const TMifObject& object, const TScratchTable& table) {
+    if (object.Kind == kDwgText) return object.Rect;
+    const std::span<const TIntPoint> points = table.Points();
+    if (object.Kind == 0 || points.empty()) return TMicroExtents::Empty();
+    TMicroExtents b{points[0].X, points[0].Y, points[0].X, points[0].Y};
+    for (const TIntPoint& p : points) Grow(b, p.X, p.Y);
+    return b;
+}
+
+void Include(TMicroExtents& b, const TMicroExtents& r) {
+    b.Xmax = std::max(b.Xmax, r.Xmax);
+    b.Xmin = std::min(b.Xmin, r.Xmin);
+    b.Ymax = std::max(b.Ymax, r.Ymax);
+    b.Ymin = std::min(b.Ymin, r.Ymin);
+}
+
 constexpr std::int32_t kMaxObjects = std::numeric_limits<std::int32_t>::max();
+
+std::atomic<std::int64_t> objectsRead{0};
+
+// The walk of a file that is as the scan read it: the objects whose box meets the view (all of
+// them without one) are read from where the scan found them, the others not at all.
+bool DrawIndexed(Tdwg& theme, TXstream& stream, TMidLink& link, const TMicroExtents* view,
+                 const TMifDrawEvent& draw) {
+    TScratchTable& table = ScratchTable();
+    TMifObjectReader reader(stream, link.ObjectIndex.Version, table);
+    TMifObject object;
+    // The index is looked at anew for every object: a handler that connected the theme again
+    // would have replaced it.
+    for (std::size_t i = 0; theme.MidLink.get() == &link && i < link.ObjectIndex.Objects.size(); ++i) {
+        const TMidLink::TObjectRef ref = link.ObjectIndex.Objects[i];
+        if (view && Disjoint(*view, ref.Box)) continue;
+        if (!reader.ReadAt(ref.Offset, object)) {
+            if (reader.NotDegrees()) throw ECoordinateRange();
+            return false;
+        }
+        objectsRead.fetch_add(1, std::memory_order_relaxed);
+        TDwgObject* record = AddObject(theme, object, table);
+        if (!record) return false;
+        if (draw) draw(*record, std::int32_t(i));
+        theme.DropLast();
+    }
+    return true;
+}
 
 }  // namespace
 
@@ -87,30 +135,30 @@ bool ConnectMif(Tdwg& theme, std::string_view name) {
     if (!IsRegularFile(theme.FileName())) return false;
     try {
         TXstream stream(theme.FileName(), fmOpenRead | fmShareDenyNone);
+        // Taken before the reading: a write during the scan makes the stamp differ at the paint.
+        const TFileStamp stamp = stream.Stamp();
         TMidLink& link = MifLinkOf(theme);
         const TMifHeader header = ReadMifHeader(stream);
-        std::vector<std::int64_t> offsets;
+        // Grown one entry per object read, never sized by a count the file gives.
+        std::vector<TMidLink::TObjectRef> objects;
         TMicroExtents bounds = TMicroExtents::Empty();
         if (header.HasData) {
             TScratchTable& table = ScratchTable();
             TMifObjectReader reader(stream, header.Version, table);
             TMifObject object;
-            while (offsets.size() < std::size_t(kMaxObjects) && reader.Next(object)) {
-                offsets.push_back(object.Offset);
-                if (object.Kind == kDwgText) {
-                    Grow(bounds, object.Rect.Xmin, object.Rect.Ymin);
-                    Grow(bounds, object.Rect.Xmax, object.Rect.Ymax);
-                } else {
-                    for (const TIntPoint& p : table.Points()) Grow(bounds, p.X, p.Y);
-                }
+            while (objects.size() < std::size_t(kMaxObjects) && reader.Next(object)) {
+                objects.push_back({object.Offset, ObjectBox(object, table)});
+                Include(bounds, objects.back().Box);
             }
             if (reader.NotDegrees()) throw ECoordinateRange();
         }
+        objects.shrink_to_fit();
         link.ObjectIndex.Version = header.Version;
-        link.ObjectIndex.Offsets = std::move(offsets);
+        link.ObjectIndex.Objects = std::move(objects);
+        link.ObjectIndex.Stamp = stamp;
         theme.Extents = bounds;
         theme.SetConnected(true);
-        theme.Count = std::int32_t(link.ObjectIndex.Offsets.size());
+        theme.Count = std::int32_t(link.ObjectIndex.Objects.size());
         return true;
     } catch (const ECoordinateRange&) {
         throw;
@@ -119,21 +167,25 @@ bool ConnectMif(Tdwg& theme, std::string_view name) {
     }
 }
 
-bool DrawMif(Tdwg& theme, const TMifDrawEvent& draw) {
+bool DrawMif(Tdwg& theme, const TMicroExtents* view, const TMifDrawEvent& draw) {
     if (!theme.Connect() || !FileExists(theme.FileName())) return true;
     if (!IsRegularFile(theme.FileName())) return false;
     try {
         TXstream stream(theme.FileName(), fmOpenRead | fmShareDenyNone);
-        MifLinkOf(theme);
+        TMidLink& link = MifLinkOf(theme);
+        const TFileStamp& kept = link.ObjectIndex.Stamp;
+        if (kept.Size >= 0 && stream.Stamp() == kept) return DrawIndexed(theme, stream, link, view, draw);
+        // Written since the scan (or never scanned): the file is read whole again, as it is now.
         const TMifHeader header = ReadMifHeader(stream);
         if (!header.HasData) return true;
         TScratchTable& table = ScratchTable();
         TMifObjectReader reader(stream, header.Version, table);
         TMifObject object;
         for (std::int32_t index = 0; index < kMaxObjects && reader.Next(object); ++index) {
+            objectsRead.fetch_add(1, std::memory_order_relaxed);
             TDwgObject* record = AddObject(theme, object, table);
             if (!record) return false;
-            if (draw) draw(*record, index);
+            if (draw && !(view && Disjoint(*view, record->Bounds))) draw(*record, index);
             theme.DropLast();
         }
         if (reader.NotDegrees()) throw ECoordinateRange();
@@ -148,16 +200,20 @@ bool DrawMif(Tdwg& theme, const TMifDrawEvent& draw) {
     }
 }
 
+bool DrawMif(Tdwg& theme, const TMifDrawEvent& draw) { return DrawMif(theme, nullptr, draw); }
+
+std::int64_t MifObjectsRead() { return objectsRead.load(std::memory_order_relaxed); }
+
 TDwgObject* ReadMifObject(Tdwg& theme, std::int32_t i) {
     if (!theme.Connect() || !IsRegularFile(theme.FileName())) return nullptr;
     auto* link = dynamic_cast<TMidLink*>(theme.MidLink.get());
-    if (!link || i < 0 || std::size_t(i) >= link->ObjectIndex.Offsets.size()) return nullptr;
+    if (!link || i < 0 || std::size_t(i) >= link->ObjectIndex.Objects.size()) return nullptr;
     try {
         TXstream stream(theme.FileName(), fmOpenRead | fmShareDenyNone);
         TScratchTable& table = ScratchTable();
         TMifObjectReader reader(stream, link->ObjectIndex.Version, table);
         TMifObject object;
-        if (!reader.ReadAt(link->ObjectIndex.Offsets[std::size_t(i)], object)) return nullptr;
+        if (!reader.ReadAt(link->ObjectIndex.Objects[std::size_t(i)].Offset, object)) return nullptr;
         return AddObject(theme, object, table);
     } catch (const std::exception&) {
         return nullptr;
@@ -169,9 +225,10 @@ void RegisterMifReader() {
                                     [](Tdwg& theme, std::string_view name) { return LoadMif(theme, name); },
                                     [](Tdwg& theme, std::string_view name) { return ConnectMif(theme, name); },
                                 });
-    // Connected files are drawn by reading them again at every paint; the walk needs no view.
-    RegisterThemeDrawer(".MIF", [](Tdwg& theme, const TScale&, const TThemeDrawEvent& draw) {
-        return DrawMif(theme, draw);
+    // Connected files are drawn from disk at every paint, reading only what meets the view.
+    RegisterThemeDrawer(".MIF", [](Tdwg& theme, const TScale& view, const TThemeDrawEvent& draw) {
+        const TMicroExtents extents = view.GetViewExtents();
+        return DrawMif(theme, &extents, draw);
     });
 }
 

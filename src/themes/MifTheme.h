@@ -11,6 +11,8 @@
 #include <functional>
 #include <string_view>
 
+#include "styles/Coordinates.h"
+
 namespace vyn {
 
 class Tdwg;
@@ -24,19 +26,26 @@ bool LoadMif(Tdwg& theme, std::string_view name);
 
 // SetFileName(name), then scans the file: Count := the number of objects, Extents := the box of
 // their points (empty for none), connected mode on, the MID link opened and each object's
-// position kept. Nothing for a missing file; false, and the theme left unconnected, when the file
-// cannot be read.
+// position and box kept with the file's stamp. Nothing for a missing file; false, and the theme
+// left unconnected, when the file cannot be read.
 bool ConnectMif(Tdwg& theme, std::string_view name);
 
 // Called with the theme's scratch record holding one object and that object's record number.
 using TMifDrawEvent = std::function<void(TDwgObject& record, std::int32_t index)>;
 
-// The drawing walk of a connected theme: reads the file again from the start, and for each
-// object fills the scratch record, calls `draw` and frees the record's geometry (DropLast), so
-// that one object is held at a time. Nothing for a theme that is not connected or a missing
-// file; false when the file cannot be read or a geometry cannot be allocated (the objects drawn
-// so far stand).
+// The drawing walk of a connected theme: for each object whose box meets `view` (every object
+// without a view) fills the scratch record, calls `draw` and frees the record's geometry
+// (DropLast), so that one object is held at a time; objects come in file order with their record
+// numbers. While the file is as the scan found it (the same stamp) only those objects are read,
+// each from its kept position; a file written since is read whole again from its start, as it
+// is now. Nothing for a theme that is not connected or a missing file; false when the file
+// cannot be read or a geometry cannot be allocated (the objects drawn so far stand).
+bool DrawMif(Tdwg& theme, const TMicroExtents* view, const TMifDrawEvent& draw);
 bool DrawMif(Tdwg& theme, const TMifDrawEvent& draw);
+
+// How many objects the drawing walks of this process have read from their files, all themes
+// together (what a paint reads, for tests and benchmarks).
+std::int64_t MifObjectsRead();
 
 // Object i of a connected theme, read from where the scan found it, in the theme's scratch
 // record (which the caller frees with DropLast); none for an i the scan did not find, or when it

@@ -9,8 +9,9 @@
 // are read, each value is cut to 255 characters. The file is opened only when it is a regular
 // file, and held open from Open to the link's end; a change to it after Open is not seen.
 //
-// A connected MIF theme also keeps here where each of its objects starts in the MIF file
-// (ObjectIndex, filled by the scan), since the link is the MIF state the theme owns.
+// A connected MIF theme also keeps here where each of its objects starts in the MIF file and
+// the box it covers (ObjectIndex, filled by the scan), since the link is the MIF state the theme
+// owns.
 #include <cstdint>
 #include <memory>
 #include <string_view>
@@ -83,12 +84,19 @@ public:
     // REC is the current record.
     TEvalValue Evaluate(std::string_view code) override;
 
-    // Where the objects of a connected theme's MIF file are: the header's version (which decides
-    // how a Pline is read) and the byte position of each object's clause line, in file order.
-    // Set by the scan; empty otherwise.
+    // What the scan of a connected theme's MIF file learnt: the header's version (which decides
+    // how a Pline is read), for each object in file order the byte position of its clause line
+    // and its box (the bounds its record gets when read: its points, a text's rectangle, empty
+    // for an object without points), and the stamp of the file it read. One entry per object the
+    // file really holds. Set by the scan; empty otherwise (Stamp.Size -1).
+    struct TObjectRef {
+        std::int64_t Offset = 0;
+        TMicroExtents Box = TMicroExtents::Empty();
+    };
     struct TObjectIndex {
         std::int32_t Version = 250;
-        std::vector<std::int64_t> Offsets;
+        std::vector<TObjectRef> Objects;
+        TFileStamp Stamp;
     } ObjectIndex;
 
 private:

@@ -41,7 +41,7 @@ std::int32_t Tdwg::HitTest(std::int32_t x, std::int32_t y, const TScale& view) {
         const TDwgObject* o = Object(i);
         if (!o) break;
         const TMicroExtents& b = o->Bounds;
-        if (v.Xmax < b.Xmin || b.Xmax < v.Xmin || v.Ymax < b.Ymin || b.Ymax < v.Ymin) continue;
+        if (Disjoint(v, b)) continue;
         if (!o->HasGeometry()) continue;
         try {
             if (!GetStyle(o->Style)) continue;

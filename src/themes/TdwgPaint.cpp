@@ -148,7 +148,7 @@ std::int32_t Paint::MatchStyleRule(std::int32_t own, std::int32_t index) {
 void Paint::Object(const TDwgObject& record, std::int32_t index) {
     const TMicroExtents& b = record.Bounds;
     const TMicroExtents& v = viewExtents;
-    if (v.Xmax < b.Xmin || b.Xmax < v.Xmin || v.Ymax < b.Ymin || b.Ymax < v.Ymin) return;
+    if (Disjoint(v, b)) return;
     if (!record.HasGeometry()) return;
 
     TvynLayer* style = theme.GetStyle(MatchStyleRule(record.Style, index));

@@ -116,6 +116,18 @@ std::int64_t THandleStream::Size() {
     return std::int64_t(st.st_size);
 }
 
+TFileStamp THandleStream::Stamp() const {
+    TFileStamp stamp;
+    struct stat st;
+    if (fd_ < 0 || ::fstat(fd_, &st) != 0) return stamp;
+    stamp.Device = std::uint64_t(st.st_dev);
+    stamp.Inode = std::uint64_t(st.st_ino);
+    stamp.Size = std::int64_t(st.st_size);
+    stamp.Modified = std::int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    stamp.Changed = std::int64_t(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+    return stamp;
+}
+
 bool THandleStream::SetSize(std::int64_t size) {
     return fd_ >= 0 && size >= 0 && ::ftruncate(fd_, off_t(size)) == 0;
 }

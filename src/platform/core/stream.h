@@ -51,10 +51,23 @@ public:
     std::int64_t CopyFrom(TStream& source, std::int64_t count);
 };
 
+// One state of a file: which file it is, its size and the times of its last writes (nanoseconds).
+// Two equal stamps of a file taken at different times say that it was not written in between.
+struct TFileStamp {
+    std::uint64_t Device = 0;
+    std::uint64_t Inode = 0;
+    std::int64_t Size = -1;  // -1: no stamp taken
+    std::int64_t Modified = 0;
+    std::int64_t Changed = 0;
+    friend bool operator==(const TFileStamp&, const TFileStamp&) = default;
+};
+
 // A stream over an open file descriptor, owned and closed by the stream.
 class THandleStream : public TStream {
 public:
     ~THandleStream() override;
+    // The stamp of the open file; none (Size -1) when it cannot be had.
+    TFileStamp Stamp() const;
     std::int64_t Read(void* buffer, std::int64_t count) override;
     std::int64_t Write(const void* buffer, std::int64_t count) override;
     std::int64_t Seek(std::int64_t offset, int origin) override;

@@ -70,6 +70,28 @@ TEST_F(FileStreams, PositionsBeyondFourGigabytes) {
     EXPECT_EQ(c, 'z');
 }
 
+TEST_F(FileStreams, StampsTellAFileWrittenOrReplacedFromOneLeftAlone) {
+    const std::string name = dir + "/s.mif";
+    { std::ofstream(name) << "Data\n"; }
+    const auto stampOf = [&] { return TFileStream(name, fmOpenRead | fmShareDenyNone).Stamp(); };
+    const TFileStamp first = stampOf();
+    EXPECT_EQ(first.Size, 5);
+    EXPECT_EQ(stampOf(), first);  // read again: the same
+    {
+        TFileStream s(name, fmOpenReadWrite);
+        s.Seek(0, soFromEnd);
+        s.WriteString("x");
+        EXPECT_NE(s.Stamp(), first);
+    }
+    const TFileStamp grown = stampOf();
+    // Replaced by another file of the same size.
+    { std::ofstream(name + ".new") << "Data\nx"; }
+    fs::rename(name + ".new", name);
+    const TFileStamp replaced = stampOf();
+    EXPECT_EQ(replaced.Size, grown.Size);
+    EXPECT_NE(replaced, grown);
+}
+
 TEST(MemoryStreams, SeekBackAndPatch) {
     TMemoryStream m;
     m.WriteString("\tAAAA\r\n");
