@@ -2,10 +2,12 @@
 // the ".mid" text, written as a pair into this process's scratch directory (the MID link finds its
 // file beside the MIF file by name). The pair is loaded and connected as a theme, the connected
 // file drawn through the painter's drawer, and objects read back where the scan found them, with
-// the attribute values of every object.
+// the attribute values of every object; a paint of part of the map draws the objects the loaded
+// theme has there.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "fuzz_check.h"
 #include "fuzz_files.h"
@@ -44,6 +46,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         theme.DropLast();
     }
     VYN_FUZZ_REQUIRE(ReadMifObject(theme, theme.Count) == nullptr);
+
+    // A paint of part of the map reads only the objects whose box meets it: the same objects, in
+    // the same order, as the loaded theme has there.
+    const TMicroExtents view{-1000000, -1000000, 90000000, 45000000};
+    std::vector<std::int32_t> drawn;
+    DrawMif(theme, &view, [&](TDwgObject& r, std::int32_t index) {
+        RequireWellFormed(r);
+        VYN_FUZZ_REQUIRE(!Disjoint(view, r.Bounds));
+        VYN_FUZZ_REQUIRE(index >= 0 && index < theme.Count);
+        drawn.push_back(index);
+    });
+    Tdwg loaded(nullptr);
+    loaded.LoadFile(path);
+    if (!loaded.LoadFailed() && loaded.Count == theme.Count) {
+        std::vector<std::int32_t> inView;
+        for (std::int32_t i = 0; i < loaded.Count; ++i)
+            if (!Disjoint(view, loaded.Object(i)->Bounds)) inView.push_back(i);
+        VYN_FUZZ_REQUIRE(drawn == inView);
+    }
     TMidLink& link = MifLinkOf(theme);
     VYN_FUZZ_REQUIRE(link.GetIndexLength() >= 0);
     const std::int32_t lines = std::min(link.GetIndexLength(), kFuzzMaxObjects);
