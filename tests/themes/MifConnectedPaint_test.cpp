@@ -153,19 +153,26 @@ const Window kWindows[] = {
     {"beside the grid", 0.5, 0.5, 0.01},
 };
 
-TEST(MifConnectedPaint, APaintReadsOnlyTheObjectsInViewAndDrawsWhatAWholeReadingDraws) {
+// The grid written as "grid.mif" with its ".mid" file, and a theme connected to it.
+struct ConnectedGrid {
     TempDir dir;
     const GridFiles g = MakeGrid();
     const std::string mif = dir.Write("grid.mif", g.mif);
-    dir.Write("grid.mid", g.mid);
+    const std::string mid = dir.Write("grid.mid", g.mid);
+    GridPaint connected;
+    ConnectedGrid() { connected.Open(mif, true); }
+};
 
+TEST(MifConnectedPaint, APaintReadsOnlyTheObjectsInViewAndDrawsWhatAWholeReadingDraws) {
+    ConnectedGrid f;
+    const GridFiles& g = f.g;
+    const std::string& mif = f.mif;
+    GridPaint& connected = f.connected;
+    ASSERT_TRUE(connected.theme.Connect());
+    ASSERT_EQ(connected.theme.Count, g.objects);
     GridPaint loaded;
     loaded.Open(mif, false);
     ASSERT_EQ(loaded.theme.Count, g.objects);
-    GridPaint connected;
-    connected.Open(mif, true);
-    ASSERT_TRUE(connected.theme.Connect());
-    ASSERT_EQ(connected.theme.Count, g.objects);
 
     for (const Window& w : kWindows) {
         SCOPED_TRACE(w.name);
@@ -206,12 +213,10 @@ TEST(MifConnectedPaint, APaintReadsOnlyTheObjectsInViewAndDrawsWhatAWholeReading
 }
 
 TEST(MifConnectedPaint, AFileWrittenAfterTheScanIsDrawnAsItIsNow) {
-    TempDir dir;
-    const GridFiles g = MakeGrid();
-    const std::string mif = dir.Write("grid.mif", g.mif);
-    dir.Write("grid.mid", g.mid);
-    GridPaint connected;
-    connected.Open(mif, true);
+    ConnectedGrid f;
+    const GridFiles& g = f.g;
+    const TempDir& dir = f.dir;
+    GridPaint& connected = f.connected;
     ASSERT_TRUE(connected.theme.Connect());
     connected.WholeGrid();
     const std::vector<COLORREF> before = connected.Picture();
