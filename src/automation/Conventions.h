@@ -5,8 +5,6 @@
 //   Texts coming in are converted to the 8-bit code page; where the engine keeps a short text
 //   they are cut to 255 characters first (the engine may cut further: a style's name to 20).
 //   A failure code from a nested accessor leaves the member as the same failure.
-//   A member this version does not have fails with E_NOTIMPL: "<what> is not available in this
-//   version".
 #include <cstdint>
 
 #include "automation/TypeLib.h"
@@ -43,7 +41,5 @@ com::ClassSpec InternalClass(const com::CLSID& clsid, const char* className, con
             .instancing = com::Instancing::Internal,
             .threading = com::ThreadingModel::Single};
 }
-
-[[noreturn]] void ThrowNotAvailable(const char* what);
 
 }  // namespace vyn

@@ -68,10 +68,8 @@ com::HRESULT TZLStyle::get_ID(std::int32_t* v) {
 
 com::HRESULT TZLStyle::Dialog() {
     return Boundary([&] {
-        TvynLayer& style = Alive();
-        if (!TvynLayer::DialogHook) ThrowNotAvailable("The style editor");
         // The editor may delete or recreate the style: nothing of it is touched afterwards.
-        style.Dialog();
+        Alive().Dialog();
     });
 }
 

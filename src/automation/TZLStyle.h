@@ -11,8 +11,8 @@
 // it.
 //
 // Texts coming in are cut to 255 characters; the style keeps at most 20 of a name. Scale limits
-// are miles per 100 pixels. Dialog opens the style editor that the dialogs install; a process
-// without them fails with E_NOTIMPL, "The style editor is not available in this version".
+// are miles per 100 pixels. Dialog opens the style editor, which the dialogs linked into this
+// library install.
 #include <cstdint>
 
 #include "automation/TypeLib.h"
