@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "platform/core/dib.h"
+#include "platform/core/stream.h"
 
 #define VYN_FUZZ_REQUIRE(cond)                                                             \
     do {                                                                                   \
@@ -15,6 +16,20 @@
     } while (0)
 
 namespace vyn::fuzz {
+
+// What `write(stream)` puts into a fresh memory stream.
+template <class Write>
+AnsiString WrittenBy(Write&& write) {
+    TMemoryStream s;
+    write(s);
+    return AnsiString(s.View());
+}
+
+// What an object's SaveToStream writes.
+template <class T>
+AnsiString Saved(const T& object) {
+    return WrittenBy([&](TStream& s) { object.SaveToStream(s); });
+}
 
 // The shape every decoder promises for a picture it returns.
 inline void RequireWellFormed(const Dib& d) {

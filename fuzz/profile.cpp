@@ -86,10 +86,9 @@ void Reset(TVynMap& map) {
     map.View.Zoom = 400.0 / 57000000.0;
 }
 
+
 AnsiString Written(TVynMap& map) {
-    TMemoryStream s;
-    map.WriteProfile(s);
-    return AnsiString(s.View());
+    return fuzz::WrittenBy([&](TStream& s) { map.WriteProfile(s); });
 }
 
 void Read(TVynMap& map, std::string_view text) {

@@ -59,9 +59,7 @@ std::string_view TrimmedEnd(std::string_view s) {
 }
 
 AnsiString Written(const Tdwg& theme) {
-    TMemoryStream s;
-    theme.WriteTheme(s);
-    return AnsiString(s.View());
+    return fuzz::WrittenBy([&](TStream& s) { theme.WriteTheme(s); });
 }
 
 void RoundTrip(const Tdwg& theme, IThemeHost& host) {

@@ -15,12 +15,6 @@ using namespace vyn;
 
 namespace {
 
-AnsiString Written(const TScaleMgr& views) {
-    TMemoryStream s;
-    views.SaveToStream(s);
-    return AnsiString(s.View());
-}
-
 bool Usable(const TScale& v) {
     return std::isfinite(v.CenterX) && std::isfinite(v.CenterY) && std::isfinite(v.Zoom) && v.Zoom > 0 &&
            v.Name.size() <= kMaxViewName;
@@ -37,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     AnsiString first;
     try {
-        first = Written(views);
+        first = fuzz::Saved(views);
     } catch (const EWriteError&) {
         return 0;  // a centre too far for its line: refused rather than cut
     }
@@ -50,6 +44,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         VYN_FUZZ_REQUIRE(std::fabs(back.Item(i)->CenterX - views.Item(i)->CenterX) <= 1);
         VYN_FUZZ_REQUIRE(std::fabs(back.Item(i)->CenterY - views.Item(i)->CenterY) <= 1);
     }
-    if (fuzz::ScalesOfUsualSize(back)) VYN_FUZZ_REQUIRE(Written(back) == first);
+    if (fuzz::ScalesOfUsualSize(back)) VYN_FUZZ_REQUIRE(fuzz::Saved(back) == first);
     return 0;
 }

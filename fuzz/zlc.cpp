@@ -18,12 +18,6 @@ using namespace vyn;
 
 namespace {
 
-AnsiString Written(const TCad& cad) {
-    TMemoryStream s;
-    cad.SaveToStream(s);
-    return AnsiString(s.View());
-}
-
 // One panel for every input (a panel costs a screen-sized buffer).
 TVynMap& Panel() {
     static TVynMap* map = [] {
@@ -90,7 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     AnsiString first;
     try {
-        first = Written(cad);
+        first = fuzz::Saved(cad);
     } catch (const EWriteError&) {
         return 0;  // a style line too long to write whole: refused rather than cut
     }
@@ -107,11 +101,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     // A text holding '=' or ',' (the reader splits fields there when the line holds no ':' after
     // it) may come back shorter once; after that the file reads and writes to itself.
-    const AnsiString second = Written(back);
+    const AnsiString second = fuzz::Saved(back);
     TCad again(&map);
     again.Styles().Clear();
     TMemoryStream s2{std::string_view(second)};
     again.LoadFromStream(s2);
-    VYN_FUZZ_REQUIRE(Written(again) == second);
+    VYN_FUZZ_REQUIRE(fuzz::Saved(again) == second);
     return 0;
 }

@@ -14,12 +14,6 @@ using namespace vyn;
 
 namespace {
 
-AnsiString Written(const TUserDwg& d) {
-    TMemoryStream s;
-    d.SaveToStream(s);
-    return AnsiString(s.View());
-}
-
 void RequireUsable(const TUserDwg& drawing) {
     VYN_FUZZ_REQUIRE(drawing.Count() >= 0 && drawing.Count() <= TUserDwg::kMaxObjects);
     for (std::int32_t i = 0; i < drawing.Count(); ++i) {
@@ -52,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     AnsiString first;
     try {
-        first = Written(drawing);
+        first = fuzz::Saved(drawing);
     } catch (const EWriteError&) {
         return 0;  // an image too large for its text block: refused rather than cut
     }
@@ -60,6 +54,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     TMemoryStream s{std::string_view(first)};
     back.LoadFromStream(s);
     VYN_FUZZ_REQUIRE(back.Count() == drawing.Count());
-    VYN_FUZZ_REQUIRE(Written(back) == first);
+    VYN_FUZZ_REQUIRE(fuzz::Saved(back) == first);
     return 0;
 }
