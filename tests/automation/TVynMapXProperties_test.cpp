@@ -84,7 +84,7 @@ const std::vector<PropertyCase>& Properties() {
          [](Case& k) {
              EXPECT_FALSE(k.map().AutoPaint());
              k.d.call("RedrawMap");
-             const std::vector<std::uint8_t> before = k.map().CanvasDib()->bits;
+             const PixelBytes before = k.map().CanvasDib()->bits;
              k.d.call("ZoomHalf");  // the view changes, the window does not
              EXPECT_EQ(k.map().CanvasDib()->bits, before);
          }},

@@ -143,7 +143,7 @@ TEST(BackGroundPaint, NoiseComesFromTheProcessGeneratorWithoutReseeding) {
         Painter p;
         if (seed >= 0) RandSeed = seed;
         p->Paint(s.dc, 16, 12);
-        return std::vector<std::uint8_t>(s.dib().bits);
+        return PixelBytes(s.dib().bits);
     };
     const auto first = paint(4242);
     const auto second = paint(-1);  // continues the sequence

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/core/big_buffer.h"
 #include "platform/core/color.h"
 
 namespace vyn {
@@ -24,7 +25,7 @@ struct Dib {
     std::int32_t bitsPerPixel = 24;
     Format16 format16 = Format16::Rgb555;
     std::vector<COLORREF> palette;   // entries for 1/4/8 bits; colours as $00BBGGRR
-    std::vector<std::uint8_t> bits;  // height rows of stride() bytes, top row first
+    PixelBytes bits;                 // height rows of stride() bytes, top row first
 
     // Bytes per row, padded to 4. Zero for an empty bitmap.
     static std::int64_t strideFor(std::int64_t width, std::int32_t bpp) {

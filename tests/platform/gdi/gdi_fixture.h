@@ -74,7 +74,7 @@ struct Canvas {
         }
         return s;
     }
-    std::vector<std::uint8_t> bytes() const { return GetBitmapDib(bitmap)->bits; }
+    PixelBytes bytes() const { return GetBitmapDib(bitmap)->bits; }
 };
 
 }  // namespace vyn::test

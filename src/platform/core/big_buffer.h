@@ -1,0 +1,41 @@
+#pragma once
+// Memory for large pixel buffers (screen-sized bitmaps, decoded images). A buffer of 2 MB or more
+// is mapped on its own, aligned to 2 MB and offered to the kernel for huge pages, so that first
+// touching it costs one fault per 2 MB instead of one per 4 KB page: on a virtual machine the
+// faults of a few screen-sized bitmaps cost more than drawing into them. Where the kernel offers
+// no huge pages the mapping is an ordinary one. Smaller buffers come from the usual heap.
+#include <cstddef>
+#include <cstdint>
+#include <new>
+#include <vector>
+
+namespace vyn {
+
+// At least `bytes` bytes, zero-filled when mapped (as fresh pages are); nullptr when the memory
+// cannot be had. Released with ReleaseBigBuffer and the same size.
+void* AcquireBigBuffer(std::size_t bytes) noexcept;
+void ReleaseBigBuffer(void* p, std::size_t bytes) noexcept;
+
+template <class T>
+struct BigBufferAllocator {
+    using value_type = T;
+    BigBufferAllocator() noexcept = default;
+    template <class U>
+    BigBufferAllocator(const BigBufferAllocator<U>&) noexcept {}
+
+    T* allocate(std::size_t n) {
+        if (n > std::size_t(-1) / sizeof(T)) throw std::bad_array_new_length();
+        void* p = AcquireBigBuffer(n * sizeof(T));
+        if (!p) throw std::bad_alloc();
+        return static_cast<T*>(p);
+    }
+    void deallocate(T* p, std::size_t n) noexcept { ReleaseBigBuffer(p, n * sizeof(T)); }
+
+    template <class U>
+    bool operator==(const BigBufferAllocator<U>&) const noexcept { return true; }
+};
+
+// The byte store of a bitmap's pixels.
+using PixelBytes = std::vector<std::uint8_t, BigBufferAllocator<std::uint8_t>>;
+
+}  // namespace vyn
