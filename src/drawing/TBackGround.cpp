@@ -271,13 +271,14 @@ std::uint8_t Noisy(std::uint8_t channel, std::uint32_t draw) {
 
 }  // namespace
 
-// Adds the noise to every pixel of base into out (same size; may be base itself): per pixel
+// Adds the noise to every pixel of base into the rows of out that start at `first`, `stride`
+// bytes apart (base's size; may be base itself): per pixel
 // three draws from the process-wide generator, for red, green and blue in that order, exactly
 // as DitherColor takes them, so a given seed gives the same picture. Where the processor has
 // 16-byte vectors, a row is dithered 16 pixels at a time: each of the block's 48 channel bytes
 // has a generator state of its own, all jumping 48 steps at a time side by side; the rest of
 // the row goes pixel by pixel.
-static void DitherInto(const Dib& base, Dib& out) {
+static void DitherInto(const Dib& base, std::uint8_t* first, std::int64_t stride) {
     std::uint32_t seed = std::uint32_t(RandSeed);
 #if defined(__SSE2__)
     using Lanes = std::uint32_t __attribute__((vector_size(16)));
@@ -289,7 +290,7 @@ static void DitherInto(const Dib& base, Dib& out) {
 #endif
     for (std::int32_t row = 0; row < base.height; ++row) {
         const std::uint8_t* p = base.scanLine(row);
-        std::uint8_t* q = out.scanLine(row);
+        std::uint8_t* q = first + row * stride;
 #if defined(__SSE2__)
         if (blocks > 0) {
             // Byte b of the block is lane b % 4 of state b / 4, which the packs below put there.
@@ -330,6 +331,21 @@ static void DitherInto(const Dib& base, Dib& out) {
 
 namespace {
 
+// The device context's own 24-bit picture when a copy of the box would land in it unchanged:
+// no viewport origin, a clip that is one rectangle (the box lies inside it), the box inside the
+// picture. Otherwise nullptr.
+Dib* InPlaceTarget(HDC dc, const RECT& box) {
+    POINT org{};
+    RECT clip;
+    if (!GetViewportOrgEx(dc, &org) || org.x != 0 || org.y != 0 || GetClipBox(dc, &clip) != SIMPLEREGION)
+        return nullptr;
+    Dib* dib = GetBitmapDib(HBITMAP(GetCurrentObject(dc, OBJ_BITMAP)));
+    if (!dib || dib->bitsPerPixel != 24 || box.left < 0 || box.top < 0 || box.right > dib->width ||
+        box.bottom > dib->height)
+        return nullptr;
+    return dib;
+}
+
 void BlitAt(HDC dc, const RECT& box, const std::shared_ptr<Dib>& dib) {
     const HDC source = CreateDibDC(dib);
     BitBlt(dc, box.left, box.top, box.right - box.left, box.bottom - box.top, source, 0, 0, SRCCOPY);
@@ -346,7 +362,7 @@ void RadialGradientFill(HDC dc, std::int32_t W, std::int32_t H, COLORREF ColorFa
     if (!PaintedBox(dc, W, H, box)) return;
     const auto base = GradientBase(box, H, ColorFar, ColorNear, AnchorX, AnchorY, Decay);
     if (!base) return;
-    DitherInto(*base, *base);
+    DitherInto(*base, base->bits.data(), base->stride());
     BlitAt(dc, box, base);
 }
 
@@ -361,6 +377,11 @@ void TBackGround::PaintGradient(HDC dc, std::int32_t W, std::int32_t H) {
         if (!gradient_) return;
     }
     // The noise is fresh at every paint; only the picture under it is kept.
+    if (Dib* target = InPlaceTarget(dc, box)) {
+        noisy_.reset();
+        DitherInto(*gradient_, target->scanLine(box.top) + 3 * std::int64_t(box.left), target->stride());
+        return;
+    }
     if (!noisy_) {
         noisy_ = std::make_shared<Dib>();
         if (!noisy_->allocate(gradient_->width, gradient_->height, 24)) {
@@ -368,7 +389,7 @@ void TBackGround::PaintGradient(HDC dc, std::int32_t W, std::int32_t H) {
             return;
         }
     }
-    DitherInto(*gradient_, *noisy_);
+    DitherInto(*gradient_, noisy_->bits.data(), noisy_->stride());
     BlitAt(dc, box, noisy_);
 }
 

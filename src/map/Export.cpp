@@ -9,6 +9,7 @@
 #include "map/VynMap.h"
 #include "platform/core/exceptions.h"
 #include "platform/core/files.h"
+#include "platform/core/stream.h"
 #include "platform/image/bmp.h"
 #include "platform/image/jpeg.h"
 #include "platform/vcl/canvas.h"
@@ -203,7 +204,7 @@ const Dib& NonEmptyPicture(const TBitmap& image) {
 
 }  // namespace
 
-std::unique_ptr<TBitmap> TVynMap::MapBitmap() {
+SIZE TVynMap::ExportSize() {
     const TRect m = GetMapRect();
     const std::int64_t w = std::int64_t(m.right) - m.left, h = std::int64_t(m.bottom) - m.top;
     if (w * h > MaxBackBufferPixels)
@@ -214,23 +215,51 @@ std::unique_ptr<TBitmap> TVynMap::MapBitmap() {
     if (w > BackBuffer.Width() || h > BackBuffer.Height())
         throw EInvalidGraphic("The map has not been drawn at its size of " + std::to_string(w) + " x " +
                               std::to_string(h) + " pixels");
+    return {std::int32_t(std::max<std::int64_t>(w, 0)), std::int32_t(std::max<std::int64_t>(h, 0))};
+}
+
+std::unique_ptr<TBitmap> TVynMap::MapBitmap() {
+    const SIZE size = ExportSize();
     auto image = std::make_unique<TBitmap>();
     image->SetPixelFormat(pf24bit);
-    image->SetSize(std::int32_t(w), std::int32_t(h));
+    image->SetSize(size.cx, size.cy);
     if (image->Empty()) return image;
-    BitBlt(image->Canvas().Handle(), 0, 0, std::int32_t(w), std::int32_t(h), BackBufferDC(), 0, 0, SRCCOPY);
+    BitBlt(image->Canvas().Handle(), 0, 0, size.cx, size.cy, BackBufferDC(), 0, 0, SRCCOPY);
     return image;
+}
+
+const Dib* TVynMap::BackBufferPixels() {
+    // A copy through the buffer's device context reads from its viewport origin: the pixels are
+    // taken in place only where that copy would take them from the top-left corner.
+    POINT org{};
+    if (!GetViewportOrgEx(BackBufferDC(), &org) || org.x != 0 || org.y != 0) return nullptr;
+    const Dib* pic = BackBuffer.Picture();
+    return pic && pic->bitsPerPixel == 24 ? pic : nullptr;
 }
 
 void TVynMap::SaveToBmp(std::string_view name, std::int32_t format) {
     // Before ".BMP" could make a folder's name, or none, a hidden file's.
     RefuseFolderName(name);
-    const std::unique_ptr<TBitmap> image = MapBitmap();
     AnsiString fileName(name);
     if (ExtractFileExt(fileName).empty()) fileName += ".BMP";
+    std::string error;
+    if (format != 8 && format != 16) {
+        // 24 bits: the back buffer's rows go to the file as they are, with no copy of the map.
+        const SIZE size = ExportSize();
+        if (size.cx <= 0 || size.cy <= 0) throw EInvalidGraphic("The map image is empty");
+        if (const Dib* pic = BackBufferPixels()) {
+            // The encoder refuses before it writes anything; the unfinished file is then removed.
+            TSafeFileStream out(fileName);
+            if (!WriteBmp(*pic, size.cx, size.cy,
+                          [&](const std::uint8_t* p, std::size_t n) { out.WriteBuffer(p, std::int64_t(n)); }, &error))
+                throw EInvalidGraphic("Cannot write the map image: " + error);
+            out.Commit();
+            return;
+        }
+    }
+    const std::unique_ptr<TBitmap> image = MapBitmap();
     const Dib& pic = NonEmptyPicture(*image);
     std::vector<std::uint8_t> bytes;
-    std::string error;
     bool encoded = false;
     // The encoder stores a 16-bit picture with its pixels at the offset its header names, so the
     // file needs no correction afterwards.

@@ -612,6 +612,12 @@ public:
     // the map is rendered again first; a map rectangle that no buffer may cover raises
     // EInvalidGraphic.
     std::unique_ptr<TBitmap> MapBitmap();
+    // The map rectangle's size once the back buffer covers it (rendering again or raising as
+    // MapBitmap does).
+    SIZE ExportSize();
+    // The back buffer's 24-bit picture when its top-left part is what MapBitmap would copy (no
+    // viewport origin on its device context); otherwise nullptr.
+    const Dib* BackBufferPixels();
     // A BMP file; a name without an extension gets ".BMP". Format 8: 256 colours, 16: 5-5-5, 24 and
     // any other: 24 bits.
     void SaveToBmp(std::string_view name, std::int32_t format);

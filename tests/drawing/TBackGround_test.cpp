@@ -208,6 +208,45 @@ TEST(BackGroundPaint, KeptGradientGivesTheSamePixelsAndFreshNoiseAtEveryPaint) {
     EXPECT_EQ(Pixels(s), larger);
 }
 
+// A clip that is one rectangle is painted in place, a clip of two through a copy of its bounding
+// box: either way the pixels that land are those of the box's gradient and noise, drawn row by
+// row over the box, and the rest of the surface is left alone.
+TEST(BackGroundPaint, ClippedContextsGetTheBoxPixelsWhereTheyLand) {
+    struct Case {
+        RECT a, b;  // b empty: a single rectangle
+    };
+    const Case cases[] = {{{10, 5, 30, 25}, {0, 0, 0, 0}}, {{4, 2, 12, 9}, {20, 14, 36, 28}}};
+    for (const Case& c : cases) {
+        Surface s(40, 30);
+        const HRGN rgn = CreateRectRgnIndirect(c.a);
+        if (c.b.right > c.b.left) {
+            const HRGN other = CreateRectRgnIndirect(c.b);
+            CombineRgn(rgn, rgn, other, RGN_OR);
+            DeleteObject(other);
+        }
+        SelectClipRgn(s.dc, rgn);
+        RECT box;
+        GetClipBox(s.dc, &box);
+        Painter p;
+        p->Align = bkBottomLeft;
+        RandSeed = 17;
+        p->Paint(s.dc, 40, 30);
+        RandSeed = 17;
+        for (int y = box.top; y < box.bottom; ++y)
+            for (int x = box.left; x < box.right; ++x) {
+                const COLORREF want = DitherColor(Expected(x, y, 0, 30, 30, 1.0, kRedC, kYellow));
+                const COLORREF got = s.at(x, y);
+                EXPECT_EQ(got, PtInRegion(rgn, x, y) ? want : kWhite) << x << ", " << y;
+            }
+        for (int y = 0; y < s.h; ++y)
+            for (int x = 0; x < s.w; ++x)
+                if (!PtInRegion(rgn, x, y)) {
+                    EXPECT_EQ(s.at(x, y), kWhite) << x << ", " << y;
+                }
+        DeleteObject(rgn);
+    }
+}
+
 TEST(BackGroundPaint, EveryRowWidthTakesItsDrawsInPixelOrder) {
     // Rows are dithered in blocks of pixels with the rest one by one: widths below, at and
     // around one and two blocks, in both the kept painter and the one-off fill, give

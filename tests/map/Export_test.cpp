@@ -170,6 +170,23 @@ TEST_F(Export, BmpFilesReadBackByAnIndependentDecoder) {
     if (!HavePillow()) GTEST_SKIP() << "Pillow is not installed; checked with our own decoder only";
 }
 
+// A 24-bit file is written from the back buffer in place: it is the file of the map bitmap,
+// byte for byte, also when the buffer's device context has a viewport origin left on it (the
+// copy then reads from there, and so must the file).
+TEST_F(Export, TwentyFourBitFilesAreTheEncodedMapBitmap) {
+    ASSERT_GT(map.BackBuffer.Width(), 198) << "the buffer should be wider than the map";
+    for (const POINT org : {POINT{0, 0}, POINT{5, 7}}) {
+        SetViewportOrgEx(map.BackBufferDC(), org.x, org.y, nullptr);
+        std::vector<std::uint8_t> expected;
+        ASSERT_TRUE(EncodeBmp(*map.MapBitmap()->Picture(), expected));
+        const std::string name = dir / "direct.bmp";
+        map.SaveToBmp(name, 24);
+        const std::string bytes = ReadAll(name);
+        EXPECT_EQ(std::vector<std::uint8_t>(bytes.begin(), bytes.end()), expected) << org.x;
+    }
+    SetViewportOrgEx(map.BackBufferDC(), 0, 0, nullptr);
+}
+
 TEST_F(Export, EightBitsOfAPictureOfManyColours) {
     // A gradient with noise has far more than 256 colours: the palette is made for the picture.
     map.BackGround->ColorCenter = RGB(0, 0, 160);

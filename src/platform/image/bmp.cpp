@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <new>
 
@@ -238,18 +239,22 @@ bool DecodeBmp(std::span<const std::uint8_t> bytes, Dib& out, std::string* error
     return true;
 }
 
-bool EncodeBmp(const Dib& dib, std::vector<std::uint8_t>& out, std::string* error) {
+bool WriteBmp(const Dib& dib, std::int32_t width, std::int32_t height,
+              const std::function<void(const std::uint8_t*, std::size_t)>& write, std::string* error) {
     auto refuse = [&](const char* text) {
         if (error) *error = text;
         return false;
     };
-    if (dib.empty()) return refuse("cannot write an empty bitmap");
+    if (dib.empty() || width <= 0 || height <= 0) return refuse("cannot write an empty bitmap");
     const std::int32_t bpp = dib.bitsPerPixel;
     if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32)
         return refuse("unsupported bit depth for BMP");
-    const std::int64_t stride = dib.stride();
-    const std::int64_t imageBytes = stride * dib.height;
-    if (std::int64_t(dib.bits.size()) < imageBytes) return refuse("bitmap pixel storage is short");
+    if (width > dib.width || height > dib.height) return refuse("the part lies outside the bitmap");
+    // A part narrower than the bitmap ends inside a byte only below 8 bits.
+    if (width < dib.width && bpp < 8) return refuse("cannot cut a bitmap of under 8 bits");
+    if (std::int64_t(dib.bits.size()) < dib.stride() * dib.height) return refuse("bitmap pixel storage is short");
+    const std::int64_t stride = Dib::strideFor(width, bpp);
+    const std::int64_t imageBytes = stride * height;
 
     std::int64_t colours = 0;
     if (bpp <= 8) {
@@ -263,9 +268,12 @@ bool EncodeBmp(const Dib& dib, std::vector<std::uint8_t>& out, std::string* erro
     if (fileSize > std::int64_t(std::numeric_limits<std::uint32_t>::max()))
         return refuse("bitmap too large for a BMP file");
 
+    // The headers and the palette, then the rows bottom-up, handed on in pieces of about a
+    // quarter megabyte.
+    constexpr std::size_t kPiece = std::size_t(1) << 18;
     std::vector<std::uint8_t> f;
     try {
-        f.reserve(std::size_t(fileSize));
+        f.reserve(std::size_t(std::min<std::int64_t>(fileSize, std::int64_t(kPiece) + stride + offBits)));
     } catch (const std::bad_alloc&) {
         return refuse("out of memory");
     }
@@ -277,9 +285,9 @@ bool EncodeBmp(const Dib& dib, std::vector<std::uint8_t>& out, std::string* erro
     put32(0);  // two reserved words
     put32(std::uint32_t(offBits));
     put32(40);
-    put32(std::uint32_t(dib.width));
-    put32(std::uint32_t(dib.height));  // positive: bottom-up
-    put16(1);                          // planes
+    put32(std::uint32_t(width));
+    put32(std::uint32_t(height));  // positive: bottom-up
+    put16(1);                      // planes
     put16(std::uint32_t(bpp));
     put32(masks ? kBiBitfields : kBiRgb);
     put32(std::uint32_t(imageBytes));
@@ -299,12 +307,32 @@ bool EncodeBmp(const Dib& dib, std::vector<std::uint8_t>& out, std::string* erro
         f.push_back(GetRValue(c));
         f.push_back(0);
     }
-    for (std::int32_t row = dib.height - 1; row >= 0; --row) {
+    // A whole row is written as stored; a cut one gets zero padding.
+    const std::size_t used = width == dib.width ? std::size_t(stride) : std::size_t((std::int64_t(width) * bpp) / 8);
+    for (std::int32_t row = height - 1; row >= 0; --row) {
         const std::uint8_t* src = dib.scanLine(row);
-        f.insert(f.end(), src, src + stride);
+        f.insert(f.end(), src, src + used);
+        f.resize(f.size() + (std::size_t(stride) - used), 0);
+        if (f.size() >= kPiece || row == 0) {
+            write(f.data(), f.size());
+            f.clear();
+        }
     }
-    out = std::move(f);
     return true;
+}
+
+bool EncodeBmp(const Dib& dib, std::vector<std::uint8_t>& out, std::string* error) {
+    std::vector<std::uint8_t> f;
+    try {
+        f.reserve(dib.bits.size() + 1090);  // the pixels, the headers, the masks, the largest palette
+    } catch (const std::bad_alloc&) {
+        if (error) *error = "out of memory";
+        return false;
+    }
+    const bool written = WriteBmp(
+        dib, dib.width, dib.height, [&](const std::uint8_t* p, std::size_t n) { f.insert(f.end(), p, p + n); }, error);
+    if (written) out = std::move(f);
+    return written;
 }
 
 }  // namespace vyn

@@ -1,6 +1,7 @@
 #pragma once
 // BMP file images (file header first, as stored on disk and in style bitmap blocks).
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -28,5 +29,12 @@ bool DecodeBmp(std::span<const std::uint8_t> bytes, Dib& out, std::string* error
 // Fails for an empty bitmap, a bit depth other than 1/4/8/16/24/32, pixel storage shorter than
 // height x stride, or a file over 4 GiB.
 bool EncodeBmp(const Dib& dib, std::vector<std::uint8_t>& out, std::string* error = nullptr);
+
+// Writes the top-left width x height pixels of `dib` as EncodeBmp encodes a copy of them (rows
+// cut from a wider bitmap get zero padding), handing the file image to `write` in pieces. A part
+// narrower than the bitmap needs 8 bits or more. Fails as EncodeBmp, and for a part larger than
+// the bitmap; `write` may throw, and the exception passes through.
+bool WriteBmp(const Dib& dib, std::int32_t width, std::int32_t height,
+              const std::function<void(const std::uint8_t*, std::size_t)>& write, std::string* error = nullptr);
 
 }  // namespace vyn

@@ -124,6 +124,52 @@ TEST(BmpWrite, PaletteEntriesAreBlueGreenRedAndEmptyPaletteWritesBlack) {
     EXPECT_EQ(le32(f, 46), 16u);
 }
 
+// A part of a wider bitmap, written in pieces, is the file of a copy of that part: the same
+// headers and pixels, zeros where the cut rows are padded. The large case takes several pieces.
+TEST(BmpWrite, APartOfAWiderBitmapIsTheFileOfItsCopy) {
+    struct Case {
+        int bpp, w, h, partW, partH;
+    };
+    const Case cases[] = {{8, 13, 7, 5, 4},  {16, 13, 7, 5, 4},   {24, 13, 7, 5, 4},  {24, 13, 7, 13, 7},
+                          {32, 13, 7, 6, 7}, {24, 700, 300, 601, 299}, {1, 13, 7, 13, 3}, {4, 9, 7, 9, 7}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.bpp) + " bits, " + std::to_string(c.partW) + " x " + std::to_string(c.partH));
+        const Dib whole = patternDib(c.w, c.h, c.bpp);
+        Dib copy;
+        ASSERT_TRUE(copy.allocate(c.partW, c.partH, c.bpp));
+        copy.palette = whole.palette;
+        for (int y = 0; y < c.partH; ++y)
+            for (int x = 0; x < c.partW; ++x) copy.setRawPixel(x, y, whole.rawPixel(x, y));
+        std::vector<std::uint8_t> expected;
+        ASSERT_TRUE(EncodeBmp(copy, expected));
+        std::vector<std::uint8_t> written;
+        int pieces = 0;
+        ASSERT_TRUE(WriteBmp(whole, c.partW, c.partH, [&](const std::uint8_t* p, std::size_t n) {
+            written.insert(written.end(), p, p + n);
+            ++pieces;
+        }));
+        EXPECT_EQ(written, expected);
+        EXPECT_EQ(pieces > 1, expected.size() > 300000u) << pieces;
+    }
+}
+
+TEST(BmpWrite, APartItCannotCutIsRefusedBeforeAnythingIsWritten) {
+    const Dib four = patternDib(9, 7, 4), wide = patternDib(9, 7, 24);
+    struct Case {
+        const Dib* dib;
+        int w, h;
+    };
+    const Case cases[] = {{&four, 8, 7}, {&wide, 10, 7}, {&wide, 9, 8}, {&wide, 0, 7}, {&wide, 9, -1}};
+    for (const Case& c : cases) {
+        std::string error;
+        bool wrote = false;
+        EXPECT_FALSE(WriteBmp(*c.dib, c.w, c.h, [&](const std::uint8_t*, std::size_t) { wrote = true; }, &error))
+            << c.w << " x " << c.h;
+        EXPECT_FALSE(wrote);
+        EXPECT_FALSE(error.empty());
+    }
+}
+
 TEST(BmpWrite, RefusesWhatItCannotWrite) {
     std::vector<std::uint8_t> f{1, 2, 3};
     std::string error;
