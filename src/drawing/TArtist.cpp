@@ -225,6 +225,14 @@ void TArtist::StyledPolygon(std::span<const TIntPoint> points, std::span<const s
 }
 
 void TArtist::PolygonOutline(std::span<const TIntPoint> points, std::span<const std::int32_t> counts) {
+    // A one-pixel solid pen with no casing draws the same pixels edge by edge as part by part:
+    // a line leaves out its last point, the next edge's first, and a solid pen has no dash to
+    // start again. The parts then go to the device context in one call.
+    const TVynPenRec& pen = Pen().Rec();
+    if (pen.width <= 1 && pen.style == 0 && pen.width >= pen.OuterWidth) {
+        PolyPolyline(points, counts);
+        return;
+    }
     ForEachPart(points, counts, [&](std::span<const TIntPoint> part) {
         for (std::size_t i = 0; i + 1 < part.size(); ++i) Line(part[i].X, part[i].Y, part[i + 1].X, part[i + 1].Y);
     });

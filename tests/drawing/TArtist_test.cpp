@@ -177,6 +177,33 @@ TEST(TArtist, StyledPolygonRules) {
     EXPECT_EQ(s.at(15, 20), kBlue);
 }
 
+// The outline of a one-pixel solid pen is drawn part by part in one call: pixel for pixel what a
+// line per edge gives, in copy and in exclusive-or mode, for parts that cross themselves, turn
+// back, repeat points, leave the surface or hold a single point. Other pens go edge by edge.
+TEST(TArtist, OutlineInOneCallIsTheOutlineEdgeByEdge) {
+    const Points pts{{3, 3},   {30, 5},  {12, 28}, {28, 28}, {3, 3},   {20, 2},  {20, 2},  {-9, 18},
+                     {40, 40}, {5, 36},  {17, 9},  {17, 30}, {17, 9},  {33, 17}, {6, 21},  {25, 12}};
+    const Counts counts{5, 6, 1, 4};
+    for (const std::int32_t rop : {R2_COPYPEN, R2_XORPEN, R2_NOT})
+        for (const std::int32_t style : {0, 1}) {
+            SCOPED_TRACE(std::to_string(rop) + " " + std::to_string(style));
+            Surface one(36, 34), each(36, 34);
+            TvynLayer l(1);
+            SetPen(l, 1, kBlue, 1, kBlack, style);
+            TArtist a(one.dc), b(each.dc);
+            a.Layer = b.Layer = &l;
+            a.SetRopMode(rop);
+            b.SetRopMode(rop);
+            a.PolygonOutline(pts, counts);
+            std::size_t k = 0;
+            for (const std::int32_t n : counts) {
+                for (std::int32_t i = 0; i + 1 < n; ++i) b.Line(pts[k + i].X, pts[k + i].Y, pts[k + i + 1].X, pts[k + i + 1].Y);
+                k += std::size_t(n);
+            }
+            EXPECT_EQ(one.dib().bits, each.dib().bits);
+        }
+}
+
 TEST(TArtist, StyledPolygonFillsHolesEvenOdd) {
     Surface s(40, 40);
     TArtist a(s.dc);
