@@ -19,8 +19,8 @@ bool TXstream::LoadBlock(std::int64_t no) {
     blockStart_ = no * BlockSize;
     blockLength_ = 0;
     const std::int64_t want = std::min(BlockSize, size_ - blockStart_);
-    if (want > 0 && TFileStream::Seek(blockStart_, soFromBeginning) == blockStart_)
-        blockLength_ = std::max<std::int64_t>(0, TFileStream::Read(block_.data(), want));
+    // One positional read: in this mode nothing else uses the handle's own position.
+    if (want > 0) blockLength_ = std::max<std::int64_t>(0, ReadAt(blockStart_, block_.data(), want));
     if (blockLength_ == 0) blockNo_ = -1;  // nothing held: the next read tries again
     return blockLength_ > 0;
 }

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <limits>
 #include <new>
 #include <system_error>
 
@@ -82,6 +83,20 @@ std::int64_t THandleStream::Read(void* buffer, std::int64_t count) {
     while (done < count) {
         const std::size_t chunk = std::size_t(std::min<std::int64_t>(count - done, 1 << 30));
         const ssize_t n = ::read(fd_, p + done, chunk);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += n;
+    }
+    return done;
+}
+
+std::int64_t THandleStream::ReadAt(std::int64_t at, void* buffer, std::int64_t count) {
+    if (at < 0) return 0;
+    std::int64_t done = 0;
+    auto* p = static_cast<std::uint8_t*>(buffer);
+    while (done < count && at <= std::numeric_limits<off_t>::max() - done) {
+        const std::size_t chunk = std::size_t(std::min<std::int64_t>(count - done, 1 << 30));
+        const ssize_t n = ::pread(fd_, p + done, chunk, off_t(at + done));
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
         done += n;

@@ -74,6 +74,9 @@ public:
     std::int64_t Size() override;
     // Truncates or extends the file; false on failure.
     bool SetSize(std::int64_t size);
+    // Reads up to count bytes from the file's offset `at`, leaving the position as it was; the
+    // bytes read (0 at the end, on an error or a negative offset).
+    std::int64_t ReadAt(std::int64_t at, void* buffer, std::int64_t count);
 
 protected:
     THandleStream() = default;

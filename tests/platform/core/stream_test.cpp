@@ -55,6 +55,15 @@ TEST_F(FileStreams, ReadsAreShortAtTheEndAndSeeksUseOrigins) {
     EXPECT_EQ(r.Position(), 8);
     EXPECT_EQ(r.Write("x", 1), 0);  // opened for reading only
     EXPECT_THROW(r.ReadBuffer(buf, 5), EReadError);
+    // Reads at an offset leave the position alone; short at the end, nothing before the start.
+    EXPECT_EQ(r.Seek(1, soFromBeginning), 1);
+    EXPECT_EQ(r.ReadAt(4, buf, 3), 3);
+    EXPECT_EQ(std::string(buf, 3), "456");
+    EXPECT_EQ(r.ReadAt(8, buf, 16), 2);
+    EXPECT_EQ(std::string(buf, 2), "89");
+    EXPECT_EQ(r.ReadAt(10, buf, 4), 0);
+    EXPECT_EQ(r.ReadAt(-1, buf, 4), 0);
+    EXPECT_EQ(r.Position(), 1);
 }
 
 TEST_F(FileStreams, PositionsBeyondFourGigabytes) {
