@@ -73,14 +73,31 @@ void Val(std::string_view s, double& value, int& code) {
     const std::size_t start = i;
     if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
     const std::size_t mantissa = i;
-    std::size_t digits = 0;
-    while (i < s.size() && IsDigit(s[i])) ++i, ++digits;
+    std::size_t digits = 0, fractionDigits = 0;
+    std::uint64_t m = 0;  // the digits as an integer, while they fit
+    while (i < s.size() && IsDigit(s[i])) {
+        if (digits < 19) m = m * 10 + std::uint64_t(s[i] - '0');
+        ++i, ++digits;
+    }
     if (i < s.size() && s[i] == '.') {
         ++i;
-        while (i < s.size() && IsDigit(s[i])) ++i, ++digits;
+        while (i < s.size() && IsDigit(s[i])) {
+            if (digits < 19) m = m * 10 + std::uint64_t(s[i] - '0');
+            ++i, ++digits, ++fractionDigits;
+        }
     }
     if (digits == 0) {
         code = Fail(i);
+        return;
+    }
+    // The common case, a number of few digits and no exponent: the digits and the power of ten
+    // are both exact doubles, so one division rounds as correctly as reading the text does.
+    static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                         1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    if (i == s.size() && digits <= 19 && m <= (std::uint64_t(1) << 53) && fractionDigits <= 22) {
+        const double v = double(m) / kPowers[fractionDigits];
+        value = s[start] == '-' ? -v : v;
+        code = 0;
         return;
     }
     if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {

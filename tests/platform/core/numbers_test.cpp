@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <system_error>
 #include <string>
 
 #include "platform/core/numbers.h"
@@ -46,6 +50,38 @@ TEST(Numbers, RealVal) {
         EXPECT_EQ(code, c.code) << '"' << c.text << '"';
         EXPECT_TRUE(std::isfinite(v));
     }
+}
+
+// Reals of few digits are read without the general reader: bit for bit what it gives, the sign
+// of zero included, for every count of digits either side of the point up to where the short
+// way stops (19 digits, 2^53, 22 decimals) and past it.
+TEST(Numbers, ShortRealsReadBitForBitAsTheGeneralReader) {
+    std::uint64_t seed = 88172645463325252ull;
+    auto next = [&] {
+        seed ^= seed << 13, seed ^= seed >> 7, seed ^= seed << 17;
+        return seed;
+    };
+    int checked = 0;
+    for (int intDigits = 0; intDigits <= 20; ++intDigits)
+        for (int fracDigits = 0; fracDigits <= 24; ++fracDigits)
+            for (int k = 0; k < 40; ++k) {
+                if (intDigits + fracDigits == 0) continue;
+                std::string text = next() % 2 ? "-" : (next() % 4 ? "" : "+");
+                for (int d = 0; d < intDigits; ++d) text += char('0' + (k == 0 ? 0 : next() % 10));
+                if (fracDigits || next() % 2) text += '.';
+                for (int d = 0; d < fracDigits; ++d) text += char('0' + (k == 1 ? 9 : next() % 10));
+                double want = 0;
+                const char* first = text.data() + (text[0] == '+');
+                const auto r = std::from_chars(first, text.data() + text.size(), want, std::chars_format::general);
+                ASSERT_EQ(r.ec, std::errc()) << text;
+                double got = 99;
+                int code = -1;
+                Val(text, got, code);
+                ASSERT_EQ(code, 0) << text;
+                ASSERT_EQ(std::bit_cast<std::uint64_t>(got), std::bit_cast<std::uint64_t>(want)) << text;
+                ++checked;
+            }
+    EXPECT_GT(checked, 20000);
 }
 
 TEST(Numbers, FieldsThatHoldNoNumberReadAsDefault) {
