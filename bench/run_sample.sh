@@ -6,7 +6,7 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${VYN_BENCH_BUILD:-$root/build-bench}"
 cache="${VYN_BENCH_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/vynmapx-bench}/sample"
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS= >/dev/null
 cmake --build "$build" --target sample_bench -j3 >/dev/null
 
 mkdir -p "$cache"

@@ -7,8 +7,7 @@ set -euo pipefail
 
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${VYN_BENCH_BUILD:-$root/build-bench}"
-# GCC 12 reports a false -Wrestrict in std::string concatenation at -O2 and above.
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS="-Wno-error=restrict" >/dev/null
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS= >/dev/null
 cmake --build "$build" --target startup_bench vynhost vynregsvr vynmapx -j"${VYN_BENCH_JOBS:-3}" >/dev/null
 
 out="$build/bench/startup"

@@ -5,7 +5,6 @@ set -euo pipefail
 
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${VYN_BENCH_BUILD:-$root/build-bench}"
-# GCC 12 reports a false -Wrestrict in std::string concatenation at -O2 and above.
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS="-Wno-error=restrict" >/dev/null
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS= >/dev/null
 cmake --build "$build" --target userdraw_bench -j"${VYN_BENCH_JOBS:-3}" >/dev/null
 QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-$(mktemp -d)}" "$build/bench/userdraw_bench" "$@"
