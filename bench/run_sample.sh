@@ -7,7 +7,11 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${VYN_BENCH_BUILD:-$root/build-bench}"
 cache="${VYN_BENCH_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/vynmapx-bench}/sample"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS= >/dev/null
-cmake --build "$build" --target sample_bench -j3 >/dev/null
+cmake --build "$build" --target sample_bench vynhost vynregsvr vynmapx -j3 >/dev/null
+# The control registered in a registry of the build's own, for the whole-process runs of the host.
+export VYNMAPX_REGISTRY="$build/bench/sample_registry" VYN_BENCH_HOST="$build/host/vynhost"
+mkdir -p "$build/bench"
+"$build/host/vynregsvr" "$build/src/libVynMapX.so" >/dev/null
 
 mkdir -p "$cache"
 # Segment lengths (degrees) that give about 1.0M and 4.0M vertices.

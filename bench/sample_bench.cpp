@@ -7,9 +7,13 @@
 // reads only the objects in view.
 // Times are wall-clock milliseconds, the median of RUNS (at least 3) runs each after one untimed
 // warm-up. Ours runs in this process; the others are whole processes, so their start-up (the
-// same tool on an empty job) is printed too.
+// same tool on an empty job) is printed too. With VYN_BENCH_HOST naming the host program (and
+// VYNMAPX_REGISTRY a registry where the control is registered), ours is also timed as a whole
+// process: the host on a script that connects the file, styles it as above, zooms to its
+// extents and saves the BMP.
 #include <algorithm>
 #include <cstdio>
+#include <fstream>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -52,7 +56,31 @@ struct Figures {
     std::int64_t vertices = 0;
     double readShp = 0, readMif = 0, drawShp = 0, drawMif = 0, zoomShp = 0, zoomMif = 0;
     double mapnik = 0, rasterize = 0, ogrMemory = 0;
+    double hostShp = 0, hostMif = 0;  // whole host processes; 0 when not timed
 };
+
+// The host program named by VYN_BENCH_HOST, or "" when ours is timed in this process only.
+std::string HostProgram() {
+    const char* host = std::getenv("VYN_BENCH_HOST");
+    return host ? host : "";
+}
+
+// The whole host process on a script: the median of `runs` after one warm-up.
+double HostRun(const std::string& host, const fs::path& script, int runs) {
+    return MedianOf(runs, [&] {
+        Run({host, "--size", std::to_string(kWidth) + "x" + std::to_string(kHeight), "--script", script.string()});
+    });
+}
+
+// A script drawing the file from disk as Measure does (ZLStyle colours are $00BBGGRR).
+fs::path DrawScript(const std::string& file, const fs::path& bmp, const fs::path& out, const std::string& tag) {
+    const fs::path script = out / ("host_" + tag + ".vms");
+    std::ofstream(script) << "t = ConnectTheme \"" << file << "\" 0\n"
+                          << "s = t.Styles 0\np = s.Pen\np.color = 0\np.width = 1\np.style = 0\n"
+                          << "b = s.Brush\nb.style = 0\nb.color = 32768\n"
+                          << "ZoomExtents\nSaveToBmp \"" << bmp.string() << "\" 24\n";
+    return script;
+}
 
 Figures Measure(const std::string& shp, const std::string& mif, int runs, const fs::path& out, const char* tag) {
     Figures f;
@@ -112,6 +140,11 @@ Figures Measure(const std::string& shp, const std::string& mif, int runs, const 
              "-ot", "Byte", "-of", "BMP", shp, gdalBmp});
     });
     f.ogrMemory = MedianOf(runs, [&] { Run({"ogr2ogr", "-f", "Memory", "mem", shp}); });
+    if (const std::string host = HostProgram(); !host.empty()) {
+        const std::string t = tag;
+        f.hostShp = HostRun(host, DrawScript(shp, out / ("host_" + t + ".bmp"), out, t), runs);
+        f.hostMif = HostRun(host, DrawScript(mif, out / ("host_mif_" + t + ".bmp"), out, "mif_" + t), runs);
+    }
     return f;
 }
 
@@ -127,7 +160,13 @@ void Case(const char* name, const Figures& f) {
     std::printf("  %-40s %9.1f ms\n", "ours: draw the shapefile from disk + BMP", f.drawShp);
     Ratio("mapnik (whole process)", f.drawShp, f.mapnik);
     Ratio("gdal_rasterize (whole process)", f.drawShp, f.rasterize);
+    if (f.hostShp > 0) {
+        std::printf("  %-40s %9.1f ms\n", "ours: the same, whole host process", f.hostShp);
+        Ratio("mapnik (whole process)", f.hostShp, f.mapnik);
+        Ratio("gdal_rasterize (whole process)", f.hostShp, f.rasterize);
+    }
     std::printf("  %-40s %9.1f ms\n", "ours: draw the MIF copy from disk + BMP", f.drawMif);
+    if (f.hostMif > 0) std::printf("  %-40s %9.1f ms\n", "ours: the same, whole host process", f.hostMif);
     std::printf("  %-40s %9.1f ms\n", "ours: the shapefile zoomed in + BMP", f.zoomShp);
     std::printf("  %-40s %9.1f ms\n", "ours: the MIF copy zoomed in + BMP", f.zoomMif);
 }
@@ -172,10 +211,19 @@ int main(int argc, char** argv) {
     growth("ours: read the MIF copy", small.readMif, large.readMif);
     growth("ours: draw the shapefile + BMP", small.drawShp, large.drawShp);
     growth("ours: draw the MIF copy + BMP", small.drawMif, large.drawMif);
+    if (small.hostShp > 0) {
+        growth("ours: the shapefile, whole host process", small.hostShp, large.hostShp);
+        growth("ours: the MIF copy, whole host process", small.hostMif, large.hostMif);
+    }
     growth("mapnik", small.mapnik, large.mapnik);
     growth("gdal_rasterize", small.rasterize, large.rasterize);
     growth("ogr2ogr -f Memory", small.ogrMemory, large.ogrMemory);
     std::printf("\nstart-up: ours, an empty map made and painted %.1f ms; mapnik %.1f ms; GDAL %.1f ms\n", emptyMs,
                 mapnikStart, gdalStart);
+    if (const std::string host = HostProgram(); !host.empty()) {
+        const fs::path script = out / "host_empty.vms";
+        std::ofstream(script) << "# nothing\n";
+        std::printf("start-up: ours, the host on an empty script (whole process) %.1f ms\n", HostRun(host, script, runs));
+    }
     return 0;
 }

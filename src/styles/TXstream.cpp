@@ -33,7 +33,21 @@ std::int64_t TXstream::Read(void* buffer, std::int64_t count) {
     std::int64_t done = 0;
     while (done < count) {
         const std::int64_t no = position_ / BlockSize;
-        if (no != blockNo_ && !LoadBlock(no)) break;
+        if (no != blockNo_) {
+            // Whole blocks that the read passes over from their first byte to their last go
+            // straight to the caller in one read; the block where the read ends is loaded and
+            // held as usual. What is delivered is the same.
+            const std::int64_t last = (position_ + (count - done) - 1) / BlockSize;
+            if (position_ == no * BlockSize && last > no) {
+                const std::int64_t whole = (last - no) * BlockSize;
+                const std::int64_t n = std::max<std::int64_t>(0, ReadAt(position_, out + done, whole));
+                done += n;
+                position_ += n;
+                if (n < whole) break;  // the file was cut short since it was opened
+                continue;
+            }
+            if (!LoadBlock(no)) break;
+        }
         const std::int64_t offset = position_ - blockStart_;
         // Only bytes the last load actually read: a file cut short since it was opened ends the read.
         const std::int64_t n = std::min(count - done, blockLength_ - offset);

@@ -81,6 +81,22 @@ TEST_F(TXstreamTest, ReadsAcrossBlocksAndAtTheEnd) {
     }
 }
 
+// A read over whole blocks delivers them at once and holds the block where it ends, as a read
+// block by block would: the next small reads there need no load.
+TEST_F(TXstreamTest, LongReadsHoldTheBlockWhereTheyEnd) {
+    const std::string data = TenThousand();
+    TXstream s(File(data), fmOpenRead);
+    struct Case { std::int64_t from, count, block; };
+    const Case cases[] = {{0, 9000, 2}, {4096, 4096, 1}, {4096, 4097, 2}, {100, 8000, 1}, {0, 10000, 2}};
+    for (const Case& c : cases) {
+        std::vector<char> buf(std::size_t(c.count));
+        ASSERT_EQ(s.Seek(c.from, soFromBeginning), c.from);
+        ASSERT_EQ(s.Read(buf.data(), c.count), c.count) << c.from << " " << c.count;
+        EXPECT_EQ(std::string(buf.data(), buf.size()), data.substr(std::size_t(c.from), buf.size()));
+        EXPECT_EQ(s.BlockNo(), c.block) << c.from << " " << c.count;
+    }
+}
+
 TEST_F(TXstreamTest, SeekingBackReloadsTheEarlierBlock) {
     const std::string data = TenThousand();
     TXstream s(File(data), fmOpenRead);
