@@ -19,8 +19,20 @@ bool TXstream::LoadBlock(std::int64_t no) {
     blockStart_ = no * BlockSize;
     blockLength_ = 0;
     const std::int64_t want = std::min(BlockSize, size_ - blockStart_);
-    // One positional read: in this mode nothing else uses the handle's own position.
-    if (want > 0) blockLength_ = std::max<std::int64_t>(0, ReadAt(blockStart_, block_.data(), want));
+    if (want > 0) {
+        const std::int64_t windowEnd = windowStart_ + windowLength_;
+        if (blockStart_ < windowStart_ || blockStart_ + want > windowEnd) {
+            // One positional read: in this mode nothing else uses the handle's own position.
+            const bool forward = windowLength_ > 0 && blockStart_ == windowEnd;
+            ahead_ = forward ? std::min(2 * ahead_, MaxReadAhead) : BlockSize;
+            const std::int64_t length = std::min(ahead_, size_ - blockStart_);
+            if (window_.size() < std::size_t(length)) window_.resize(std::size_t(length));
+            windowStart_ = blockStart_;
+            windowLength_ = std::max<std::int64_t>(0, ReadAt(blockStart_, window_.data(), length));
+        }
+        blockLength_ = std::clamp<std::int64_t>(windowStart_ + windowLength_ - blockStart_, 0, want);
+        held_ = window_.data() + (blockStart_ - windowStart_);
+    }
     if (blockLength_ == 0) blockNo_ = -1;  // nothing held: the next read tries again
     return blockLength_ > 0;
 }
@@ -52,7 +64,7 @@ std::int64_t TXstream::Read(void* buffer, std::int64_t count) {
         // Only bytes the last load actually read: a file cut short since it was opened ends the read.
         const std::int64_t n = std::min(count - done, blockLength_ - offset);
         if (n <= 0) break;
-        std::memcpy(out + done, block_.data() + offset, std::size_t(n));
+        std::memcpy(out + done, held_ + offset, std::size_t(n));
         done += n;
         position_ += n;
     }
@@ -102,7 +114,7 @@ std::string_view TXstream::Held() {
     if (no != blockNo_ && !LoadBlock(no)) return {};
     const std::int64_t offset = position_ - blockStart_;
     if (offset >= blockLength_) return {};
-    return {reinterpret_cast<const char*>(block_.data()) + offset, std::size_t(blockLength_ - offset)};
+    return {reinterpret_cast<const char*>(held_) + offset, std::size_t(blockLength_ - offset)};
 }
 
 bool TXstream::ReadLineInto(AnsiString& line, std::size_t maxLength) {

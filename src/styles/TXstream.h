@@ -4,12 +4,17 @@
 // a time cost a system call only when the position leaves the block. Opened for writing, it is a
 // plain file stream.
 //
+// Blocks come from a read-ahead window: a load that goes on where the window ends (reading
+// forward) reads twice as much as the last one, up to MaxReadAhead bytes in one system call;
+// any other load reads its block alone. Long reads take the whole blocks they cover straight
+// from the file.
+//
 // File offsets are bytes. A read never delivers bytes from outside the file as it was when the
-// block was loaded: reads at or past the end deliver nothing, and a file that shrinks while open
+// window was read: reads at or past the end deliver nothing, and a file that shrinks while open
 // gives short reads, never stale buffer contents. Negative positions are refused.
-#include <array>
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "platform/core/ansi.h"
 #include "platform/core/stream.h"
@@ -19,6 +24,7 @@ namespace vyn {
 class TXstream : public TFileStream {
 public:
     static constexpr std::int64_t BlockSize = 4096;
+    static constexpr std::int64_t MaxReadAhead = 64 * BlockSize;
     // ReadLine's longest result; the rest of a longer line is read and dropped.
     static constexpr std::size_t MaxLineLength = 255;
 
@@ -64,7 +70,11 @@ private:
     std::int64_t blockLength_ = 0;  // bytes of the buffer read from the file
     std::int64_t position_ = 0;
     std::int64_t size_ = 0;
-    std::array<std::uint8_t, BlockSize> block_{};
+    const std::uint8_t* held_ = nullptr;  // the held block's bytes, inside the window
+    std::vector<std::uint8_t> window_;    // the bytes of the last read from the file
+    std::int64_t windowStart_ = 0;
+    std::int64_t windowLength_ = 0;       // bytes of the window read from the file
+    std::int64_t ahead_ = 0;              // the length of the last window read
 };
 
 }  // namespace vyn
