@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -94,6 +95,42 @@ TEST_F(TXstreamTest, LongReadsHoldTheBlockWhereTheyEnd) {
         ASSERT_EQ(s.Read(buf.data(), c.count), c.count) << c.from << " " << c.count;
         EXPECT_EQ(std::string(buf.data(), buf.size()), data.substr(std::size_t(c.from), buf.size()));
         EXPECT_EQ(s.BlockNo(), c.block) << c.from << " " << c.count;
+    }
+}
+
+// Reads forward, back, across the read-ahead window's end and past the file's end, short and
+// long, and lines: always the file's bytes from the position on, whatever the window holds.
+TEST_F(TXstreamTest, MixedReadsDeliverTheFileWhateverIsReadAhead) {
+    std::string data(3 * TXstream::MaxReadAhead + 777, '\0');
+    std::uint32_t seed = 12345;
+    auto next = [&] { return seed = seed * 1103515245u + 12345u, seed >> 8; };
+    for (char& c : data) c = (next() % 40 == 0) ? '\n' : char('a' + next() % 26);
+    TXstream s(File(data), fmOpenRead);
+    std::int64_t pos = 0;
+    for (int step = 0; step < 3000; ++step) {
+        const std::uint32_t kind = next() % 10;
+        if (kind == 0) pos = std::int64_t(next() % (data.size() + 100));
+        else if (kind == 1) pos = std::max<std::int64_t>(0, pos - std::int64_t(next() % 9000));
+        ASSERT_EQ(s.Seek(pos, soFromBeginning), pos);
+        if (kind == 2) {
+            AnsiString line;
+            const bool got = s.ReadLineInto(line, 10000);
+            const std::size_t at = std::min<std::size_t>(std::size_t(pos), data.size());
+            const std::size_t end = std::min(data.find('\n', at), data.size());
+            ASSERT_EQ(got, at < data.size()) << pos;
+            ASSERT_EQ(std::string(line), data.substr(at, end - at)) << pos;
+            pos = std::int64_t(std::min(end + 1, data.size()));
+            ASSERT_EQ(s.Position(), pos);
+            continue;
+        }
+        const std::int64_t count = kind < 6 ? std::int64_t(next() % 64) : std::int64_t(next() % 20000);
+        std::string buf(std::size_t(count), '\0');
+        const std::int64_t n = s.Read(buf.data(), count);
+        const std::int64_t expected = std::clamp<std::int64_t>(std::int64_t(data.size()) - pos, 0, count);
+        ASSERT_EQ(n, expected) << pos << " " << count;
+        ASSERT_EQ(buf.substr(0, std::size_t(n)), data.substr(std::size_t(std::min<std::int64_t>(pos, std::int64_t(data.size()))), std::size_t(n)))
+            << pos << " " << count;
+        pos += n;
     }
 }
 
