@@ -615,12 +615,15 @@ void TStyleDlg::WireLiveHandlers() {
                 s.Font()->SetStyle((s.Font()->Style() & ~48) | ((i & 3) << 4));
             }));
     const std::pair<QCheckBox*, std::int32_t> styleBits[] = {{CheckBox4, 1}, {CheckBox5, 2}, {CheckBox9, 4}, {CheckBox10, 8}};
-    for (const auto& [box, bit] : styleBits)
+    for (const auto& entry : styleBits) {
+        QCheckBox* const box = entry.first;
+        const std::int32_t bit = entry.second;
         onCheck(box, live(PaintBox4, [box, bit](TvynLayer& s) {
                     std::int32_t v = s.Font()->Style();
                     SetBit(v, bit, box->isChecked());
                     s.Font()->SetStyle(v);
                 }));
+    }
     clrGroup3->OnChange = live(PaintBox4, [this](TvynLayer& s) {
         s.Font()->SetColor(clrGroup3->ForeColor());
         s.Font()->SetBackColor(clrGroup3->BackColor());
