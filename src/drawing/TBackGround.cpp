@@ -371,6 +371,7 @@ void TBackGround::PaintGradient(HDC dc, std::int32_t W, std::int32_t H) {
     if (!PaintedBox(dc, W, H, box)) return;
     const GradientKey key{W, H, ColorCenter, ColorDither, AnchorX, AnchorY, Decay, box};
     if (!gradient_ || !(key == gradientKey_)) {
+        gradient_.reset();  // its memory may serve the new picture
         gradient_ = GradientBase(box, H, ColorCenter, ColorDither, AnchorX, AnchorY, Decay);
         noisy_.reset();
         gradientKey_ = key;

@@ -178,6 +178,9 @@ void TVynMap::RenderAndCopy() {
     if (buffered) {
         const SIZE size = BackBufferSize();
         if (BackBuffer.Width() != size.cx || BackBuffer.Height() != size.cy) {
+            // The whole picture is painted again: the old one goes first, so that the new one
+            // can have its memory, and nothing of it is copied.
+            BackBuffer.SetSize(0, 0);
             BackBuffer.SetSize(size.cx, size.cy);
             Dirty = true;
         }
