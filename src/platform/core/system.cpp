@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <thread>
+#include <utility>
 
 extern char** environ;
 
@@ -81,8 +82,20 @@ void Sleep(std::uint32_t ms) {
 
 void SetSleepEnabled(bool enabled) { g_sleepEnabled = enabled; }
 
-std::int32_t ScreenWidth() { return g_screenWidth > 0 ? g_screenWidth : kDefaultScreenWidth; }
-std::int32_t ScreenHeight() { return g_screenHeight > 0 ? g_screenHeight : kDefaultScreenHeight; }
+namespace {
+ScreenSource g_screenSource = nullptr;
+
+std::pair<std::int32_t, std::int32_t> CurrentScreen() {
+    if (g_screenWidth > 0) return {g_screenWidth, g_screenHeight};
+    std::int32_t w = 0, h = 0;
+    if (g_screenSource && g_screenSource(w, h) && w > 0 && h > 0) return {w, h};
+    return {kDefaultScreenWidth, kDefaultScreenHeight};
+}
+}  // namespace
+
+std::int32_t ScreenWidth() { return CurrentScreen().first; }
+std::int32_t ScreenHeight() { return CurrentScreen().second; }
+void SetScreenSource(ScreenSource source) { g_screenSource = source; }
 
 void SetScreenSize(std::int32_t width, std::int32_t height) {
     const bool valid = width > 0 && height > 0;

@@ -58,11 +58,15 @@ TManualClock* CurrentManualClock();
 void Sleep(std::uint32_t ms);
 void SetSleepEnabled(bool enabled);
 
-// The screen in pixels: 1920 x 1080 unless set (by the window layer from the real screen, or by a
-// test). Sizes below 1 restore the default.
+// The screen in pixels: the size set (by a test), else the one the screen source gives (the
+// window layer installs one for the toolkit's primary screen), else 1920 x 1080. Sizes below 1
+// restore the default.
 std::int32_t ScreenWidth();
 std::int32_t ScreenHeight();
 void SetScreenSize(std::int32_t width, std::int32_t height);
+// Writes the screen's size, or leaves it and returns false when there is no screen to ask.
+using ScreenSource = bool (*)(std::int32_t& width, std::int32_t& height);
+void SetScreenSource(ScreenSource source);
 
 // The process-wide random generator (a 32-bit linear congruential generator: seed := seed *
 // 134775813 + 1). RandSeed may be set to repeat a sequence.

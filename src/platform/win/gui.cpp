@@ -64,10 +64,23 @@ public:
 
 }  // namespace
 
+namespace {
+// The toolkit's primary screen, once there is an application with screens.
+bool PrimaryScreen(std::int32_t& width, std::int32_t& height) {
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return false;
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen) return false;
+    width = screen->size().width();
+    height = screen->size().height();
+    return true;
+}
+}  // namespace
+
 void EnsureGuiApplication() {
     static bool hooked = false;
     if (!hooked) {
         SetProcessMessagesHook(&ProcessMessages);
+        SetScreenSource(&PrimaryScreen);
         hooked = true;
     }
     if (QCoreApplication::instance()) return;
@@ -89,8 +102,6 @@ void InstallGuiPlatform() {
     SetMessageHandler(&GuiMessageHandler());
     // The desktop's opener, started without a shell and not waited for.
     SetShellOpenHandler([](const AnsiString& address) { return SpawnDetached("xdg-open", {address}); });
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        SetScreenSize(screen->size().width(), screen->size().height());
 }
 
 }  // namespace vyn

@@ -6,11 +6,12 @@ namespace vyn {
 
 // Makes sure a Qt application object exists (every control needs one): creates one when the
 // host has not, choosing the "offscreen" platform when no display is configured, and installs
-// ProcessMessages as the core's "process pending messages" hook. Controls call it themselves.
+// ProcessMessages as the core's "process pending messages" hook and the primary screen as the
+// screen's size. Controls call it themselves.
 void EnsureGuiApplication();
 
-// For a host with a display: message boxes become real modal boxes, beeps real beeps, ShellOpen
-// opens addresses with the desktop's handler, and the screen size is the primary screen's.
+// For a host with a display: message boxes become real modal boxes, beeps real beeps, and ShellOpen
+// opens addresses with the desktop's handler.
 void InstallGuiPlatform();
 
 // The modal-box handler over QMessageBox (installed by InstallGuiPlatform). Its boxes block

@@ -4,9 +4,11 @@
 #include <QPushButton>
 #include <QApplication>
 #include <QMessageBox>
+#include <QScreen>
 #include <QTimer>
 
 #include "platform/core/msgbox.h"
+#include "platform/core/system.h"
 #include "platform/win/gui.h"
 
 using namespace vyn;
@@ -58,4 +60,20 @@ TEST(GuiMessageBox, ErrorBoxWithOk) {
     EXPECT_EQ(r, IDOK);
     EXPECT_EQ(a.icon, QMessageBox::Critical);
     EXPECT_EQ(a.buttons, QString::number(QMessageBox::Ok) + " ");
+}
+
+// The window layer gives the control the toolkit's primary screen; a size a test sets wins, and
+// clearing it goes back to the screen's.
+TEST(GuiScreen, TheScreenIsThePrimaryScreenUnlessSet) {
+    EnsureGuiApplication();
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    ASSERT_NE(screen, nullptr);
+    SetScreenSize(0, 0);
+    EXPECT_EQ(ScreenWidth(), screen->size().width());
+    EXPECT_EQ(ScreenHeight(), screen->size().height());
+    SetScreenSize(640, 480);
+    EXPECT_EQ(ScreenWidth(), 640);
+    EXPECT_EQ(ScreenHeight(), 480);
+    SetScreenSize(0, 0);
+    EXPECT_EQ(ScreenWidth(), screen->size().width());
 }
