@@ -196,29 +196,48 @@ static std::shared_ptr<Dib> GradientBase(const RECT& box, std::int32_t H, COLORR
         // Along a row the squared distance n grows or shrinks by 2 dx + 1 per pixel, and the
         // rounded distance i is the one with i (i - 1) < n <= i (i + 1): it is followed step by
         // step instead of taking a square root per pixel.
+        // The picture is symmetric about the anchor's row and column: a row or pixel whose mirror
+        // image lies in the box and is already made is copied from it.
+        const std::size_t rowBytes = std::size_t(w) * 3;
         for (std::int32_t row = 0; row < h; ++row) {
             const std::int64_t dy = std::int64_t(y0) + row - AnchorY;
-            std::int64_t dx = std::int64_t(x0) - AnchorX;
-            std::int64_t n = dx * dx + dy * dy;
-            std::int64_t i = RoundDistance(Distance(dx, dy));
-            // The bounds of n for i, i (i - 1) and i (i + 1), follow i without a multiplication.
-            std::int64_t below = i * (i - 1), above = i * (i + 1);
-            std::uint8_t* p = dib->scanLine(row);
-            for (std::int32_t col = 0; col < w; ++col, p += 3) {
-                while (n > above) {
-                    ++i;
-                    below = above;
-                    above += 2 * i;
-                }
-                while (i > 0 && n <= below) {
-                    --i;
-                    above = below;
-                    below -= 2 * i;
-                }
-                put(p, i);
-                n += 2 * dx + 1;
-                ++dx;
+            std::uint8_t* const line = dib->scanLine(row);
+            if (dy > 0 && row - 2 * dy >= 0) {
+                std::memcpy(line, dib->scanLine(std::int32_t(row - 2 * dy)), rowBytes);
+                continue;
             }
+            std::int32_t col = 0;
+            std::int64_t dx = std::int64_t(x0) - AnchorX;
+            // Pixels col0 .. col1 - 1 followed from the distance of the first.
+            const auto walk = [&](std::int32_t col1) {
+                std::int64_t n = dx * dx + dy * dy;
+                std::int64_t i = RoundDistance(Distance(dx, dy));
+                // The bounds of n for i, i (i - 1) and i (i + 1), follow i without a multiplication.
+                std::int64_t below = i * (i - 1), above = i * (i + 1);
+                for (std::uint8_t* p = line + 3 * std::size_t(col); col < col1; ++col, p += 3) {
+                    while (n > above) {
+                        ++i;
+                        below = above;
+                        above += 2 * i;
+                    }
+                    while (i > 0 && n <= below) {
+                        --i;
+                        above = below;
+                        below -= 2 * i;
+                    }
+                    put(p, i);
+                    n += 2 * dx + 1;
+                    ++dx;
+                }
+            };
+            // Up to the anchor's column; then the mirror images of those; then the rest.
+            walk(std::int32_t(std::clamp<std::int64_t>(-dx + 1, 0, w)));
+            for (; col < w && col - 2 * dx >= 0; ++col, ++dx) {
+                const std::uint8_t* q = line + 3 * std::size_t(col - 2 * dx);
+                std::uint8_t* p = line + 3 * std::size_t(col);
+                p[0] = q[0], p[1] = q[1], p[2] = q[2];
+            }
+            walk(w);
         }
         return dib;
     }
