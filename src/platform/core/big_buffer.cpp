@@ -23,15 +23,23 @@ constexpr bool kMapBigBuffers = true;
 constexpr bool kMapBigBuffers = true;
 #endif
 
+constexpr std::size_t kPage = 4096;
+
 bool Mapped(std::size_t bytes) { return kMapBigBuffers && bytes >= kHugePage; }
-std::size_t MappedLength(std::size_t bytes) { return (bytes + kHugePage - 1) / kHugePage * kHugePage; }
+// Whole huge pages, but for a last piece of less than half a huge page, which takes small pages:
+// at most half a huge page is spent on the rounding, and no piece takes over 256 small faults.
+std::size_t MappedLength(std::size_t bytes) {
+    const std::size_t tail = bytes % kHugePage;
+    if (tail >= kHugePage / 2) return bytes - tail + kHugePage;
+    return (bytes + kPage - 1) / kPage * kPage;
+}
 }  // namespace
 
 void* AcquireBigBuffer(std::size_t bytes) noexcept {
     if (!Mapped(bytes)) return ::operator new(bytes == 0 ? 1 : bytes, std::nothrow);
     if (bytes > std::size_t(-1) / 2) return nullptr;
     const std::size_t length = MappedLength(bytes);
-    // Mapped with room to spare, then cut to a 2 MB boundary at both ends.
+    // Mapped with room to spare, then cut to start on a 2 MB boundary and end with the buffer.
     void* raw = ::mmap(nullptr, length + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (raw == MAP_FAILED) return nullptr;
     const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(raw);
@@ -41,7 +49,7 @@ void* AcquireBigBuffer(std::size_t bytes) noexcept {
     if (rawEnd > end) ::munmap(reinterpret_cast<void*>(end), rawEnd - end);
     void* p = reinterpret_cast<void*>(aligned);
 #ifdef MADV_HUGEPAGE
-    ::madvise(p, length, MADV_HUGEPAGE);  // a hint: without huge pages the mapping works as it is
+    ::madvise(p, length / kHugePage * kHugePage, MADV_HUGEPAGE);  // a hint: the mapping works without
 #endif
     return p;
 }
