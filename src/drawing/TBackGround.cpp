@@ -208,7 +208,7 @@ static std::shared_ptr<Dib> GradientBase(const RECT& box, std::int32_t H, COLORR
             }
             std::int32_t col = 0;
             std::int64_t dx = std::int64_t(x0) - AnchorX;
-            // Pixels col0 .. col1 - 1 followed from the distance of the first.
+            // The pixels from col up to col1, followed from the distance of the first.
             const auto walk = [&](std::int32_t col1) {
                 std::int64_t n = dx * dx + dy * dy;
                 std::int64_t i = RoundDistance(Distance(dx, dy));
@@ -290,10 +290,10 @@ std::uint8_t Noisy(std::uint8_t channel, std::uint32_t draw) {
 
 }  // namespace
 
-// Adds the noise to every pixel of base into the rows of out that start at `first`, `stride`
-// bytes apart (base's size; may be base itself): per pixel
-// three draws from the process-wide generator, for red, green and blue in that order, exactly
-// as DitherColor takes them, so a given seed gives the same picture. Where the processor has
+// Adds the noise to every pixel of base into the rows that start at `first`, `stride` bytes
+// apart (base's size; may be base's own rows): per pixel three draws from the process-wide
+// generator, for red, green and blue in that order, exactly as DitherColor takes them, so a
+// given seed gives the same picture. Where the processor has
 // 16-byte vectors, a row is dithered 16 pixels at a time: each of the block's 48 channel bytes
 // has a generator state of its own, all jumping 48 steps at a time side by side; the rest of
 // the row goes pixel by pixel.

@@ -3,8 +3,10 @@
 //
 // Map coordinates are micro-degrees: signed 32-bit integers holding degrees x 1,000,000, X being
 // longitude and Y latitude. Screen coordinates are pixels, x to the right and y downwards.
+#include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <span>
 
 namespace vyn {
 
@@ -34,6 +36,27 @@ struct TMicroExtents {
 // Two boxes that share no point (a point on both edges is shared).
 constexpr bool Disjoint(const TMicroExtents& a, const TMicroExtents& b) {
     return a.Xmax < b.Xmin || b.Xmax < a.Xmin || a.Ymax < b.Ymin || b.Ymax < a.Ymin;
+}
+
+// The box of the points; empty for none.
+constexpr TMicroExtents BoxOf(std::span<const TIntPoint> points) {
+    if (points.empty()) return TMicroExtents::Empty();
+    TMicroExtents b{points[0].X, points[0].Y, points[0].X, points[0].Y};
+    for (const TIntPoint& p : points) {
+        b.Xmin = std::min(b.Xmin, p.X);
+        b.Xmax = std::max(b.Xmax, p.X);
+        b.Ymin = std::min(b.Ymin, p.Y);
+        b.Ymax = std::max(b.Ymax, p.Y);
+    }
+    return b;
+}
+
+// Grows b to take in r (an empty r changes nothing).
+constexpr void Include(TMicroExtents& b, const TMicroExtents& r) {
+    b.Xmax = std::max(b.Xmax, r.Xmax);
+    b.Xmin = std::min(b.Xmin, r.Xmin);
+    b.Ymax = std::max(b.Ymax, r.Ymax);
+    b.Ymin = std::min(b.Ymin, r.Ymin);
 }
 
 // The conversion of a real to a 32-bit integer used for screen points, micro-degrees and

@@ -1,6 +1,5 @@
 #include "themes/MifTheme.h"
 
-#include <algorithm>
 #include <atomic>
 #include <exception>
 #include <limits>
@@ -37,29 +36,12 @@ TDwgObject* AddObject(Tdwg& theme, const TMifObject& object, const TScratchTable
     }
 }
 
-void Grow(TMicroExtents& b, std::int32_t x, std::int32_t y) {
-    if (x > b.Xmax) b.Xmax = x;
-    if (x < b.Xmin) b.Xmin = x;
-    if (y > b.Ymax) b.Ymax = y;
-    if (y < b.Ymin) b.Ymin = y;
-}
-
 // The bounds the add operations give the object's record (Tdwg::SetRecordBounds and AddText):
 // the box of its points, a text's rectangle; empty for an object without points.
 TMicroExtents ObjectBox(const TMifObject& object, const TScratchTable& table) {
     if (object.Kind == kDwgText) return object.Rect;
-    const std::span<const TIntPoint> points = table.Points();
-    if (object.Kind == 0 || points.empty()) return TMicroExtents::Empty();
-    TMicroExtents b{points[0].X, points[0].Y, points[0].X, points[0].Y};
-    for (const TIntPoint& p : points) Grow(b, p.X, p.Y);
-    return b;
-}
-
-void Include(TMicroExtents& b, const TMicroExtents& r) {
-    b.Xmax = std::max(b.Xmax, r.Xmax);
-    b.Xmin = std::min(b.Xmin, r.Xmin);
-    b.Ymax = std::max(b.Ymax, r.Ymax);
-    b.Ymin = std::min(b.Ymin, r.Ymin);
+    if (object.Kind == 0) return TMicroExtents::Empty();
+    return BoxOf(table.Points());
 }
 
 constexpr std::int32_t kMaxObjects = std::numeric_limits<std::int32_t>::max();

@@ -423,30 +423,12 @@ void Tdwg::DropLast() {
 
 void Tdwg::SetRecordBounds(TDwgObject* record, std::span<const TIntPoint> points) {
     if (!record) return;
-    TMicroExtents b = TMicroExtents::Empty();
-    if (!points.empty()) {
-        b = {points[0].X, points[0].Y, points[0].X, points[0].Y};
-        for (const TIntPoint& p : points) {
-            if (p.X > b.Xmax)
-                b.Xmax = p.X;
-            else if (p.X < b.Xmin)
-                b.Xmin = p.X;
-            if (p.Y > b.Ymax)
-                b.Ymax = p.Y;
-            else if (p.Y < b.Ymin)
-                b.Ymin = p.Y;
-        }
-    }
+    const TMicroExtents b = BoxOf(points);
     IncludeRect(b);
     record->Bounds = b;
 }
 
-void Tdwg::IncludeRect(const TMicroExtents& r) {
-    Extents.Xmax = std::max(Extents.Xmax, r.Xmax);
-    Extents.Xmin = std::min(Extents.Xmin, r.Xmin);
-    Extents.Ymax = std::max(Extents.Ymax, r.Ymax);
-    Extents.Ymin = std::min(Extents.Ymin, r.Ymin);
-}
+void Tdwg::IncludeRect(const TMicroExtents& r) { Include(Extents, r); }
 
 const TDwgObject* Tdwg::Object(std::int32_t i) const {
     if (i < 0 || i >= Count || std::size_t(i) >= objects_.size()) return nullptr;

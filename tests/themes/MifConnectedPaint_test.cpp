@@ -223,23 +223,20 @@ TEST(MifConnectedPaint, AFileWrittenAfterTheScanIsDrawnAsItIsNow) {
 
     // Cut short, then replaced by one square at another place (the header, which the MID link
     // read once, kept): each painted as the file now is, never from positions of the old file.
-    const std::string cut = g.mif.substr(0, g.mif.size() / 2 + 7);
-    dir.Write("grid.mif", cut);
-    GridPaint reference;
-    dir.Write("cut.mid", g.mid);
-    reference.Open(dir.Write("cut.mif", cut), false);
-    reference.WholeGrid();
-    EXPECT_EQ(connected.Picture(), reference.Picture());
+    // The connected theme, once grid.mif holds `text`, paints what a theme loaded from a copy does.
+    const auto drawnAsNow = [&](const std::string& copy, const std::string& text) {
+        dir.Write("grid.mif", text);
+        GridPaint reference;
+        dir.Write(copy + ".mid", g.mid);
+        reference.Open(dir.Write(copy + ".mif", text), false);
+        reference.WholeGrid();
+        EXPECT_EQ(connected.Picture(), reference.Picture()) << copy;
+    };
+    drawnAsNow("cut", g.mif.substr(0, g.mif.size() / 2 + 7));
     EXPECT_NE(connected.Picture(), before);
 
     const std::string header = g.mif.substr(0, g.mif.find("Data\n") + 5);
-    const std::string moved = header + "Region 1\n 4\n0.1 0.1\n0.2 0.1\n0.2 0.2\n0.1 0.2\n";
-    dir.Write("grid.mif", moved);
-    GridPaint other;
-    dir.Write("moved.mid", g.mid);
-    other.Open(dir.Write("moved.mif", moved), false);
-    other.WholeGrid();
-    EXPECT_EQ(connected.Picture(), other.Picture());
+    drawnAsNow("moved", header + "Region 1\n 4\n0.1 0.1\n0.2 0.1\n0.2 0.2\n0.1 0.2\n");
 }
 
 // The box the scan keeps for each object is the bounds its record gets when read, for every kind

@@ -62,9 +62,6 @@ public:
     void Beep(std::uint32_t) override { QApplication::beep(); }
 };
 
-}  // namespace
-
-namespace {
 // The toolkit's primary screen, once there is an application with screens.
 bool PrimaryScreen(std::int32_t& width, std::int32_t& height) {
     if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return false;
