@@ -237,6 +237,14 @@ void paintSpanRop2(const Surface& s, std::int32_t y, std::int32_t x0, std::int32
 
 void paintRegionRop2(const Target& t, const Region& shape, const Ink& ink, std::int32_t rop2) {
     if (ink.none || shape.empty()) return;
+    if (t.clip().type() == SIMPLEREGION) {
+        // One clip rectangle: the shape's spans are cut to it as they are painted.
+        const RECT c = t.clip().box();
+        shape.forRect(c.left, c.top, c.right, c.bottom, false, [&](std::int32_t y, std::int32_t x0, std::int32_t x1) {
+            paintSpanRop2(t.surf, y, x0, x1, ink, rop2);
+        });
+        return;
+    }
     const Region r = Region::combine(shape, t.clip(), RGN_AND);
     for (const Region::Band& b : r.bands())
         for (std::int32_t y = b.y0; y < b.y1; ++y)

@@ -345,7 +345,13 @@ PenArea strokePaths(const Target& t, const Pen& pen, const std::vector<std::vect
     const RECT box = t.clip().box();
     if (pen.none || t.clip().empty()) return a;
     if (!pen.wide) {
-        RowSpans on(box.top, box.bottom), gap(box.top, box.bottom);
+        // A thin line keeps to the rows between its ends: only those rows are gathered.
+        std::int64_t top = INT64_MAX, bottom = INT64_MIN;
+        for (const auto& p : paths)
+            for (const P64& q : p) top = std::min(top, q.y), bottom = std::max(bottom, q.y);
+        const std::int32_t y0 = std::int32_t(std::clamp<std::int64_t>(top, box.top, box.bottom));
+        const std::int32_t y1 = std::int32_t(std::clamp<std::int64_t>(bottom + 1, y0, box.bottom));
+        RowSpans on(y0, y1), gap(y0, y1);
         ThinLines lines(t, pen, &on, &gap);
         for (const auto& p : paths) {
             lines.resetDash();
@@ -354,7 +360,8 @@ PenArea strokePaths(const Target& t, const Pen& pen, const std::vector<std::vect
             if (closed && n > 1) lines.segment(p[n - 1], p[0]);
         }
         a.on = on.region();
-        a.gap = Region::combine(gap.region(), a.on, RGN_DIFF);
+        Region gaps = gap.region();
+        if (!gaps.empty()) a.gap = Region::combine(gaps, a.on, RGN_DIFF);
         return a;
     }
     WideStroke s(box, pen.width);
@@ -382,10 +389,17 @@ void paintShape(const Target& t, const Pen& pen, const Region& fill, const PenAr
     BrushInk bi;
     realizeBrush(brush.get(), t, true, bi);
     if (!bi.ink.none && !fill.empty()) {
-        Region inner = fill;
-        if (!a.on.empty()) inner = Region::combine(inner, a.on, RGN_DIFF);
-        if (!a.gap.empty()) inner = Region::combine(inner, a.gap, RGN_DIFF);
-        paintRegionRop2(t, inner, bi.ink, t.dc->st.rop2);
+        const std::int32_t rop2 = t.dc->st.rop2;
+        // Where the mix ignores what is under it, the pen's pixels (and its dash gaps, where
+        // they are painted at all) cover the fill under them: the fill is painted whole.
+        const bool covered = rop2 == R2_COPYPEN || rop2 == R2_NOTCOPYPEN || rop2 == R2_BLACK || rop2 == R2_WHITE;
+        if (covered || a.on.empty()) {
+            paintRegionRop2(t, fill, bi.ink, rop2);
+        } else {
+            Region inner = Region::combine(fill, a.on, RGN_DIFF);
+            if (!a.gap.empty()) inner = Region::combine(inner, a.gap, RGN_DIFF);
+            paintRegionRop2(t, inner, bi.ink, rop2);
+        }
     }
     paintPen(t, pen, a);
 }

@@ -276,6 +276,83 @@ TEST(GdiFill, PatBltOperationsAndClip) {
     DeleteObject(r);
 }
 
+// A shape is painted through a clip of one rectangle by cutting its spans at the rectangle, and
+// through any other clip by intersecting regions; in a mix that ignores the pixels under it the
+// fill is painted whole and the pen over it. Each way gives the same pixels as the other.
+TEST(GdiFill, ShapesPaintTheSamePixelsWhateverTheClipAndMix) {
+    const POINT tri[] = {{-4, 3}, {37, 9}, {10, 36}};
+    const RECT parts[] = {{2, 2, 20, 30}, {24, 6, 38, 34}};
+    HPEN pens[] = {CreatePen(PS_SOLID, 1, kBlue), CreatePen(PS_DASH, 1, kBlue), CreatePen(PS_SOLID, 3, kBlue),
+                   HPEN(GetStockObject(NULL_PEN))};
+    HBRUSH brushes[] = {CreateSolidBrush(kRed), CreateHatchBrush(HS_CROSS, kGreen), HBRUSH(GetStockObject(NULL_BRUSH))};
+    auto prepare = [](Canvas& c, HPEN pen, HBRUSH brush, int rop, int bk) {
+        Dib* d = GetBitmapDib(c.bitmap);
+        for (int y = 0; y < c.h; ++y)
+            for (int x = 0; x < c.w; ++x) d->setPixel(x, y, RGB(x * 6, y * 5, (x + y) * 3));
+        SelectObject(c.dc, pen);
+        SelectObject(c.dc, brush);
+        SetROP2(c.dc, rop);
+        SetBkMode(c.dc, bk);
+        SetBkColor(c.dc, kBlack);
+    };
+    for (int rop : {R2_COPYPEN, R2_XORPEN, R2_NOT, R2_MERGEPEN})
+        for (HPEN pen : pens)
+            for (HBRUSH brush : brushes)
+                for (int bk : {TRANSPARENT, OPAQUE}) {
+                    Canvas both(40, 40), each(40, 40);
+                    prepare(both, pen, brush, rop, bk);
+                    prepare(each, pen, brush, rop, bk);
+                    HRGN a = CreateRectRgnIndirect(parts[0]), b = CreateRectRgnIndirect(parts[1]);
+                    CombineRgn(a, a, b, RGN_OR);
+                    SelectClipRgn(both.dc, a);
+                    Polygon(both.dc, tri, 3);
+                    for (const RECT& r : parts) {
+                        HRGN one = CreateRectRgnIndirect(r);
+                        SelectClipRgn(each.dc, one);
+                        Polygon(each.dc, tri, 3);
+                        DeleteObject(one);
+                    }
+                    EXPECT_EQ(both.bytes(), each.bytes()) << "rop " << rop << " bk " << bk;
+                    DeleteObject(a);
+                    DeleteObject(b);
+                }
+    // Copy mode, solid pens: the shape is its fill with its outline over it.
+    for (HPEN pen : {pens[0], pens[2]})
+        for (HBRUSH brush : {brushes[0], brushes[1]}) {
+            Canvas shape(40, 40), layered(40, 40);
+            prepare(shape, pen, brush, R2_COPYPEN, TRANSPARENT);
+            prepare(layered, pen, brush, R2_COPYPEN, TRANSPARENT);
+            Polygon(shape.dc, tri, 3);
+            SelectObject(layered.dc, GetStockObject(NULL_PEN));
+            Polygon(layered.dc, tri, 3);
+            SelectObject(layered.dc, pen);
+            SelectObject(layered.dc, GetStockObject(NULL_BRUSH));
+            Polygon(layered.dc, tri, 3);
+            EXPECT_EQ(shape.bytes(), layered.bytes());
+        }
+    // Mixes that read the pixel under them: each pixel of the shape is mixed once.
+    HBRUSH blue = CreateSolidBrush(kBlue);
+    for (HPEN pen : {pens[0], pens[2]})
+        for (int rop : {R2_XORPEN, R2_NOT}) {
+            Canvas area(40, 40), mixed(40, 40), under(40, 40);
+            SelectObject(area.dc, pen);
+            SelectObject(area.dc, blue);
+            Polygon(area.dc, tri, 3);
+            prepare(under, pen, blue, rop, TRANSPARENT);
+            prepare(mixed, pen, blue, rop, TRANSPARENT);
+            Polygon(mixed.dc, tri, 3);
+            for (int y = 0; y < 40; ++y)
+                for (int x = 0; x < 40; ++x) {
+                    const COLORREF was = under.at(x, y);
+                    const COLORREF once = rop == R2_NOT ? (~was & 0xFFFFFF) : (was ^ kBlue);
+                    ASSERT_EQ(mixed.at(x, y), area.at(x, y) == kWhite ? was : once) << x << "," << y << " rop " << rop;
+                }
+        }
+    DeleteObject(blue);
+    for (HPEN p : {pens[0], pens[1], pens[2]}) DeleteObject(p);
+    for (HBRUSH b : {brushes[0], brushes[1]}) DeleteObject(b);
+}
+
 TEST(GdiFill, RegionsCombineAndFill) {
     HRGN a = CreateRectRgn(0, 0, 10, 10), b = CreateRectRgn(5, 5, 15, 15), d = CreateRectRgn(0, 0, 0, 0);
     struct Case { int mode; int type; std::size_t pixels; };
