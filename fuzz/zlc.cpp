@@ -1,11 +1,12 @@
 // CAD files (".ZLC"), read by TCad::LoadFromStream from a memory stream into a layer of a panel.
 // Every object kept must hold the shape its kind needs and keep within the caps, the layer its
 // limits; the kept objects are drawn and hit-tested (reading only what they hold), and the layer
-// written and read back must hold the same objects and, written again, reach a fixed point.
+// written and read back must hold the same objects and, written and read again, reach a fixed point.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
+#include <vector>
 
 #include <sanitizer/lsan_interface.h>
 
@@ -17,6 +18,9 @@
 using namespace vyn;
 
 namespace {
+
+constexpr std::int64_t kFuzzMaxDrawnPoints = 20000;
+constexpr std::int64_t kFuzzMaxDrawnMarks = 500;
 
 // One panel for every input (a panel costs a screen-sized buffer).
 TVynMap& Panel() {
@@ -69,8 +73,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     VYN_FUZZ_REQUIRE(cad.Count() >= 0 && cad.Count() <= TCad::kMaxObjects);
     VYN_FUZZ_REQUIRE(cad.Styles().Count() <= TCad::kMaxStyles);
+    std::int64_t points = 0, marks = 0;
     for (std::int32_t i = 0; i < cad.Count(); ++i) {
         const TCadObj& o = *cad.GetObject(i);
+        points += std::int64_t(o.Points.size());
+        if (o.Kind == ckPoints) marks += std::int64_t(o.Points.size());
         VYN_FUZZ_REQUIRE(o.ShapeFits());
         VYN_FUZZ_REQUIRE(std::int64_t(o.Points.size()) <= TCad::kMaxPoints);
         VYN_FUZZ_REQUIRE(std::int64_t(o.Parts.size()) <= TCad::kMaxParts);
@@ -78,7 +85,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         VYN_FUZZ_REQUIRE(o.Text.size() <= TCadObj::kMaxText);
         o.HitTest({0, 0}, 4);
     }
-    PaintInto(cad);
+    // A file that ends inside a point list gets its missing points as (0, 0), up to the cap of a
+    // million: a few bytes make a layer that takes minutes to draw, mark by mark (a shaded ring
+    // costs milliseconds), under the sanitizers. Drawing is linear in the points and marks and
+    // held by the unit tests; the target draws only layers within the caps below, so that a slow
+    // input stands out as a finding.
+    if (points <= kFuzzMaxDrawnPoints && marks <= kFuzzMaxDrawnMarks) PaintInto(cad);
     cad.SelectPoint(2, 0, 0);
     cad.SelectRectangle(2, -1, -1, 1, 1);
 
@@ -88,24 +100,33 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const EWriteError&) {
         return 0;  // a style line too long to write whole: refused rather than cut
     }
-    TCad back(&map);
-    back.Styles().Clear();
-    TMemoryStream s{std::string_view(first)};
-    back.LoadFromStream(s);
-    VYN_FUZZ_REQUIRE(back.Count() == cad.Count());
-    VYN_FUZZ_REQUIRE(back.Styles().Count() == cad.Styles().Count());
-    for (std::int32_t i = 0; i < cad.Count(); ++i) {
-        VYN_FUZZ_REQUIRE(back.GetObject(i)->Kind == cad.GetObject(i)->Kind);
-        VYN_FUZZ_REQUIRE(back.GetObject(i)->Points == cad.GetObject(i)->Points);
-        VYN_FUZZ_REQUIRE(back.GetObject(i)->Parts == cad.GetObject(i)->Parts);
+    // Each reading keeps every object's kind, parts and points. Only a text may come back
+    // shorter, as the format reads it: the first reading cuts it at its first ':', the second at
+    // its first '=', the third at its first ','; an object line of over 255 characters loses its
+    // end in the first or second reading (the first writing may lengthen the parameter, after
+    // which it stays). So the file written after the third reading reads and writes to itself.
+    std::vector<AnsiString> texts;
+    for (std::int32_t i = 0; i < cad.Count(); ++i) texts.push_back(cad.GetObject(i)->Text);
+    AnsiString written = first;
+    for (int round = 1;; ++round) {
+        TCad back(&map);
+        back.Styles().Clear();
+        TMemoryStream s{std::string_view(written)};
+        back.LoadFromStream(s);
+        VYN_FUZZ_REQUIRE(back.Count() == cad.Count());
+        VYN_FUZZ_REQUIRE(back.Styles().Count() == cad.Styles().Count());
+        for (std::int32_t i = 0; i < cad.Count(); ++i) {
+            const TCadObj& o = *back.GetObject(i);
+            VYN_FUZZ_REQUIRE(o.Kind == cad.GetObject(i)->Kind);
+            VYN_FUZZ_REQUIRE(o.Points == cad.GetObject(i)->Points);
+            VYN_FUZZ_REQUIRE(o.Parts == cad.GetObject(i)->Parts);
+            VYN_FUZZ_REQUIRE(texts[std::size_t(i)].starts_with(o.Text));
+            texts[std::size_t(i)] = o.Text;
+        }
+        const AnsiString again = fuzz::Saved(back);
+        if (again == written) break;
+        VYN_FUZZ_REQUIRE(round < 3);
+        written = again;
     }
-    // A text holding '=' or ',' (the reader splits fields there when the line holds no ':' after
-    // it) may come back shorter once; after that the file reads and writes to itself.
-    const AnsiString second = fuzz::Saved(back);
-    TCad again(&map);
-    again.Styles().Clear();
-    TMemoryStream s2{std::string_view(second)};
-    again.LoadFromStream(s2);
-    VYN_FUZZ_REQUIRE(fuzz::Saved(again) == second);
     return 0;
 }
