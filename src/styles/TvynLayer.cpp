@@ -22,6 +22,15 @@ std::string_view Trimmed(std::string_view s) {
 
 bool AtEnd(TStream& stream) { return stream.Position() >= stream.Size(); }
 
+// A value read from a line, cut to n characters. Blanks and control bytes that the cut leaves at
+// its end are dropped as a line's end is, so that the value read is the value the next reading
+// of the written line gives back.
+std::string_view CutAsRead(std::string_view value, std::size_t n) {
+    value = value.substr(0, n);
+    while (!value.empty() && static_cast<unsigned char>(value.back()) <= 32) value.remove_suffix(1);
+    return value;
+}
+
 // The lines of free-text values, written and read whole (TextLines.h): "//" or a length past 253
 // are part of the value.
 bool IsTextValueLine(std::string_view line) {
@@ -118,11 +127,7 @@ void TvynLayer::LoadFromStream(TStream& stream) {
                 return;
             }
             if (key == "NM") {
-                // Blanks and control bytes that the cut leaves at the end are dropped as a line's
-                // end is, so that the name read is the name the next reading gives back.
-                std::string_view name = value.substr(0, kMaxName);
-                while (!name.empty() && static_cast<unsigned char>(name.back()) <= 32) name.remove_suffix(1);
-                SetName(name);
+                SetName(CutAsRead(value, kMaxName));
             } else if (key == "VS") {
                 visible_ = (StrToIntVal(value) & 0xFF) != 0;
             } else if (key == "EN") {
@@ -145,11 +150,11 @@ void TvynLayer::LoadFromStream(TStream& stream) {
                     mark_->LoadFromStream(stream);
                 if (stream.Position() < lineEnd) stream.SetPosition(lineEnd);
             } else if (key == "FORMAT") {
-                SetFormatStr(value);
+                SetFormatStr(CutAsRead(value, kMaxExpr));
             } else if (key == "QUERY") {
-                SetQueryStr(value);
+                SetQueryStr(CutAsRead(value, kMaxExpr));
             } else if (key == "RULE") {
-                SetRuleStr(value);
+                SetRuleStr(CutAsRead(value, kMaxExpr));
             }
         }
         if (AtEnd(stream)) return;

@@ -251,6 +251,13 @@ TEST(TvynLayer, ReaderTable) {
          [](const TvynLayer& s) { return s.Name() == "N" && s.Visible() == 0; }},
         {"a cut ending in blanks drops them, as the next reading would",
          "  NM=Style" + std::string(20, '\0') + " 0\r\nEND\r\n", [](const TvynLayer& s) { return s.Name() == "Style"; }},
+        {"so does an expression cut to 255",
+         "  FORMAT=" + std::string(250, 'f') + std::string(10, '\0') + "[X]\r\n  QUERY=" + std::string(254, 'q') +
+             "  [Y]\r\n  RULE=" + std::string(255, 'r') + " \r\nEND\r\n",
+         [](const TvynLayer& s) {
+             return s.FormatStr() == std::string(250, 'f') && s.QueryStr() == std::string(254, 'q') &&
+                    s.RuleStr() == std::string(255, 'r');
+         }},
         {"leading blanks of a name are kept", "  NM= Lead\r\nEND\r\n", [](const TvynLayer& s) { return s.Name() == " Lead"; }},
         {"name cut to 20", "  NM=" + std::string(30, 'n') + "\r\nEND\r\n",
          [](const TvynLayer& s) { return s.Name() == std::string(20, 'n'); }},
