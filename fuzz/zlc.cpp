@@ -19,7 +19,7 @@ using namespace vyn;
 
 namespace {
 
-constexpr std::int64_t kFuzzMaxDrawnPoints = 20000;
+constexpr std::int64_t kFuzzMaxDrawnPoints = 10000;
 constexpr std::int64_t kFuzzMaxDrawnMarks = 500;
 
 // One panel for every input (a panel costs a screen-sized buffer).
@@ -77,6 +77,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::int32_t i = 0; i < cad.Count(); ++i) {
         const TCadObj& o = *cad.GetObject(i);
         points += std::int64_t(o.Points.size());
+        if (o.Kind == ckRegPolygon) points += o.Sides;  // drawn with that many corners
+        if (o.Kind == ckEllipse) points += 100;          // and an ellipse with 100
         if (o.Kind == ckPoints) marks += std::int64_t(o.Points.size());
         VYN_FUZZ_REQUIRE(o.ShapeFits());
         VYN_FUZZ_REQUIRE(std::int64_t(o.Points.size()) <= TCad::kMaxPoints);
@@ -86,10 +88,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         o.HitTest({0, 0}, 4);
     }
     // A file that ends inside a point list gets its missing points as (0, 0), up to the cap of a
-    // million: a few bytes make a layer that takes minutes to draw, mark by mark (a shaded ring
-    // costs milliseconds), under the sanitizers. Drawing is linear in the points and marks and
-    // held by the unit tests; the target draws only layers within the caps below, so that a slow
-    // input stands out as a finding.
+    // million, and a regular polygon may have 65,535 corners: a few bytes make a layer that
+    // takes minutes to draw under the sanitizers (a shaded ring mark alone costs milliseconds).
+    // Drawing is linear in the corners and marks and held by the unit tests; the target draws
+    // only layers within the caps at the top, so that a slow input stands out as a finding.
     if (points <= kFuzzMaxDrawnPoints && marks <= kFuzzMaxDrawnMarks) PaintInto(cad);
     cad.SelectPoint(2, 0, 0);
     cad.SelectRectangle(2, -1, -1, 1, 1);
