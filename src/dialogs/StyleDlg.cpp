@@ -363,14 +363,17 @@ void TStyleDlg::BuildForm() {
     });
     QObject::connect(Button3, &QPushButton::clicked, this, [this] { ToggleDetails(); });
     const auto newStyle = [this] {
+        CloseRenameBox();
         if (Drawing && Drawing->GetStyle(0)) NewStyleFrom(*Drawing->GetStyle(0));
     };
     QObject::connect(SpeedButton1, &QToolButton::clicked, this, newStyle);
     QObject::connect(New1, &QAction::triggered, this, newStyle);
     QObject::connect(SpeedButton4, &QToolButton::clicked, this, [this] {
+        CloseRenameBox();
         if (TvynLayer* s = RowStyle(ListBox1->currentItem())) NewStyleFrom(*s);
     });
     QObject::connect(SpeedButton7, &QToolButton::clicked, this, [this] {
+        CloseRenameBox();
         const int i = ListBox1->currentRow();
         if (!Drawing || i < 0) return;
         if (!Drawing->InsertStyle(i)) return;  // the theme holds all it may
@@ -378,15 +381,23 @@ void TStyleDlg::BuildForm() {
         SelectStyle(i);
     });
     QObject::connect(SpeedButton3, &QToolButton::clicked, this, [this] {
+        CloseRenameBox();
         int i = ListBox1->currentRow();
         DeleteSelected();
         FillStyleList();
         if (i >= ListBox1->count()) i = ListBox1->count() - 1;
         SelectStyle(i);
     });
-    QObject::connect(Delete1, &QAction::triggered, this, [this] { DeleteSelected(); });
-    QObject::connect(SpeedButton2, &QToolButton::clicked, this, [this] { ClearStyles(); });
-    QObject::connect(Clear1, &QAction::triggered, this, [this] { ClearStyles(); });
+    QObject::connect(Delete1, &QAction::triggered, this, [this] {
+        CloseRenameBox();
+        DeleteSelected();
+    });
+    const auto clear = [this] {
+        CloseRenameBox();
+        ClearStyles();
+    };
+    QObject::connect(SpeedButton2, &QToolButton::clicked, this, clear);
+    QObject::connect(Clear1, &QAction::triggered, this, clear);
     QObject::connect(ListBox1, &QListWidget::currentRowChanged, this, [this] {
         if (!selecting_) ListBox1Click();
     });
@@ -1087,6 +1098,10 @@ void TStyleDlg::EditorExit() {
         setWindowTitle(QStringLiteral(" Style Properties [ ") + FromAnsi(s->Name()) + QStringLiteral(" ]"));
 }
 
+void TStyleDlg::CloseRenameBox() {
+    if (Editor->isVisible()) EditorExit();
+}
+
 void TStyleDlg::ToggleDetails() {
     const bool visible = !Panel6->isVisible();
     Panel6->setVisible(visible);
@@ -1182,10 +1197,17 @@ void TStyleDlg::EnumerateStyles() {
     if (CheckBox14->isChecked()) options |= 2;
     if (CheckBox15->isChecked()) options |= 4;
     if (CheckBox16->isChecked()) options |= 8;
+    // The question comes before anything changes: Cancel leaves the styles and FLAGS as they are.
+    if (MsgBox("Enumerating will Replace Current Styles\r\nContinue?", "Warning", MB_OKCANCEL | MB_ICONQUESTION) !=
+        IDOK)
+        return;
+    const std::int32_t column = ListBox2->currentRow();
+    if (column < 0) return;
+    CloseRenameBox();
     Drawing->Flags = options;
     ClearStyles();
     Panel8->show();
-    Drawing->EnumerateStyles(ListBox2->currentRow(), options, [this](std::int32_t p) { ProgressBar1->setValue(p); }, true);
+    Drawing->EnumerateStyles(column, options, [this](std::int32_t p) { ProgressBar1->setValue(p); }, false);
     Panel8->hide();
     FillStyleList();
     SelectStyle(0);

@@ -65,6 +65,9 @@ public:
     // The rename box.
     void EditorExit();
     void EditorKeyPress(int key);
+    // An open rename box is closed, committed as on leaving it, before a command moves, adds or
+    // removes rows: its row would then be another style's.
+    void CloseRenameBox();
     // The record browser and the enumeration of the Other page.
     void FillSampleFields();
     void EnumerateStyles();

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -652,6 +653,74 @@ TEST_F(StyleDlgTest, EnumerationShowsItsProgressAndCancelUndoesIt) {
     EXPECT_EQ(d.ListBox1->currentRow(), 0);
     QTest::mouseClick(d.Button2, Qt::LeftButton);
     EXPECT_EQ(Blocks(shp), before);
+}
+
+TEST_F(StyleDlgTest, EnumerationCancelledChangesNothing) {
+    Tdwg shp(nullptr);
+    shp.LoadFile(std::string(VYN_TEST_DATA) + "/shp/ne_america.shp");
+    for (int i = 1; i < 5; ++i) shp.AddStyle()->SetName("Kept " + std::to_string(i));
+    shp.Flags = 6;
+    const std::string before = Blocks(shp);
+    TScopedMessageRecorder rec;
+    rec.Answer(IDCANCEL);
+    TStyleDlg d(*shp.GetStyle(1));
+    d.ListBox2->setCurrentRow(0);
+    emit d.ListBox2->itemClicked(d.ListBox2->item(0));
+    d.CheckBox13->setChecked(true);
+    QTest::mouseClick(d.Button6, Qt::LeftButton);
+    ASSERT_EQ(rec.boxes.size(), 1u);
+    EXPECT_EQ(rec.boxes[0].text, "Enumerating will Replace Current Styles\r\nContinue?");
+    EXPECT_EQ(shp.StyleCount(), 5);
+    EXPECT_EQ(Blocks(shp), before);
+    EXPECT_EQ(shp.Flags, 6);
+    EXPECT_EQ(d.ListBox1->count(), 5);
+}
+
+// The list's buttons take no focus, so the rename box stays open while they change the rows:
+// each closes it first, committing the name into the style it was opened on, and Enter then
+// renames nothing else.
+TEST_F(StyleDlgTest, ListCommandsCloseTheRenameBoxFirst) {
+    const struct {
+        const char* name;
+        std::function<void(TStyleDlg&)> run;
+    } commands[] = {
+        {"New", [](TStyleDlg& d) { QTest::mouseClick(d.SpeedButton1, Qt::LeftButton); }},
+        {"Copy", [](TStyleDlg& d) { QTest::mouseClick(d.SpeedButton4, Qt::LeftButton); }},
+        {"Insert", [](TStyleDlg& d) { QTest::mouseClick(d.SpeedButton7, Qt::LeftButton); }},
+        {"Delete", [](TStyleDlg& d) { QTest::mouseClick(d.SpeedButton3, Qt::LeftButton); }},
+        {"Clear", [](TStyleDlg& d) { QTest::mouseClick(d.SpeedButton2, Qt::LeftButton); }},
+        {"pop-up Delete", [](TStyleDlg& d) { d.Delete1->trigger(); }},
+        {"pop-up New", [](TStyleDlg& d) { d.New1->trigger(); }},
+    };
+    for (const auto& c : commands) {
+        Tdwg t(nullptr);
+        for (int i = 1; i < 4; ++i) t.AddStyle();
+        for (int i = 0; i < 4; ++i) t.GetStyle(i)->SetName("Style " + std::to_string(i));
+        TManualClock clock;
+        TStyleDlg d(*t.GetStyle(0));
+        d.show();
+        QWidget* list = d.ListBox1->viewport();
+        QTest::mouseClick(list, Qt::LeftButton, {}, RowPoint(d, 1));
+        clock.Advance(100);
+        QTest::mouseClick(list, Qt::LeftButton, {}, RowPoint(d, 1));
+        ASSERT_TRUE(d.Editor->isVisible()) << c.name;
+        d.Editor->setText(QStringLiteral("Renamed"));
+        const TvynLayer* opened = t.GetStyle(1);
+        const bool kept = std::string(c.name) != "Delete" && std::string(c.name) != "pop-up Delete" &&
+                          std::string(c.name) != "Clear";
+        c.run(d);
+        EXPECT_FALSE(d.Editor->isVisible()) << c.name;
+        QTest::keyClick(d.Editor, Qt::Key_Return);
+        int renamed = 0;
+        for (std::int32_t i = 0; i < t.StyleCount(); ++i)
+            if (t.GetStyle(i)->Name() == "Renamed") {
+                ++renamed;
+                EXPECT_EQ(t.GetStyle(i), opened) << c.name << ": another style took the name";
+            }
+        EXPECT_EQ(renamed, kept ? 1 : 0) << c.name;
+        for (int r = 0; r < d.ListBox1->count(); ++r)
+            EXPECT_EQ(d.ListBox1->item(r)->text().toStdString(), t.GetStyle(r)->Name()) << c.name << " row " << r;
+    }
 }
 
 // ---- Painting ----------------------------------------------------------------------------------
