@@ -142,6 +142,13 @@ public:
             } else if (e->type() == QEvent::FocusOut && dlg_.Editor->isVisible()) {
                 dlg_.EditorExit();
             }
+        } else if ((o == dlg_.Edit1 || o == dlg_.Edit2) && e->type() == QEvent::KeyPress) {
+            // Enter commits the box and ends nothing (the default button would end the dialog).
+            const int key = static_cast<QKeyEvent*>(e)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                dlg_.ExtentsCommitted(o == dlg_.Edit2);
+                return true;
+            }
         } else if (o == dlg_.Form()) {
             if (e->type() == QEvent::DragEnter) {
                 auto* d = static_cast<QDragEnterEvent*>(e);
@@ -278,6 +285,8 @@ void TThemeDlg::BuildForm() {
     ListBox1->viewport()->installEventFilter(events);
     Editor->installEventFilter(events);
     form_->installEventFilter(events);
+    Edit1->installEventFilter(events);
+    Edit2->installEventFilter(events);
 }
 
 int TThemeDlg::Execute() {
@@ -348,6 +357,7 @@ bool TThemeDlg::TableFull() {
 }
 
 Tdwg* TThemeDlg::AddThemeFile(std::string_view path) {
+    CloseRenameBox();
     if (TableFull()) return nullptr;
     auto theme = std::make_unique<Tdwg>(&map_);
     theme->SetName(ChangeFileExt(ExtractFileName(path), ""));
@@ -379,6 +389,7 @@ Tdwg* TThemeDlg::LoadThemeInto(std::string_view file) {
 // ---- Commands ----------------------------------------------------------------------------------
 
 void TThemeDlg::SpeedButton4Click() {
+    CloseRenameBox();
     TopenDialogEx dlg(form_);
     dlg.FilterIndex = g_addThemeFilterIndex;
     dlg.MultiSelect = true;
@@ -399,6 +410,7 @@ void TThemeDlg::SpeedButton4Click() {
 }
 
 void TThemeDlg::SpeedButton5Click() {
+    CloseRenameBox();
     if (CheckBox5->isChecked() &&
         MsgBox("Clear Selected Themes.  Are You Sure?", "Confirm", MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
         return;
@@ -425,6 +437,7 @@ void TThemeDlg::SpeedButton5Click() {
 }
 
 void TThemeDlg::SpeedButton2Click() {
+    CloseRenameBox();
     Tdwg* source = SelectedTheme();
     if (!source || TableFull()) return;
     TMemoryStream block;
@@ -442,6 +455,7 @@ void TThemeDlg::SpeedButton2Click() {
 }
 
 void TThemeDlg::SpdUpClick() {
+    CloseRenameBox();
     const std::int32_t i = CurrentRow();
     if (i < 2) return;
     map_.ThemeUp(i - 1);
@@ -450,6 +464,7 @@ void TThemeDlg::SpdUpClick() {
 }
 
 void TThemeDlg::SpdDnClick() {
+    CloseRenameBox();
     const std::int32_t i = CurrentRow();
     if (i < 1 || i >= ListBox1->count() - 1) return;
     map_.ThemeDown(i - 1);
@@ -458,6 +473,7 @@ void TThemeDlg::SpdDnClick() {
 }
 
 void TThemeDlg::SpeedButton6Click() {
+    CloseRenameBox();
     if (MsgBox("Clear Map?", " Please Confirm! ", MB_OKCANCEL | MB_ICONEXCLAMATION) != IDOK) return;
     Theme = nullptr;
     map_.ClearMap();
@@ -468,6 +484,7 @@ void TThemeDlg::SpeedButton6Click() {
 }
 
 void TThemeDlg::LoadProfileClick() {
+    CloseRenameBox();
     TFileDialogRequest r;
     r.title = " Open VYNMAP Configuration File";
     r.filter = kProfileFilter;
@@ -506,13 +523,13 @@ void TThemeDlg::SaveProfileAsClick() {
 }
 
 void TThemeDlg::LoadThemeClick() {
+    CloseRenameBox();
     TFileDialogRequest r;
     r.filter = kThemeFileFilter;
     r.parent = form_;
     const TFileDialogAnswer chosen = RunFileDialog(r);
     if (!chosen.accepted) return;
-    LoadThemeInto(chosen.files.front());
-    FillThemeList();
+    RefillShowing(LoadThemeInto(chosen.files.front()));
 }
 
 void TThemeDlg::SaveThemeClick() {
@@ -540,17 +557,41 @@ void TThemeDlg::Button2Click() {
 }
 
 void TThemeDlg::DropFiles(const std::vector<AnsiString>& files) {
+    CloseRenameBox();
     // Files are used where they are: nothing is copied anywhere.
+    Tdwg* last = nullptr;
     for (const AnsiString& f : files) {
         const AnsiString ext = UpperExt4(f);
         if (ext == ".ZLT") {
-            LoadThemeInto(f);
+            if (Tdwg* t = LoadThemeInto(f)) last = t;
         } else if (ext == ".SHP" || ext == ".MIF" || ext == ".ZXF" || ext == ".BMP" || ext == ".DEM" ||
                    ext == ".GIF" || ext == ".JPG") {
-            if (!AddThemeFile(f)) break;
+            Tdwg* t = AddThemeFile(f);
+            if (!t) break;
+            last = t;
         }
     }
+    RefillShowing(last);
+}
+
+void TThemeDlg::RefillShowing(Tdwg* show) {
+    Tdwg* const shown = Theme;
     FillThemeList();
+    std::int32_t row = -1;
+    for (Tdwg* want : {show, shown})
+        for (std::int32_t r = 1; want && row < 0 && r < ListBox1->count(); ++r)
+            if (RowTheme(r) == want) row = r;
+    Updating = true;
+    SetCurrentRow(std::max(row, 0));
+    Updating = false;
+    if (row > 0) {
+        ShowTheme(row);
+    } else if (Theme) {
+        // The theme shown before is gone from the list: the page shows none.
+        Theme = nullptr;
+        HideThemePage();
+        ShowMapSettings();
+    }
 }
 
 // ---- The list's mouse and the rename box -------------------------------------------------------
@@ -583,6 +624,10 @@ void TThemeDlg::ListMouseUp(bool rightButton, std::int32_t x, std::int32_t y) {
     }
     LastClickTick = now;
     LastClickIndex = row;
+}
+
+void TThemeDlg::CloseRenameBox() {
+    if (Editor->isVisible()) EditorExit();
 }
 
 void TThemeDlg::EditorExit() {

@@ -94,6 +94,9 @@ public:
     void ListMouseDown(std::int32_t x, std::int32_t y);
     void ListMouseUp(bool rightButton, std::int32_t x, std::int32_t y);
     void EditorExit();
+    // An open rename box is closed, committed as on leaving it, before a command moves, adds or
+    // removes rows: its row would then be another one's.
+    void CloseRenameBox();
 
     // ---- The settings pages ----
     void ShowMapSettings();
@@ -187,6 +190,9 @@ private:
     std::int32_t RowAt(std::int32_t x, std::int32_t y) const;
     bool TableFull();
     Tdwg* LoadThemeInto(std::string_view file);
+    // The list filled again with a current row: `show`'s row when it is in the list, else the
+    // row of the theme shown before, else the map row (the "Main" page as it stands).
+    void RefillShowing(Tdwg* show);
 
     TVynMap& map_;
     QDialog* form_;

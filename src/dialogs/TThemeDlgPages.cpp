@@ -230,6 +230,8 @@ void TThemeDlg::ShowMapSettings() {
     if (map_.BackGround) {
         clrGroup3->SetForeColor(map_.BackGround->ColorCenter);
         clrGroup3->SetBackColor(map_.BackGround->ColorDither);
+        // The grid shows the chosen swatch's colour, as in the style editor.
+        clrGroup3->BackChosen() ? clrGroup3->ChooseBack() : clrGroup3->ChooseFore();
     }
     (map_.Units() != unMile ? rb4 : rb3)->setChecked(true);
     CheckBox4->setChecked(map_.RestoreView());
@@ -366,10 +368,14 @@ void TThemeDlg::FileNameChanged() {
 void TThemeDlg::FileNameCommitted() {
     Tdwg* t = SelectedTheme();
     if (Updating || !t) return;
-    const AnsiString name = ExtractFileName(t->FileName());
-    t->SetName(name);
-    Editor->setText(ToQt(name));
+    // Leaving the box as it was changes nothing: the theme keeps the name the user gave it.
+    if (FromQt(ellipses1->Text()) == t->FileName()) return;
+    // Stored with the rest of the page; a different file clears the theme and names it after
+    // the file.
     StoreTheme();
+    // The rename box, the row and the style button follow the theme as it is now: the next page
+    // save must not give it its old name back.
+    Editor->setText(ToQt(t->Name()));
     if (ForcesLoadMode(UpperExt4(t->FileName()))) {
         RadioButton1->setChecked(true);
         RadioButton2->setEnabled(false);
@@ -379,6 +385,9 @@ void TThemeDlg::FileNameCommitted() {
     } else {
         RadioButton2->setEnabled(true);
     }
+    if (QListWidgetItem* row = ListBox1->item(CurrentRow()))
+        row->setText(ToQt(t->Name().empty() ? AnsiString("[ Undefined ]") : t->Name()));
+    Button5->setEnabled(!t->IsRaster());
 }
 
 }  // namespace vyn

@@ -5,8 +5,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "dialogs/TThemeDlg.h"
+#include "dialogs/ColorGrid.h"
 #include "dialogs/dialog_test_support.h"
 #include "drawing/TBackGround.h"
 #include "map/VynMap.h"
@@ -571,6 +573,184 @@ TEST_F(ThemeManager, FileNamesDecideTheConnectTypeAndTheStyleButton) {
         d.ShowTheme(1);
         EXPECT_EQ(d.Button5->isEnabled(), k.styles) << k.file;
     }
+}
+
+// Enter in a limits box commits that box; the dialog stays open for the other corner (and for
+// the "Main" page's edits, which only OK or Apply write).
+TEST_F(ThemeManager, EnterInALimitsBoxCommitsItAndKeepsTheDialogOpen) {
+    AddThemes({"a"});
+    map.Theme(0)->Extents = TMicroExtents::Empty();
+    TThemeDlg d(map);
+    std::vector<bool> open;
+    WhenModal([&](QWidget*) {
+        d.SetCurrentRow(1);
+        for (QLineEdit* box : {d.Edit1, d.Edit2}) {
+            box->setFocus();
+            box->setText(box == d.Edit1 ? "1,2" : "3,4");
+            QTest::keyClick(box, Qt::Key_Return);
+            open.push_back(d.Form()->isVisible());
+        }
+        d.Button4->click();
+    });
+    EXPECT_EQ(d.Execute(), 1);
+    EXPECT_EQ(open, (std::vector<bool>{true, true}));
+    const TMicroExtents e = map.Theme(0)->Extents;
+    EXPECT_EQ(e.Xmin, 1000000);
+    EXPECT_EQ(e.Ymin, 2000000);
+    EXPECT_EQ(e.Xmax, 3000000);
+    EXPECT_EQ(e.Ymax, 4000000);
+}
+
+// A committed file name: the theme keeps the name its user gave it unless the file changed; after
+// a change the name, the row, the rename box and the style button follow the new file, and the
+// next save of the page does not bring the old name back.
+TEST_F(ThemeManager, ACommittedFileNameRenamesOnlyForAnotherFile) {
+    const struct {
+        std::string file;  // empty: left as it was
+        std::string name;
+        bool styles;
+    } cases[] = {{"", "My roads", true},
+                 {kData + "/shp/ne_cities.shp", "ne_cities", true},
+                 {kData + "/mif/ne_cities.mif", "ne_cities", true},
+                 {kData + "/raster/quadrants.jpg", "quadrants", false},
+                 {kData + "/raster/quadrants.gif", "quadrants", false},
+                 {kData + "/raster/lux.dem", "lux", false}};
+    for (const auto& c : cases) {
+        map.ClearMap();
+        AddThemes({"My roads"});
+        TThemeDlg d(map);
+        d.FillThemeList();
+        d.SetCurrentRow(1);
+        if (!c.file.empty()) d.ellipses1->SetText(QString::fromStdString(c.file));
+        d.FileNameCommitted();
+        Tdwg& t = *map.Theme(0);
+        EXPECT_EQ(t.Name(), c.name) << c.file;
+        EXPECT_EQ(d.ListBox1->item(1)->text().toStdString(), c.name) << c.file;
+        EXPECT_EQ(d.Editor->text().toStdString(), c.name) << c.file;
+        EXPECT_EQ(d.Button5->isEnabled(), c.styles) << c.file;
+        // A later save of the page (a connect-type click) keeps the name.
+        d.RadioButton1->click();
+        EXPECT_EQ(t.Name(), c.name) << c.file;
+    }
+}
+
+// The list's small buttons take no focus, so the rename box stays open while they change the
+// rows: each closes it first, committing the name into the row it was opened on, and Enter then
+// renames nothing else.
+TEST_F(ThemeManager, RowCommandsCloseTheRenameBoxFirst) {
+    const std::string shp = kData + "/shp/ne_cities.shp";
+    const struct {
+        const char* name;
+        std::function<void(TThemeDlg&)> run;
+        int named;  // themes named so afterwards: the one renamed, and its clone
+    } commands[] = {
+        {"Move Up", [](TThemeDlg& d) { d.SpdUp->click(); }, 1},
+        {"Move Down", [](TThemeDlg& d) { d.SpdDn->click(); }, 1},
+        {"Delete", [](TThemeDlg& d) { d.SpeedButton5->click(); }, 0},
+        {"Clone", [](TThemeDlg& d) { d.SpeedButton2->click(); }, 2},
+        {"Drop", [shp](TThemeDlg& d) { d.DropFiles({shp}); }, 1},
+    };
+    for (const auto& c : commands) {
+        map.ClearMap();
+        AddThemes({"a", "b", "c"});
+        map.ConfirmDelete = false;
+        TManualClock clock;
+        TThemeDlg d(map);
+        d.Form()->show();
+        d.FillThemeList();
+        d.ShowMapSettings();
+        d.SetCurrentRow(2);
+        const int y = d.ListBox1->visualItemRect(d.ListBox1->item(2)).center().y();
+        d.ListMouseUp(false, 30, y);
+        clock.Advance(100);
+        d.ListMouseUp(false, 30, y);
+        ASSERT_TRUE(d.Editor->isVisible()) << c.name;
+        d.Editor->setText("Renamed");
+        const Tdwg* opened = map.Theme(1);
+        c.run(d);
+        EXPECT_FALSE(d.Editor->isVisible()) << c.name;
+        QTest::keyClick(d.Editor, Qt::Key_Return);
+        int renamed = 0;
+        bool openedRenamed = false;
+        for (std::int32_t i = 0; i < map.Count(); ++i)
+            if (map.Theme(i)->Name() == "Renamed") {
+                ++renamed;
+                openedRenamed |= map.Theme(i) == opened;
+            }
+        EXPECT_EQ(renamed, c.named) << c.name;
+        EXPECT_EQ(openedRenamed, c.named > 0) << c.name;
+        for (std::int32_t i = 0; i < map.Count(); ++i)
+            EXPECT_EQ(d.ListBox1->item(i + 1)->text().toStdString(), map.Theme(i)->Name()) << c.name;
+    }
+}
+
+// After a drop or Load Theme the list has a current row again: the theme the page shows is the
+// one its controls write into.
+TEST_F(ThemeManager, DropAndLoadThemeLeaveTheShownThemeCurrent) {
+    const std::string zlt = (dir / "one.zlt").string();
+    {
+        Tdwg t(&map);
+        t.SetFileName(kData + "/shp/ne_cities.shp");
+        t.SetName("loaded");
+        t.SaveThemeFile(zlt);
+    }
+    const struct {
+        const char* name;
+        std::function<void(TThemeDlg&)> run;
+    } commands[] = {
+        {"drop", [](TThemeDlg& d) { d.DropFiles({kData + "/shp/ne_countries.shp"}); }},
+        {"drop of a theme file", [zlt](TThemeDlg& d) { d.DropFiles({zlt}); }},
+        {"Load Theme", [zlt](TThemeDlg& d) {
+             TScopedFileDialogScript files;
+             files.Choose({zlt});
+             d.LoadTheme1->trigger();
+         }},
+    };
+    for (const auto& c : commands) {
+        map.ClearMap();
+        AddThemes({"a"});
+        TThemeDlg d(map);
+        d.Form()->show();
+        d.FillThemeList();
+        d.SetCurrentRow(1);
+        c.run(d);
+        ASSERT_EQ(map.Count(), 2) << c.name;
+        Tdwg* added = map.Theme(1);
+        EXPECT_EQ(d.CurrentRow(), 2) << c.name;
+        EXPECT_EQ(d.Theme, added) << c.name;
+        EXPECT_EQ(d.Notebook1->currentWidget()->objectName(), "Theme") << c.name;
+        const bool visible = added->Visible;
+        d.CheckBox1->click();
+        EXPECT_EQ(added->Visible, !visible) << c.name;
+        d.SpEdit2->SetValue(77);
+        EXPECT_EQ(added->Upper, 77) << c.name;
+        EXPECT_TRUE(map.Theme(0)->Upper != 77) << c.name;
+    }
+    // Nothing added: the row shown before stays current.
+    map.ClearMap();
+    AddThemes({"a", "b"});
+    TThemeDlg d(map);
+    d.FillThemeList();
+    d.SetCurrentRow(2);
+    d.DropFiles({(dir / "notes.txt").string()});
+    EXPECT_EQ(d.CurrentRow(), 2);
+    EXPECT_EQ(d.Theme, map.Theme(1));
+}
+
+// The colour grid shows the colour of the chosen swatch when the page is loaded.
+TEST_F(ThemeManager, TheColourGridFollowsTheSwatchOnLoad) {
+    ASSERT_TRUE(map.BackGround);
+    map.BackGround->ColorCenter = 0x0000FF;
+    map.BackGround->ColorDither = 0x008000;
+    TThemeDlg d(map);
+    d.ShowMapSettings();
+    EXPECT_EQ(d.clrGroup3->ForeColor(), 0x0000FFu);
+    EXPECT_EQ(d.clrGroup3->Grid()->value(), d.clrGroup3->ForeColor());
+    EXPECT_EQ(d.clrGroup3->Grid()->Cindex(), 25);
+    d.clrGroup3->ChooseBack();
+    map.BackGround->ColorDither = 0xFF0000;
+    d.ShowMapSettings();
+    EXPECT_EQ(d.clrGroup3->Grid()->value(), 0xFF0000u);
 }
 
 }  // namespace
