@@ -7,13 +7,16 @@
 #include <QFrame>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPixmap>
 #include <QPointer>
+#include <QRect>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include <algorithm>
 #include <string>
 
 #include "map/VynMap.h"
@@ -157,21 +160,34 @@ Tftoolbar::Tftoolbar(TVynMap& map) : map_(map), form_(new QWidget(nullptr, Qt::T
     SpeedButton1->setCheckable(true);
     SpeedButton1->setChecked(map_.GridLines());
 
+    // The caption and the scale box are as wide as the font needs: the box shows any scale the
+    // map takes (up to 5000 miles) and a decimal typed below one whole.
     Label1 = Named(new QLabel(QStringLiteral("Scale:"), Panel1), "Label1");
-    Label1->setGeometry(167, 6, 36, 17);
+    const int labelWidth = std::max(36, Label1->fontMetrics().horizontalAdvance(Label1->text()) + 6);
+    Label1->setGeometry(167, 6, labelWidth, 17);
     Label1->setAlignment(Qt::AlignCenter);
     ComboBox1 = Named(new QComboBox(Panel1), "ComboBox1");
-    ComboBox1->setGeometry(203, 4, 50, 21);
     ComboBox1->setEditable(true);
     ComboBox1->setToolTip(QStringLiteral("Set Scale Miles"));
     ComboBox1->setInsertPolicy(QComboBox::NoInsert);
     ComboBox1->addItems({"500", "100", "50", "10", "5", "1", "0.5", "0.1"});
     ComboBox1->setEditText(QStringLiteral("500"));
+    // No completion: "1" typed would read "100" (the first listed scale it begins).
+    ComboBox1->setCompleter(nullptr);
+    ComboBox1->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    ComboBox1->setMinimumContentsLength(7);
+    const QSize boxSize(std::max(50, ComboBox1->sizeHint().width()),
+                        std::min(kStripHeight - 4, std::max(21, ComboBox1->sizeHint().height())));
+    ComboBox1->setGeometry(Label1->geometry().right() + 1, (kStripHeight - boxSize.height()) / 2, boxSize.width(),
+                           boxSize.height());
+    const int formWidth = std::max(kFormWidth, ComboBox1->geometry().right() + 1 + 4 + kStatusWidth);
+    form_->resize(formWidth, kStripHeight);
+    Panel1->resize(formWidth, kStripHeight);
 
     Panel2 = Named(new QLabel(Panel1), "Panel2");
     Panel2->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     Panel2->setMargin(4);
-    Panel2->setGeometry(kFormWidth - kStatusWidth, 0, kStatusWidth, kStripHeight);
+    Panel2->setGeometry(formWidth - kStatusWidth, 0, kStatusWidth, kStripHeight);
 
     FillWith(form_, Panel1);
     auto* events = new TEvents(this, form_);
@@ -184,7 +200,13 @@ Tftoolbar::Tftoolbar(TVynMap& map) : map_(map), form_(new QWidget(nullptr, Qt::T
     QObject::connect(SpeedButton4, &QToolButton::clicked, form_, [this] { map_.ZoomFull(); });
     QObject::connect(SpeedButton5, &QToolButton::clicked, form_, [this] { map_.ZoomPrevious(); });
     QObject::connect(SpeedButton1, &QToolButton::clicked, form_, [this] { map_.SetGridLines(!map_.GridLines()); });
-    QObject::connect(ComboBox1, &QComboBox::editTextChanged, form_, [this] { ComboBox1Change(); });
+    // A typed scale applies on Enter or on leaving the box, a listed one when it is chosen: the
+    // keys of a number in the making change nothing.
+    QObject::connect(ComboBox1->lineEdit(), &QLineEdit::editingFinished, form_, [this] {
+        if (typing_) ComboBox1Change();
+    });
+    QObject::connect(ComboBox1, &QComboBox::activated, form_, [this] { ComboBox1Change(); });
+    QObject::connect(ComboBox1->lineEdit(), &QLineEdit::textEdited, form_, [this] { typing_ = true; });
 }
 
 Tftoolbar::~Tftoolbar() {
@@ -211,13 +233,35 @@ void Tftoolbar::SetAnchored(bool anchored, bool show) {
     } else {
         Panel1->setFrameStyle(QFrame::NoFrame);
         FillWith(form_, Panel1);
-        if (!show || map_.IsDesignMode())
+        if (!show || map_.IsDesignMode()) {
             form_->hide();
-        else
+        } else {
+            if (form_->isHidden()) PlaceFloating();
             form_->show();
+        }
     }
     anchored_ = anchored && dock;
 }
+
+QRect Tftoolbar::FloatingPlace() const {
+    // Inside the map's window area, at the edge away from the scale bar's corner (and above the
+    // grid's bottom label strip), so that the host's menu bar and the bar stay in view.
+    constexpr int kGap = 4, kGridStrip = 14;
+    QRect place(QPoint(0, 0), form_->frameGeometry().size());
+    QWidget* panel = map_.Widget();
+    if (!panel) return place.translated(form_->pos());
+    const TRect r = map_.GetMapRect();
+    const QRect area(panel->mapToGlobal(QPoint(r.left, r.top)), QSize(r.right - r.left, r.bottom - r.top));
+    const bool barAtTop = map_.AlignBar() == AsUpperLeft || map_.AlignBar() == AsUpperRight;
+    const int left = area.left() + kGap + (map_.GridLines() ? kGridStrip : 0);
+    const int top = barAtTop ? area.bottom() + 1 - kGap - (map_.GridLines() ? kGridStrip : 0) - place.height()
+                             : area.top() + kGap;
+    // A map smaller than the bar: its top-left corner.
+    place.moveTo(std::max(left, area.left()), std::max(top, area.top()));
+    return place;
+}
+
+void Tftoolbar::PlaceFloating() { form_->move(FloatingPlace().topLeft()); }
 
 void Tftoolbar::SpeedButton6Click() {
     SetAnchored(!anchored_, true);
@@ -225,14 +269,21 @@ void Tftoolbar::SpeedButton6Click() {
 }
 
 void Tftoolbar::SetScaleText(double miles) {
-    ComboBox1->setEnabled(false);
-    const AnsiString text = Format("%8.0f ", miles);
-    ComboBox1->setEditText(QString::fromLatin1(text.c_str()).trimmed());
-    ComboBox1->setEnabled(true);
+    // A scale being typed stays until it is applied or left; the box keeps the focus (a disabled
+    // box would lose it).
+    if (typing_ && ComboBox1->lineEdit()->hasFocus()) return;
+    showing_ = true;
+    shownText_ = QString::fromLatin1(Format("%8.0f ", miles).c_str()).trimmed();
+    ComboBox1->setEditText(shownText_);
+    showing_ = false;
 }
 
 void Tftoolbar::ComboBox1Change() {
-    if (!ComboBox1->isEnabled()) return;
+    if (showing_ || !ComboBox1->isEnabled()) return;
+    // The map's own scale as shown is no choice of the user's: applied again it would drift.
+    if (!typing_ && ComboBox1->currentText() == shownText_) return;
+    // Committed: the next paint shows the map's scale in the box again.
+    typing_ = false;
     const double miles = StrToFloatVal(ComboBox1->currentText().toStdString());
     if (!(miles > 0)) return;
     if (map_.SetMiles(miles)) map_.RedrawMap();

@@ -9,12 +9,15 @@
 #include <cstdint>
 #include <memory>
 
+#include <QString>
+
 #include "map/MapForms.h"
 
 class QComboBox;
 class QFrame;
 class QImage;
 class QLabel;
+class QRect;
 class QToolButton;
 class QWidget;
 
@@ -43,7 +46,7 @@ public:
 
     // The handlers of the controls (the widgets run them; tests may too).
     void SpeedButton6Click();  // anchor or float
-    void ComboBox1Change();    // the scale box's text changed
+    void ComboBox1Change();    // the scale box's text committed (Enter, leaving it, a list choice)
     void FormClose();          // the floating form's close button
 
     QFrame* Panel1 = nullptr;
@@ -57,12 +60,20 @@ public:
     QComboBox* ComboBox1 = nullptr;       // "Set Scale Miles"
     QLabel* Panel2 = nullptr;             // the status text
 
+    // Where the floating form opens (its frame, in screen pixels): inside the map's window area,
+    // clear of the scale bar's corner.
+    QRect FloatingPlace() const;
+
 private:
+    void PlaceFloating();
     struct Glyph;
     TVynMap& map_;
     QWidget* form_;
     std::unique_ptr<Glyph> glyph_;
     bool anchored_ = false;
+    bool showing_ = false;  // SetScaleText writing the box: not the user's scale
+    QString shownText_;     // the text SetScaleText last put in the box
+    bool typing_ = false;   // the user's keys since the last commit: paints leave the box alone
 };
 
 // Makes Tftoolbar the toolbar of every panel made from now on (done when this unit loads).

@@ -3,6 +3,8 @@
 // the grid button following the grid, and screenshots of the map with the toolbar both ways.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "dialogs/Tftoolbar.h"
 #include "dialogs/dialog_test_support.h"
 #include "map/VynMap.h"
@@ -11,7 +13,9 @@
 #include "platform/win/messages.h"
 #include "styles/TextLines.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QImage>
 #include <QLabel>
 #include <QPainter>
@@ -109,21 +113,110 @@ TEST_F(Toolbar, ScaleBoxSetsMilesOnlyForPositiveNumbers) {
     ASSERT_NE(bar, nullptr);
     // "0.5" picked: half a mile per 100 pixels; after the repaint the box shows a whole number.
     bar->ComboBox1->setCurrentIndex(6);
+    emit bar->ComboBox1->activated(6);  // as the list's choice by the user
     EXPECT_NEAR(map->Miles(), 0.5, 0.5 * 1e-2);  // the view's scale, measured over the panel
     PumpUntilIdle();
     EXPECT_EQ(bar->ComboBox1->currentText(), "0");  // "%8.0f" of 0.5, halves to even
     const double before = map->Miles();
     for (const char* text : {"0", "abc", "-5", ""}) {
         bar->ComboBox1->setEditText(QString::fromLatin1(text));
+        bar->ComboBox1Change();
         EXPECT_EQ(map->Miles(), before) << text;
     }
     // Typed: 120 miles.
     bar->ComboBox1->setEditText("120");
+    bar->ComboBox1Change();
     EXPECT_NEAR(map->Miles(), 120, 120 * 1e-2);
     // Text set while the box is disabled is not applied.
     bar->ComboBox1->setEnabled(false);
     bar->ComboBox1->setEditText("7");
+    bar->ComboBox1Change();
     EXPECT_NEAR(map->Miles(), 120, 120 * 1e-2);
+}
+
+// A scale is typed key by key: nothing applies until Enter or leaving the box, the box keeps the
+// focus all the while, and it shows the whole scale afterwards.
+TEST_F(Toolbar, AScaleTypedIntoTheBoxAppliesOnEnterOrOnLeaving) {
+    ASSERT_NE(bar, nullptr);
+    map->SetToolBarMode(TbFloat);
+    PumpUntilIdle();
+    QWidget* form = bar->Form();
+    QApplication::setActiveWindow(form);
+    QLineEdit* edit = bar->ComboBox1->lineEdit();
+    const struct {
+        const char* typed;
+        bool byEnter;
+    } cases[] = {{"2170", true}, {"1096", false}, {"7.5", true}};
+    for (const auto& c : cases) {
+        edit->setFocus();
+        edit->selectAll();
+        const double before = map->Miles();
+        for (const char* k = c.typed; *k; ++k) {
+            QTest::keyClick(edit, *k);
+            map->RedrawMap();  // a paint while typing shows the scale: it must not take the box
+            PumpUntilIdle();
+            EXPECT_EQ(map->Miles(), before) << c.typed;
+            EXPECT_TRUE(bar->ComboBox1->isEnabled()) << c.typed;
+            EXPECT_TRUE(edit->hasFocus()) << c.typed;
+        }
+        EXPECT_EQ(edit->text(), c.typed);
+        if (c.byEnter)
+            QTest::keyClick(edit, Qt::Key_Return);
+        else
+            bar->SpeedButton1->setFocus();  // leaving the box
+        const double typed = std::atof(c.typed);
+        // The map took the typed scale: setting it again moves nothing (miles are measured over
+        // the whole panel, the scale is set over 100 pixels of the view, so they differ a little).
+        const double got = map->Miles();
+        EXPECT_NE(got, before) << c.typed;
+        map->SetMiles(typed);
+        EXPECT_DOUBLE_EQ(map->Miles(), got) << c.typed;
+        PumpUntilIdle();
+        const QString shown = bar->ComboBox1->currentText();
+        EXPECT_EQ(shown.toStdString(), Whole(map->Miles())) << c.typed;
+        // The whole scale fits the box.
+        EXPECT_LE(edit->fontMetrics().horizontalAdvance(shown), edit->width()) << c.typed;
+    }
+    // The largest scale the map takes fits too.
+    EXPECT_LE(edit->fontMetrics().horizontalAdvance("5000"), edit->width());
+}
+
+// The floating toolbar opens inside the map's window area (not over the host's menu bar), at the
+// edge away from the scale bar.
+TEST_F(Toolbar, TheFloatingToolbarOpensInsideTheMapClearOfTheScaleBar) {
+    ASSERT_NE(bar, nullptr);
+    map->SetBounds(0, 0, 640, 400);
+    QWidget* panel = map->Widget();
+    const TRect r = map->GetMapRect();
+    const QRect area(panel->mapToGlobal(QPoint(r.left, r.top)), QSize(r.right - r.left, r.bottom - r.top));
+    const struct {
+        TAlignBar align;
+        bool grid;
+    } cases[] = {{AsUpperLeft, false}, {AsUpperRight, false}, {AsLowerLeft, false},
+                 {AsLowerRight, true}, {AsUpperLeft, true},   {AsNone, false}};
+    for (const auto& c : cases) {
+        map->SetToolBarMode(TbNone);
+        map->SetAlignBar(c.align);
+        map->SetGridLines(c.grid);
+        map->SetToolBarMode(TbFloat);
+        PumpUntilIdle();
+        const QRect placed = bar->Form()->frameGeometry();
+        EXPECT_TRUE(area.contains(placed)) << int(c.align);
+        // The bar's corner: its 8-pixel bar, length and datum texts lie within 40 pixels of the
+        // top or bottom edge.
+        const bool top = c.align == AsUpperLeft || c.align == AsUpperRight;
+        const QRect band = top ? QRect(area.left(), area.top(), area.width(), 40)
+                               : QRect(area.left(), area.bottom() - 39, area.width(), 40);
+        if (c.align != AsNone) {
+            EXPECT_FALSE(placed.intersects(band)) << int(c.align);
+        }
+        // Nor over the grid's label strips.
+        if (c.grid) {
+            EXPECT_GE(placed.left(), area.left() + 14);
+            EXPECT_LE(placed.bottom(), area.bottom() - 14);
+        }
+    }
+    (void)Shot("toolbar_floating_in_map");
 }
 
 TEST_F(Toolbar, AnchorButtonTwiceGivesTheFirstGlyphAndFloatsAgain) {
