@@ -258,23 +258,43 @@ TclrGroup::TclrGroup(QWidget* parent) : QGroupBox(QStringLiteral(" Colors "), pa
     setObjectName(QStringLiteral("clrGroup"));
     resize(177, 133);
     swatches_ = new SwatchBox(this);
-    swatches_->setGeometry(60, 16, 140, 37);
     left_ = new QRadioButton(QStringLiteral("Fore >"), this);
     left_->setObjectName(QStringLiteral("ForeButton"));
-    left_->setGeometry(8, 16, 49, 17);
     left_->setChecked(true);
     right_ = new QRadioButton(QStringLiteral("< Back"), this);
     right_->setObjectName(QStringLiteral("BackButton"));
-    right_->setGeometry(114, 24, 59, 17);
     right_->setLayoutDirection(Qt::RightToLeft);
     grid_ = new TclrGrid(this);
     grid_->setGeometry(12, 48, 160, 75);
+    Arrange();
     grid_->SetMargin(1);
     grid_->Onchange = [this] { GridChanged(); };
     QObject::connect(left_, &QRadioButton::clicked, this, [this] { ChooseFore(); });
     QObject::connect(right_, &QRadioButton::clicked, this, [this] { ChooseBack(); });
     swatches_->raise();
     right_->raise();
+}
+
+void TclrGroup::Arrange() {
+    // The fore button, the swatches (their drawing is 49 x 29 pixels) and the back button side by
+    // side above the grid, each button as wide as its caption needs; the group grows to hold
+    // them.
+    constexpr int kTop = 16, kSwatchWidth = 50, kSwatchHeight = 30, kButtonHeight = 17;
+    left_->setGeometry(8, kTop, std::max(49, left_->sizeHint().width()), kButtonHeight);
+    const int swatchX = std::max(60, left_->geometry().right() + 2);
+    swatches_->setGeometry(swatchX, kTop, kSwatchWidth, kSwatchHeight);
+    right_->setGeometry(swatchX + kSwatchWidth + 2, 24, std::max(59, right_->sizeHint().width()), kButtonHeight);
+    resize(std::max(177, right_->geometry().right() + 5), height());
+}
+
+void TclrGroup::SetBackCaption(const QString& s) {
+    left_->setText(s.left(255));
+    Arrange();
+}
+
+void TclrGroup::SetForeCaption(const QString& s) {
+    right_->setText(s.left(255));
+    Arrange();
 }
 
 void TclrGroup::SetForeColor(COLORREF c) {

@@ -89,7 +89,7 @@ private:
 };
 
 // Two swatches (fore and back colours), the radio buttons that choose which one the grid edits,
-// and the grid. 177 x 133 pixels, caption " Colors ".
+// and the grid. 177 x 133 pixels (wider where the captions need it), caption " Colors ".
 class TclrGroup : public QGroupBox {
 public:
     explicit TclrGroup(QWidget* parent = nullptr);
@@ -103,9 +103,9 @@ public:
     // chooses the fore swatch ("Fore >"); ForeCaption the right one's, for the back swatch
     // ("< Back").
     QString BackCaption() const { return left_->text(); }
-    void SetBackCaption(const QString& s) { left_->setText(s.left(255)); }
+    void SetBackCaption(const QString& s);
     QString ForeCaption() const { return right_->text(); }
-    void SetForeCaption(const QString& s) { right_->setText(s.left(255)); }
+    void SetForeCaption(const QString& s);
 
     // Chooses the swatch the grid edits and shows its colour in the grid. The swatch keeps its
     // colour even when that is no palette colour.
@@ -125,6 +125,7 @@ public:
 private:
     void GridChanged();
     void Choose(bool back);
+    void Arrange();  // the buttons and swatches placed for their captions
     class SwatchBox;
 
     COLORREF fore_ = 255;

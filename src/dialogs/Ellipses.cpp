@@ -60,7 +60,9 @@ void TVYNellipses::SetEditColor(const QColor& c) {
 QString TVYNellipses::Shorten(const QString& name, int maxWidth, const std::function<int(const QString&)>& width) {
     QString shown = name;
     QChar cut;
-    while (width(shown) > maxWidth) {
+    // What is measured is what shows: the "..\" put in front counts.
+    const auto shownWidth = [&] { return width(cut.isNull() ? shown : QStringLiteral("..") + cut + shown); };
+    while (shownWidth() > maxWidth) {
         qsizetype at = -1;
         for (qsizetype i = 0; i < shown.size(); ++i)
             if (shown[i] == u'/' || shown[i] == u'\\') {
@@ -78,7 +80,8 @@ QString TVYNellipses::Shorten(const QString& name, int maxWidth, const std::func
 void TVYNellipses::TextChanged() {
     const QString full = edit_->text();
     setToolTip(full);
-    caption_ = QStringLiteral(" ") + Shorten(full, width() - kCaptionSlack, MeasureText);
+    // The leading blank takes its share of the room too.
+    caption_ = QStringLiteral(" ") + Shorten(full, width() - kCaptionSlack - MeasureText(QStringLiteral(" ")), MeasureText);
     update();
     if (OnChange) OnChange();
 }

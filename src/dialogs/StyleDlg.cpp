@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QStandardItemModel>
+#include <QStyle>
 #include <QStyledItemDelegate>
 
 #include <algorithm>
@@ -33,9 +34,11 @@ namespace vyn {
 
 namespace {
 
-constexpr int kClientWidth = 584, kClientHeight = 430;
+// The pages' part of the form (423 pixels) and the style list panel's least width; the panel
+// grows to its buttons' captions, and the form with it.
+constexpr int kPagesWidth = 423, kClientHeight = 430;
 constexpr int kStylePanelWidth = 161;
-constexpr int kWidthWithDetails = 572, kWidthWithoutDetails = 423;
+constexpr int kPageRight = 412;  // the pages' usable width inside the page control
 constexpr std::uint32_t kRenameClickMs = 250;
 constexpr int kMaxListStyles = kMaxThemeStyles;
 constexpr COLORREF kNavy = 0x800000, kBlue = 0xFF0000, kWhite = 0xFFFFFF, kBlack = 0;
@@ -75,10 +78,17 @@ TVYNSpEdit* Spin(QWidget* parent, const char* name, QRect r, bool autoInc = fals
     return e;
 }
 
+// A check box at least as wide as its caption needs at the form's font.
 QCheckBox* Check(QWidget* parent, const char* name, const char* text, QRect r) {
     auto* c = Named(new QCheckBox(QString::fromLatin1(text), parent), name);
+    r.setWidth(std::max(r.width(), c->sizeHint().width()));
     c->setGeometry(r);
     return c;
+}
+
+// The width a tool button's caption needs: the text inside its frame, with a little air.
+int ToolButtonWidth(const QToolButton* b) {
+    return b->fontMetrics().horizontalAdvance(b->text()) + 2 * b->style()->pixelMetric(QStyle::PM_DefaultFrameWidth) + 6;
 }
 
 QGroupBox* Group(QWidget* parent, const char* name, const char* text, QRect r) {
@@ -89,7 +99,7 @@ QGroupBox* Group(QWidget* parent, const char* name, const char* text, QRect r) {
 
 TclrGroup* Colors(QWidget* parent, const char* name, int x, int y) {
     auto* g = Named(new TclrGroup(parent), name);
-    g->move(x, y);
+    g->move(std::min(x, kPageRight - g->width()), y);  // grown for its captions: still on the page
     return g;
 }
 
@@ -243,7 +253,7 @@ TStyleDlg::TStyleDlg(TvynLayer& layer)
         FillStyleList();
         SelectStyle(layer.ID());
     } else {
-        setFixedWidth(kClientWidth - kStylePanelWidth);
+        setFixedWidth(kPagesWidth);
         Button3->hide();
     }
     LayerToControls();
@@ -257,7 +267,8 @@ TStyleDlg::~TStyleDlg() {
 void TStyleDlg::BuildForm() {
     setObjectName(QStringLiteral("StyleDlg"));
     setWindowTitle(QStringLiteral("Style Properties"));
-    setFixedSize(kClientWidth, kClientHeight);
+    // The list panel's width is known once its buttons are made; the form takes it then.
+    setFixedSize(kPagesWidth + kStylePanelWidth, kClientHeight);
 
     Panel13 = Named(new QLabel(this), "Panel13");
     Panel13->setGeometry(0, 0, 420, 22);
@@ -282,9 +293,7 @@ void TStyleDlg::BuildForm() {
     PageControl1->setCurrentIndex(3);  // the Mark page
 
     Panel6 = Named(new QWidget(this), "Panel6");
-    Panel6->setGeometry(kClientWidth - kStylePanelWidth, 0, kStylePanelWidth, 392);
     Panel7 = Named(new QLabel(QStringLiteral(" Styles"), Panel6), "Panel7");
-    Panel7->setGeometry(0, 0, kStylePanelWidth, 20);
     Panel7->setAutoFillBackground(true);
     {
         QPalette pal = Panel7->palette();
@@ -301,15 +310,21 @@ void TStyleDlg::BuildForm() {
                    {&SpeedButton7, "SpeedButton7", "Insert"},
                    {&SpeedButton3, "SpeedButton3", "Delete"},
                    {&SpeedButton2, "SpeedButton2", "Clear"}};
+    // Each button as wide as its caption (32 pixels at least), the panel as wide as the row.
     int x = 0;
     for (const ButtonDef& b : buttons) {
         *b.field = Named(new QToolButton(Panel6), b.name);
         (*b.field)->setText(QString::fromLatin1(b.caption));
-        (*b.field)->setGeometry(x, 22, 32, 22);
-        x += 32;
+        const int w = std::max(32, ToolButtonWidth(*b.field));
+        (*b.field)->setGeometry(x, 22, w, 22);
+        x += w;
     }
+    panelWidth_ = std::max(kStylePanelWidth, x);
+    setFixedSize(kPagesWidth + panelWidth_, kClientHeight);
+    Panel6->setGeometry(kPagesWidth, 0, panelWidth_, 392);
+    Panel7->setGeometry(0, 0, panelWidth_, 20);
     ListBox1 = Named(new QListWidget(Panel6), "ListBox1");
-    ListBox1->setGeometry(0, 46, kStylePanelWidth, 300);
+    ListBox1->setGeometry(0, 46, panelWidth_, 300);
     ListBox1->setSelectionMode(QAbstractItemView::ExtendedSelection);
     ListBox1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     ListBox1->setUniformItemSizes(true);
@@ -321,10 +336,10 @@ void TStyleDlg::BuildForm() {
     ListBox1->setItemDelegate(new RowDelegate(this));
     ListBox1->viewport()->installEventFilter(this);
     ScrollBar2 = Named(new QScrollBar(Qt::Horizontal, Panel6), "ScrollBar2");
-    ScrollBar2->setGeometry(0, 348, kStylePanelWidth, 16);
+    ScrollBar2->setGeometry(0, 348, panelWidth_, 16);
     ScrollBar2->setMaximum(0);
     Panel17 = Named(new QLabel(Panel6), "Panel17");
-    Panel17->setGeometry(0, 366, kStylePanelWidth, 22);
+    Panel17->setGeometry(0, 366, panelWidth_, 22);
     Panel17->setAlignment(Qt::AlignCenter);
 
     Button3 = Named(new QPushButton(this), "Button3");
@@ -336,9 +351,9 @@ void TStyleDlg::BuildForm() {
     ProgressBar1->setRange(0, 100);
     ProgressBar1->setGeometry(0, 2, 220, 21);
     Button1 = Named(new QPushButton(QStringLiteral("&Ok"), this), "Button1");
-    Button1->setGeometry(kClientWidth - kStylePanelWidth - 170, 398, 80, 25);
+    Button1->setGeometry(kPagesWidth - 170, 398, 80, 25);
     Button2 = Named(new QPushButton(QStringLiteral("&Cancel"), this), "Button2");
-    Button2->setGeometry(kClientWidth - kStylePanelWidth - 84, 398, 80, 25);
+    Button2->setGeometry(kPagesWidth - 84, 398, 80, 25);
     for (QPushButton* b : {Button1, Button2, Button3}) {
         b->setAutoDefault(false);
         b->setDefault(false);
@@ -459,14 +474,18 @@ void TStyleDlg::BuildFontPage(QWidget* page) {
     CheckBox9 = Check(page, "CheckBox9", "Underline", {170, 192, 50, 20});
     CheckBox10 = Check(page, "CheckBox10", "StrikeOut", {170, 214, 50, 20});
     clrGroup3 = Colors(page, "clrGroup3", 228, 4);
-    auto* offset = Group(page, "GroupBox6", " Text Offset ", {228, 140, 177, 50});
+    // The offset and the label options stand right of the style boxes, however wide those are.
+    int styleRight = 0;
+    for (QCheckBox* c : {CheckBox4, CheckBox5, CheckBox9, CheckBox10}) styleRight = std::max(styleRight, c->geometry().right());
+    const int right = std::max(228, styleRight + 7);
+    auto* offset = Group(page, "GroupBox6", " Text Offset ", {right, 140, std::min(177, kPageRight - right), 50});
     Caption(offset, "X:", 8, 20);
-    VYNSpEdit3 = Spin(offset, "VYNSpEdit3", {24, 20, 56, 21});
-    Caption(offset, "Y:", 90, 20);
-    VYNSpEdit4 = Spin(offset, "VYNSpEdit4", {106, 20, 56, 21});
-    CheckBox11 = Check(page, "CheckBox11", "Proximity Detect", {228, 194, 120, 20});
-    CheckBox17 = Check(page, "CheckBox17", "Single Inst.", {228, 214, 120, 20});
-    CheckBox18 = Check(page, "CheckBox18", "Frame", {228, 234, 120, 20});
+    VYNSpEdit3 = Spin(offset, "VYNSpEdit3", {22, 20, 52, 21});
+    Caption(offset, "Y:", 80, 20);
+    VYNSpEdit4 = Spin(offset, "VYNSpEdit4", {96, 20, 52, 21});
+    CheckBox11 = Check(page, "CheckBox11", "Proximity Detect", {right, 194, 120, 20});
+    CheckBox17 = Check(page, "CheckBox17", "Single Inst.", {right, 214, 120, 20});
+    CheckBox18 = Check(page, "CheckBox18", "Frame", {right, 234, 120, 20});
     PaintBox4 = PaintBox(page, "PaintBox4", {10, 258, 395, 70});
     static_cast<TGdiPaintBox*>(PaintBox4)->OnPaint = [this](HDC dc, int w, int h) { PaintFontSample(dc, w, h); };
 }
@@ -527,37 +546,43 @@ void TStyleDlg::BuildOtherPage(QWidget* page) {
     VYNSpEdit6 = Spin(limits, "VYNSpEdit6", {50, 44, 80, 21}, true);
     CheckBox12 = Check(page, "CheckBox12", "Style Visible", {210, 104, 120, 20});
     CheckBox13 = Check(page, "CheckBox13", "Pens", {210, 128, 60, 20});
-    CheckBox14 = Check(page, "CheckBox14", "Brushes", {270, 128, 70, 20});
     CheckBox15 = Check(page, "CheckBox15", "Marks", {210, 150, 60, 20});
-    CheckBox16 = Check(page, "CheckBox16", "AutoName", {270, 150, 80, 20});
+    const int second = std::max(CheckBox13->geometry().right(), CheckBox15->geometry().right()) + 4;
+    CheckBox14 = Check(page, "CheckBox14", "Brushes", {std::max(270, second), 128, 70, 20});
+    CheckBox16 = Check(page, "CheckBox16", "AutoName", {std::max(270, second), 150, 80, 20});
     auto* fields = Group(page, "GroupBox3", " Database Sample Fields ", {4, 174, 404, 160});
+    // The enumeration button and the record's text take the width "Enumerate Styles" needs at the
+    // right; the record browser has the rest.
+    Button6 = Named(new QPushButton(QStringLiteral("Enumerate Styles"), fields), "Button6");
+    const int sideWidth = std::max(84, Button6->sizeHint().width());
+    const int sideX = 404 - 6 - sideWidth, listWidth = sideX - 6 - 8;
     Header1 = Named(new QHeaderView(Qt::Horizontal, fields), "Header1");
     auto* model = new QStandardItemModel(0, 3, Header1);
     model->setHorizontalHeaderLabels({QStringLiteral("Field"), QStringLiteral("Name"), QStringLiteral("Value")});
     Header1->setModel(model);
-    Header1->setGeometry(8, 16, 300, 20);
+    Header1->setGeometry(8, 16, listWidth, 20);
     Header1->resizeSection(0, 50);
     ListBox2 = Named(new QListWidget(fields), "ListBox2");
-    ListBox2->setGeometry(8, 36, 300, 92);
+    ListBox2->setGeometry(8, 36, listWidth, 92);
     ListBox2->setItemDelegate(new FieldRowDelegate(ListBox2, Header1));
     QObject::connect(Header1, &QHeaderView::sectionResized, ListBox2, [this] { ListBox2->viewport()->update(); });
+    const int listRight = 8 + listWidth;
     SpeedButton6 = Named(new QToolButton(fields), "SpeedButton6");
     SpeedButton6->setText(QStringLiteral("|<"));
     SpeedButton6->setGeometry(8, 132, 24, 22);
-    ScrollBar1 = Named(new QScrollBar(Qt::Horizontal, fields), "ScrollBar1");
-    ScrollBar1->setGeometry(34, 134, 180, 18);
-    ScrollBar1->setMaximum(0);
+    Edit4 = Named(new QLineEdit(QStringLiteral("0"), fields), "Edit4");
+    Edit4->setGeometry(listRight - 64, 132, 64, 22);
     SpeedButton5 = Named(new QToolButton(fields), "SpeedButton5");
     SpeedButton5->setText(QStringLiteral(">|"));
-    SpeedButton5->setGeometry(216, 132, 24, 22);
-    Edit4 = Named(new QLineEdit(QStringLiteral("0"), fields), "Edit4");
-    Edit4->setGeometry(244, 132, 64, 22);
+    SpeedButton5->setGeometry(listRight - 64 - 28, 132, 24, 22);
+    ScrollBar1 = Named(new QScrollBar(Qt::Horizontal, fields), "ScrollBar1");
+    ScrollBar1->setGeometry(34, 134, SpeedButton5->x() - 2 - 34, 18);
+    ScrollBar1->setMaximum(0);
     Panel16 = Named(new QLabel(fields), "Panel16");
-    Panel16->setGeometry(314, 16, 84, 60);
+    Panel16->setGeometry(sideX, 16, sideWidth, 60);
     Panel16->setWordWrap(true);
     Panel16->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    Button6 = Named(new QPushButton(QStringLiteral("Enumerate Styles"), fields), "Button6");
-    Button6->setGeometry(314, 100, 84, 50);
+    Button6->setGeometry(sideX, 100, sideWidth, 50);
     Button6->setEnabled(false);
     Button6->setAutoDefault(false);
 }
@@ -1105,7 +1130,8 @@ void TStyleDlg::CloseRenameBox() {
 void TStyleDlg::ToggleDetails() {
     const bool visible = !Panel6->isVisible();
     Panel6->setVisible(visible);
-    setFixedWidth(visible ? kWidthWithDetails : kWidthWithoutDetails);
+    // The form is as wide as what it shows: the pages, and the whole list panel with them.
+    setFixedWidth(visible ? kPagesWidth + panelWidth_ : kPagesWidth);
     Button3->setText(visible ? QStringLiteral("Details <<") : QStringLiteral("Details >>"));
 }
 

@@ -209,6 +209,7 @@ private:
     std::unique_ptr<TBitmap> image1_;
     std::unique_ptr<TBitmap> image2_;
     bool selecting_ = false;  // SelectStyle is moving the list's current row
+    int panelWidth_ = 0;      // the style list panel's, from its buttons' captions
 };
 
 // Runs the style editor on one style, modally: OK commits the pages into the current style,

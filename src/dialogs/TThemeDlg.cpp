@@ -233,7 +233,8 @@ void TThemeDlg::BuildForm() {
     SpeedButton6 = button("SpeedButton6", "Clear Themes", "\u2205", 2, &TThemeDlg::SpeedButton6Click);
     SpeedButton4 = button("SpeedButton4", "Add Theme", "+", 32, &TThemeDlg::SpeedButton4Click);
     SpeedButton5 = button("SpeedButton5", "Delete Theme", "\u2212", 62, &TThemeDlg::SpeedButton5Click);
-    SpeedButton2 = button("SpeedButton2", "Clone Theme", "\u29C9", 92, &TThemeDlg::SpeedButton2Click);
+    // Two overlapping squares: a symbol the installed fonts draw.
+    SpeedButton2 = button("SpeedButton2", "Clone Theme", "\u2750", 92, &TThemeDlg::SpeedButton2Click);
     SpdUp = button("SpdUp", "Move Theme Up", "\u25B2", 132, &TThemeDlg::SpdUpClick);
     SpdDn = button("SpdDn", "Move Theme Down", "\u25BC", 162, &TThemeDlg::SpdDnClick);
 
@@ -262,6 +263,9 @@ void TThemeDlg::BuildForm() {
     Notebook1->addWidget(theme);
     BuildMainPage(main);
     BuildThemePage(theme);
+    // The "Main" page may need more width than the form was drawn for (its columns follow their
+    // captions): the page, its group and the form grow with it.
+    const int grow = std::max(0, main->childrenRect().right() + 5 - Notebook1->width());
 
     CheckBox5 = Named(new QCheckBox(QStringLiteral("Confirm Deletion"), form_), "CheckBox5");
     CheckBox5->setGeometry(38, 396, 150, 20);
@@ -272,6 +276,13 @@ void TThemeDlg::BuildForm() {
     Button2->setGeometry(385, 396, 75, 25);
     Button1 = Named(new QPushButton(QStringLiteral("&Cancel"), form_), "Button1");
     Button1->setGeometry(470, 396, 75, 25);
+    if (grow > 0) {
+        form_->setFixedSize(form_->width() + grow, form_->height());
+        menu->setGeometry(0, 0, form_->width(), 22);
+        GroupBox1->resize(GroupBox1->width() + grow, GroupBox1->height());
+        Notebook1->resize(Notebook1->width() + grow, Notebook1->height());
+        for (QPushButton* b : {Button4, Button2, Button1}) b->move(b->x() + grow, b->y());
+    }
     for (QPushButton* b : {Button4, Button2}) b->setAutoDefault(false);
     Button1->setDefault(true);
     QObject::connect(Button4, &QPushButton::clicked, form_, [this] {

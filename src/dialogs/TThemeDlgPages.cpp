@@ -1,6 +1,7 @@
 // The theme manager's settings pages: "Main" (the map's settings, written on OK, Apply and a units
 // click, and only where the user changed a control) and "Theme" (the current theme's settings,
 // written as they change into every selected theme).
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
@@ -13,6 +14,7 @@
 #include <QStackedWidget>
 #include <QToolButton>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -97,30 +99,38 @@ void TThemeDlg::BuildMainPage(QWidget* page) {
     clrGroup3 = Named(new TclrGroup(page), "clrGroup3");
     clrGroup3->move(4, 164);
 
-    Label(page, "Over Extent (%):", 186, 2);
-    VYNSpEdit2 = Spin(page, "VYNSpEdit2", 186, 18, 0, 100);
-    Label(page, "Datum:", 186, 44);
-    VYNSpEdit1 = Spin(page, "VYNSpEdit1", 186, 60, 0, 0);
-    Label(page, "Angle:", 186, 86);
+    // The right column starts clear of the colours and is as wide as its widest caption needs.
+    const int x = std::max(186, clrGroup3->geometry().right() + 5);
+    Label(page, "Over Extent (%):", x, 2);
+    VYNSpEdit2 = Spin(page, "VYNSpEdit2", x, 18, 0, 100);
+    Label(page, "Datum:", x, 44);
+    VYNSpEdit1 = Spin(page, "VYNSpEdit1", x, 60, 0, 0);
+    Label(page, "Angle:", x, 86);
     // The rotation is any angle of a turn either way.
-    VYNSpEdit5 = Spin(page, "VYNSpEdit5", 186, 102, -360, 360);
-    QGroupBox* units = Group(page, "GroupBoxUnits", " Units ", 186, 128, 107, 50);
+    VYNSpEdit5 = Spin(page, "VYNSpEdit5", x, 102, -360, 360);
+    QGroupBox* units = Group(page, "GroupBoxUnits", " Units ", x, 128, 107, 50);
     rb3 = Named(new QRadioButton(QStringLiteral("mi, ft"), units), "rb3");
     rb3->setGeometry(8, 14, 95, 16);
     rb4 = Named(new QRadioButton(QStringLiteral("km, m"), units), "rb4");
     rb4->setGeometry(8, 30, 95, 16);
-    QGroupBox* order = Group(page, "GroupBoxOrder", " Paint Order ", 186, 182, 107, 50);
+    QGroupBox* order = Group(page, "GroupBoxOrder", " Paint Order ", x, 182, 107, 50);
     RpA = Named(new QRadioButton(QStringLiteral("Ascending"), order), "RpA");
     RpA->setGeometry(8, 14, 95, 16);
     RpB = Named(new QRadioButton(QStringLiteral("Descending"), order), "RpB");
     RpB->setGeometry(8, 30, 95, 16);
-    QGroupBox* misc = Group(page, "GroupBoxMisc", " Misc ", 186, 236, 107, 70);
+    QGroupBox* misc = Group(page, "GroupBoxMisc", " Misc ", x, 236, 107, 70);
     CheckBox3 = Named(new QCheckBox(QStringLiteral("Grid"), misc), "CheckBox3");
     CheckBox3->setGeometry(8, 14, 95, 16);
     CheckBox4 = Named(new QCheckBox(QStringLiteral("Restore View"), misc), "CheckBox4");
     CheckBox4->setGeometry(8, 32, 95, 16);
     CheckBox6 = Named(new QCheckBox(QStringLiteral("Auto Query"), misc), "CheckBox6");
     CheckBox6->setGeometry(8, 50, 95, 16);
+    int inner = 95;
+    for (QAbstractButton* b : std::initializer_list<QAbstractButton*>{rb3, rb4, RpA, RpB, CheckBox3, CheckBox4, CheckBox6})
+        inner = std::max(inner, b->sizeHint().width());
+    for (QAbstractButton* b : std::initializer_list<QAbstractButton*>{rb3, rb4, RpA, RpB, CheckBox3, CheckBox4, CheckBox6})
+        b->resize(inner, b->height());
+    for (QGroupBox* g : {units, order, misc}) g->resize(inner + 12, g->height());
 
     // A units choice is written at once; the other controls wait for OK or Apply.
     for (QRadioButton* r : {rb3, rb4}) QObject::connect(r, &QRadioButton::clicked, page, [this] { ApplyMapSettings(); });

@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -116,8 +117,29 @@ TViewDlg::TViewDlg() : form_(new QDialog) {
     Button6 = Push(Panel2, "Button6", "Save Views to File", 384, 12);
     Button7 = Push(Panel2, "Button7", "Load Views from File", 384, 42);
     CheckBox1 = Named(new QCheckBox(QStringLiteral("Confirm on Delete"), form_), "CheckBox1");
-    CheckBox1->setGeometry(28, 288, 117, 17);
+    CheckBox1->setGeometry(28, 288, std::max(117, CheckBox1->sizeHint().width()), 17);
     CheckBox1->setChecked(true);
+
+    // The buttons as wide as the widest caption needs (113 pixels at least), in two columns right
+    // of the list; the properties group, the form and its panel grow with them.
+    int w = 113;
+    for (QPushButton* b : {Button4, Button5, Button1, Button8, Button2, Button3, Button6, Button7})
+        w = std::max(w, b->fontMetrics().horizontalAdvance(b->text().remove(QLatin1Char('&'))) + 16);
+    const int left = 260, right = left + w + 11;
+    for (QPushButton* b : {Button1, Button8, Button2, Button3}) b->setGeometry(left, b->y(), w, 25);
+    for (QPushButton* b : {Button6, Button7}) b->setGeometry(right, b->y(), w, 25);
+    Button4->setGeometry(left, Button4->y(), w, 25);
+    Button5->setGeometry(right - 4, Button5->y(), w, 25);
+    const int width = std::max(508, right + w + 11);
+    form_->setFixedSize(width, 313);
+    Panel2->resize(width, Panel2->height());
+    GroupBox1->resize(right + w - left, GroupBox1->height());
+    // The name and the centre take the group's width beside the scale.
+    const int editWidth = GroupBox1->width() - 8 - 12 - VYNSpEdit1->width() - 8;
+    Edit3->resize(editWidth, Edit3->height());
+    Edit1->resize(editWidth, Edit1->height());
+    VYNSpEdit1->move(8 + editWidth + 12, VYNSpEdit1->y());
+    if (QLabel* scale = GroupBox1->findChild<QLabel*>(QStringLiteral("Label2"))) scale->move(VYNSpEdit1->x(), scale->y());
 
     QObject::connect(Button4, &QPushButton::clicked, form_, &QDialog::accept);
     QObject::connect(Button5, &QPushButton::clicked, form_, &QDialog::reject);

@@ -174,19 +174,32 @@ protected:
 };
 
 TEST_F(ColorGroupTest, PartsAndCaptions) {
-    EXPECT_EQ(group.size(), QSize(177, 133));
+    // 177 x 133 pixels, wider where the captions need it.
+    EXPECT_GE(group.width(), 177);
+    EXPECT_EQ(group.height(), 133);
     EXPECT_EQ(group.title(), QStringLiteral(" Colors "));
     EXPECT_EQ(group.ForeColor(), 255u);
     EXPECT_EQ(group.BackColor(), 0x008000u);
     // The captions keep the names the forms store them under: BackCaption is the left button's.
     EXPECT_EQ(group.BackCaption(), QStringLiteral("Fore >"));
     EXPECT_EQ(group.ForeCaption(), QStringLiteral("< Back"));
-    EXPECT_EQ(Find<QRadioButton>(&group, "ForeButton")->geometry(), QRect(8, 16, 49, 17));
-    EXPECT_EQ(Find<QRadioButton>(&group, "BackButton")->geometry(), QRect(114, 24, 59, 17));
+    // The fore button, the swatches and the back button side by side above the grid, each button
+    // as wide as its caption.
+    const QRect fore = Find<QRadioButton>(&group, "ForeButton")->geometry();
+    const QRect back = Find<QRadioButton>(&group, "BackButton")->geometry();
+    EXPECT_EQ(fore.topLeft(), QPoint(8, 16));
+    EXPECT_GE(fore.width(), std::max(49, group.ForeButton()->sizeHint().width()));
+    EXPECT_LT(fore.right(), group.Swatches()->x());
+    EXPECT_LT(group.Swatches()->geometry().right(), back.left());
+    EXPECT_EQ(back.y(), 24);
+    EXPECT_GE(back.width(), std::max(59, group.BackButton()->sizeHint().width()));
+    EXPECT_LE(back.right(), group.width() - 1);
     EXPECT_EQ(Find<TclrGrid>(&group, "clrGrid")->geometry(), QRect(12, 48, 160, 75));
     EXPECT_EQ(group.Grid()->Margin(), 1);
-    group.SetBackCaption(QStringLiteral("Line >"));
-    EXPECT_EQ(group.ForeButton()->text(), QStringLiteral("Line >"));
+    group.SetBackCaption(QStringLiteral("A longer line >"));
+    EXPECT_EQ(group.ForeButton()->text(), QStringLiteral("A longer line >"));
+    EXPECT_GE(group.ForeButton()->width(), group.ForeButton()->sizeHint().width());
+    EXPECT_LT(group.ForeButton()->geometry().right(), group.Swatches()->x());
 }
 
 TEST_F(ColorGroupTest, GridEditsTheChosenSwatch) {

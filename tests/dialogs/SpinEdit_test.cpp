@@ -276,10 +276,12 @@ TEST_F(EllipsesTest, ShortensThroughSeparators) {
         const char* path;
         const char* caption;
     } cases[] = {
-        {"/home/user/maps/region/rivers.mif", " ../region/rivers.mif"},  // fits in 121 pixels (17 characters)
+        // The whole caption, blank and "../" included, fits in 121 pixels (17 characters).
+        {"/home/user/maps/region/rivers.mif", " ../rivers.mif"},
+        {"/home/user/maps/r/rivers.mif", " ../r/rivers.mif"},
         {"short.mif", " short.mif"},
         {"averyveryveryverylongfilename.mif", " averyveryveryverylongfilename.mif"},  // nothing left to cut
-        {"C:\\data\\maps\\region\\rivers.mif", " ..\\region\\rivers.mif"},
+        {"C:\\data\\maps\\region\\rivers.mif", " ..\\rivers.mif"},
         {"/data/x/averyveryveryverylongname.mif", " ../averyveryveryverylongname.mif"},
     };
     for (const auto& c : cases) {

@@ -146,13 +146,15 @@ TEST_F(StyleDlgTest, OpensOnTheStyleOfItsTheme) {
 TEST_F(StyleDlgTest, DetailsToggle) {
     TStyleDlg d(*theme.GetStyle(0));
     d.show();
+    const int opened = d.width();
+    EXPECT_EQ(d.Panel6->geometry().right(), opened - 1);  // the list panel whole, at the right
     QTest::mouseClick(d.Button3, Qt::LeftButton);
     EXPECT_TRUE(d.Panel6->isHidden());
-    EXPECT_EQ(d.width(), 423);
+    EXPECT_EQ(d.width(), 423);  // the pages alone
     EXPECT_EQ(d.Button3->text(), QStringLiteral("Details >>"));
     QTest::mouseClick(d.Button3, Qt::LeftButton);
     EXPECT_FALSE(d.Panel6->isHidden());
-    EXPECT_EQ(d.width(), 572);
+    EXPECT_EQ(d.width(), opened);  // the panel whole again, not cut on the right
     EXPECT_EQ(d.Button3->text(), QStringLiteral("Details <<"));
 }
 

@@ -95,7 +95,10 @@ TEST_F(ThemeManager, FormHoldsItsComponentsAndShowsTheMapFirst) {
     d.ShowMapSettings();
     EXPECT_EQ(d.Form()->objectName(), "ThemeDlg");
     EXPECT_EQ(d.Form()->windowTitle(), "Theme Manager [Map.cfg]");
-    EXPECT_EQ(d.Form()->size(), QSize(553, 432));
+    // 553 x 432 pixels, wider where the pages' captions need it.
+    EXPECT_GE(d.Form()->width(), 553);
+    EXPECT_EQ(d.Form()->height(), 432);
+    EXPECT_LE(d.Button1->geometry().right(), d.Form()->width() - 1);
     EXPECT_EQ(d.ListBox1->count(), 3);
     EXPECT_EQ(d.ListBox1->item(0)->text(), "* Map *");
     EXPECT_EQ(d.ListBox1->item(2)->text(), "two");

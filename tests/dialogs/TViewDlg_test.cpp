@@ -55,7 +55,9 @@ TEST_F(Views, OpensOnRowZeroWithThePropertiesHiddenAndGotoGoesThere) {
     bool checked = false;
     Show([&](TViewDlg& d) {
         EXPECT_EQ(d.Form()->windowTitle(), "User Views");
-        EXPECT_EQ(d.Form()->size(), QSize(508, 313));
+        // 508 x 313 pixels, wider where the buttons' captions need it.
+        EXPECT_GE(d.Form()->width(), 508);
+        EXPECT_EQ(d.Form()->height(), 313);
         EXPECT_EQ(d.ListBox1->count(), 3);
         EXPECT_EQ(d.ListBox1->currentRow(), 0);
         EXPECT_FALSE(d.GroupBox1->isVisible());
