@@ -210,8 +210,13 @@ private:
 // Wide strokes: the union of capsules (segments widened by a radius with round ends).
 class WideStroke {
 public:
-    WideStroke(const RECT& clipBox, double width)
-        : box_(clipBox), r_(width / 2.0 - 1e-7), spans_(clipBox.top, clipBox.bottom) {}
+    // Gathers the rows from top to bottom (exclusive, device rows) that lie in the clip box: the
+    // caller gives the rows its capsules can reach, so that the work follows the stroke, not the
+    // clip's height.
+    WideStroke(const RECT& clipBox, double width, std::int64_t top, std::int64_t bottom)
+        : box_(clipBox), r_(width / 2.0 - 1e-7),
+          spans_(std::int32_t(std::clamp<std::int64_t>(top, clipBox.top, clipBox.bottom)),
+                 std::int32_t(std::clamp<std::int64_t>(bottom, clipBox.top, clipBox.bottom))) {}
 
     void capsule(double ax, double ay, double bx, double by) {
         const double top = std::min(ay, by) - r_, bottom = std::max(ay, by) + r_;
@@ -364,7 +369,10 @@ PenArea strokePaths(const Target& t, const Pen& pen, const std::vector<std::vect
         if (!gaps.empty()) a.gap = Region::combine(gaps, a.on, RGN_DIFF);
         return a;
     }
-    WideStroke s(box, pen.width);
+    std::int64_t top = INT64_MAX, bottom = INT64_MIN;
+    for (const auto& p : paths)
+        for (const P64& q : p) top = std::min(top, q.y), bottom = std::max(bottom, q.y);
+    WideStroke s(box, pen.width, top - pen.width, bottom + pen.width + 1);
     const double sh = evenShift(pen.width);
     for (const auto& p : paths) {
         const std::size_t n = p.size();
@@ -551,7 +559,7 @@ bool Rectangle(HDC h, std::int32_t left, std::int32_t top, std::int32_t right, s
         const double sh = evenShift(pen.width);
         x0 = double(l) + sh; y0 = double(tp) + sh; x1 = double(r - 1) + sh; y1 = double(b - 1) + sh;
     }
-    WideStroke s(t.clip().box(), pen.width);
+    WideStroke s(t.clip().box(), pen.width, tp - pen.width, b + pen.width + 1);
     s.capsule(x0, y0, x1, y0);
     s.capsule(x1, y0, x1, y1);
     s.capsule(x1, y1, x0, y1);
@@ -586,10 +594,19 @@ bool Ellipse(HDC h, std::int32_t left, std::int32_t top, std::int32_t right, std
             a1 = band->spans.back().x1;
             return true;
         };
-        RowSpans inner(clip.top, clip.bottom);
-        std::vector<std::pair<std::int32_t, std::int32_t>> outline;  // pixels, for dashes
-        RowSpans onRows(clip.top, clip.bottom);
-        for (std::int32_t y = clip.top; y < clip.bottom; ++y) {
+        // Only the clip's rows that the ellipse covers are walked.
+        const std::int32_t rowTop = std::int32_t(std::clamp<std::int64_t>(tp, clip.top, clip.bottom));
+        const std::int32_t rowEnd = std::int32_t(std::clamp<std::int64_t>(b, rowTop, clip.bottom));
+        RowSpans inner(rowTop, rowEnd);
+        RowSpans onRows(rowTop, rowEnd);
+        // Through a clip of one rectangle the outline's spans are cut at its sides as they are
+        // gathered; any other clip is applied to the outline as a region.
+        const bool simpleClip = t.clip().type() == SIMPLEREGION;
+        auto addOn = [&](std::int32_t y, std::int32_t x0, std::int32_t x1) {
+            if (simpleClip) onRows.add(y, std::max(x0, clip.left), std::min(x1, clip.right));
+            else onRows.add(y, x0, x1);
+        };
+        for (std::int32_t y = rowTop; y < rowEnd; ++y) {
             std::int32_t a0, a1, u0, u1, d0, d1;
             if (!spanOf(y, a0, a1)) continue;
             std::int32_t i0 = a0 + 1, i1 = a1 - 1;
@@ -597,14 +614,14 @@ bool Ellipse(HDC h, std::int32_t left, std::int32_t top, std::int32_t right, std
             if (spanOf(y + 1, d0, d1)) { i0 = std::max(i0, d0); i1 = std::min(i1, d1); } else i1 = i0;
             if (i0 < i1) {
                 inner.add(y, i0, i1);
-                onRows.add(y, a0, i0);
-                onRows.add(y, i1, a1);
+                addOn(y, a0, i0);
+                addOn(y, i1, a1);
             } else {
-                onRows.add(y, a0, a1);
+                addOn(y, a0, a1);
             }
         }
         PenArea pa;
-        Region ring = Region::combine(onRows.region(), t.clip(), RGN_AND);
+        Region ring = simpleClip ? onRows.region() : Region::combine(onRows.region(), t.clip(), RGN_AND);
         if (pen.dashOn.empty()) {
             pa.on = ring;
         } else {
@@ -620,7 +637,7 @@ bool Ellipse(HDC h, std::int32_t left, std::int32_t top, std::int32_t right, std
             std::sort(px.begin(), px.end(), [](const Px& a, const Px& b) {
                 return a.ang != b.ang ? a.ang < b.ang : (a.y != b.y ? a.y < b.y : a.x < b.x);
             });
-            RowSpans on(clip.top, clip.bottom), gap(clip.top, clip.bottom);
+            RowSpans on(rowTop, rowEnd), gap(rowTop, rowEnd);
             for (std::size_t i = 0; i < px.size(); ++i) {
                 const bool isOn = pen.dashOn[i % pen.dashOn.size()] != 0;
                 if (isOn) on.add(px[i].y, px[i].x, px[i].x + 1);
@@ -646,7 +663,7 @@ bool Ellipse(HDC h, std::int32_t left, std::int32_t top, std::int32_t right, std
     }
     const double perim = 2 * 3.14159265358979323846 * std::max(A, B);
     const int n = int(std::clamp(std::ceil(perim / 2), 16.0, 4096.0));
-    WideStroke s(clip, pen.width);
+    WideStroke s(clip, pen.width, tp - pen.width, b + pen.width + 1);
     double px = cx + A, py = cy;
     for (int i = 1; i <= n; ++i) {
         const double a = 2 * 3.14159265358979323846 * i / n;

@@ -353,6 +353,63 @@ TEST(GdiFill, ShapesPaintTheSamePixelsWhateverTheClipAndMix) {
     for (HBRUSH b : {brushes[0], brushes[1]}) DeleteObject(b);
 }
 
+// A shape gathers only the rows it covers, whatever the height of the clip around it: on a short
+// bitmap, on a tall one, and through clips whose edges cut it, its pixels are the same.
+TEST(GdiFill, ShapesPaintTheSameRowsWhateverTheClipHeight) {
+    HPEN pens[] = {CreatePen(PS_SOLID, 1, kBlue), CreatePen(PS_DOT, 1, kBlue), CreatePen(PS_SOLID, 4, kBlue),
+                   CreatePen(PS_INSIDEFRAME, 5, kBlue), HPEN(GetStockObject(NULL_PEN))};
+    HBRUSH brush = CreateSolidBrush(kRed);
+    const POINT line[] = {{3, 30}, {20, 4}, {36, 25}};
+    auto draw = [&](HDC dc, int shape) {
+        switch (shape) {
+            case 0: Ellipse(dc, 4, 6, 33, 30); break;
+            case 1: Ellipse(dc, 10, -5, 17, 3); break;  // mostly above the bitmap
+            case 2: Rectangle(dc, 5, 8, 30, 36); break;
+            case 3: Polyline(dc, line, 3); break;
+            default: Polygon(dc, line, 3); break;
+        }
+    };
+    // Clips: none, and bands whose edges cut the shapes.
+    const RECT clips[] = {{0, 0, 0, 0}, {0, 10, 40, 20}, {0, 0, 40, 7}, {0, 28, 40, 4000}};
+    for (HPEN pen : pens)
+        for (int shape = 0; shape < 5; ++shape)
+            for (const RECT& clip : clips) {
+                Canvas shortOne(40, 40), tall(40, 1200);
+                for (Canvas* c : {&shortOne, &tall}) {
+                    SelectObject(c->dc, pen);
+                    SelectObject(c->dc, brush);
+                    if (clip.right > 0) {
+                        HRGN r = CreateRectRgnIndirect(clip);
+                        SelectClipRgn(c->dc, r);
+                        DeleteObject(r);
+                    }
+                    SetViewportOrgEx(c->dc, 0, 0, nullptr);
+                    draw(c->dc, shape);
+                }
+                for (int y = 0; y < 40; ++y)
+                    for (int x = 0; x < 40; ++x)
+                        ASSERT_EQ(shortOne.at(x, y), tall.at(x, y))
+                            << "shape " << shape << " clip top " << clip.top << " at " << x << "," << y;
+                for (int y = 40; y < 1200; ++y)
+                    for (int x = 0; x < 40; ++x) ASSERT_EQ(tall.at(x, y), kWhite) << x << "," << y;
+                // A clip keeps the pixels the shape has without it (dashes along an ellipse
+                // follow the part of the outline that is drawn, so they are left out here).
+                if (clip.right == 0 || (pen == pens[1] && shape < 2)) continue;
+                Canvas whole(40, 40);
+                SelectObject(whole.dc, pen);
+                SelectObject(whole.dc, brush);
+                draw(whole.dc, shape);
+                for (int y = 0; y < 40; ++y)
+                    for (int x = 0; x < 40; ++x) {
+                        const bool inside = y >= clip.top && y < clip.bottom;
+                        ASSERT_EQ(shortOne.at(x, y), inside ? whole.at(x, y) : kWhite)
+                            << "shape " << shape << " clip top " << clip.top << " at " << x << "," << y;
+                    }
+            }
+    DeleteObject(brush);
+    for (int i = 0; i < 4; ++i) DeleteObject(pens[i]);
+}
+
 TEST(GdiFill, RegionsCombineAndFill) {
     HRGN a = CreateRectRgn(0, 0, 10, 10), b = CreateRectRgn(5, 5, 15, 15), d = CreateRectRgn(0, 0, 0, 0);
     struct Case { int mode; int type; std::size_t pixels; };
