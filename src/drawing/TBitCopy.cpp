@@ -120,6 +120,16 @@ void TBitCopy::CopyRuns(HDC dc, TBitmap& source, std::int64_t left, std::int64_t
     const HDC src = source.Canvas().Handle();
     if (!src) return;
     const std::uint8_t* key = pic->scanLine(0);
+    // The rows go straight from picture to picture in one call, the key's pixels left out.
+    // Copying a picture onto itself keeps to a run at a time: each run then reads its row as
+    // the runs before it left it.
+    if (GetBitmapDib(HBITMAP(GetCurrentObject(dc, OBJ_BITMAP))) != pic) {
+        std::uint32_t raw = 0;
+        for (std::int32_t b = 0; b < bytes; ++b) raw |= std::uint32_t(key[b]) << (8 * b);
+        BitBltKeyed(dc, std::int32_t(left + j0), std::int32_t(top + i0), std::int32_t(j1 - j0), std::int32_t(i1 - i0),
+                    src, std::int32_t(j0), std::int32_t(i0), raw);
+        return;
+    }
     for (std::int64_t i = i0; i < i1; ++i) {
         const std::uint8_t* row = pic->scanLine(std::int32_t(i));
         std::int64_t j = j0;

@@ -394,6 +394,27 @@ private:
     std::unique_ptr<State> state_;
 };
 
+// Single pixels of a dc read and written many at a time: Get and Set read and write exactly what
+// GetPixel and SetPixel read and write, but the dc is looked up and its clip cut to the bitmap
+// once, when the object is made. Like SpanFill it holds on to what it looked up, so the dc's
+// bitmap, origin and clip must stay as they are while it lives.
+class PixelAccess {
+public:
+    explicit PixelAccess(HDC dc);
+    ~PixelAccess();
+    PixelAccess(const PixelAccess&) = delete;
+    PixelAccess& operator=(const PixelAccess&) = delete;
+
+    // What GetClipBox answers: the region type, the box in logical coordinates.
+    std::int32_t ClipBox(RECT& box) const;
+    COLORREF Get(std::int32_t x, std::int32_t y) const;   // CLR_INVALID outside bitmap or clip
+    COLORREF Set(std::int32_t x, std::int32_t y, COLORREF color);  // the colour set, or CLR_INVALID
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
 // Copies w x h pixels from src (sx, sy) to dst (x, y) under rop, clipped to both bitmaps and the
 // destination's clip; pixels are converted to the destination's format (monochrome sources
 // take the destination's text colour for 0 bits and its background colour for 1 bits; colour
@@ -401,6 +422,12 @@ private:
 // src may be 0 for operations that do not read a source.
 bool BitBlt(HDC dst, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h, HDC src,
             std::int32_t sx, std::int32_t sy, std::uint32_t rop);
+// BitBlt(dst, x, y, w, h, src, sx, sy, SRCCOPY) for the source pixels whose raw value (palette
+// index, 16-bit word, or B | G << 8 | R << 16 at 24 and 32 bits) differs from key: the pixels
+// equal to it leave the destination as it was. The same pixels as one BitBlt of one row for each
+// run of other pixels, for the cost of one call.
+bool BitBltKeyed(HDC dst, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h, HDC src,
+                 std::int32_t sx, std::int32_t sy, std::uint32_t key);
 // Nearest-neighbour scaling of sw x sh source pixels onto w x h (negative sizes mirror).
 bool StretchBlt(HDC dst, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h, HDC src,
                 std::int32_t sx, std::int32_t sy, std::int32_t sw, std::int32_t sh, std::uint32_t rop);

@@ -364,6 +364,75 @@ COLORREF GetPixel(HDC h, std::int32_t x, std::int32_t y) {
     return t.surf.fromRaw(getRaw(t.surf.row(std::int32_t(dy)), t.surf.bpp, std::int32_t(dx)));
 }
 
+struct PixelAccess::State {
+    Target target;
+    bool open = false;
+    bool knownDc = false;
+    bool simple = false;  // the clip is one rectangle: its box
+    RECT box;             // device coordinates
+};
+
+PixelAccess::PixelAccess(HDC h) : state_(std::make_unique<State>()) {
+    State& s = *state_;
+    s.open = openTarget(h, s.target);
+    s.knownDc = s.open || lookupDc(h) != nullptr;
+    if (!s.open) return;
+    s.box = s.target.clip().box();
+    s.simple = s.target.clip().type() == SIMPLEREGION;
+}
+
+PixelAccess::~PixelAccess() = default;
+
+std::int32_t PixelAccess::ClipBox(RECT& box) const {
+    const State& s = *state_;
+    if (!s.open) {
+        box = {0, 0, 0, 0};
+        return s.knownDc ? NULLREGION : RGN_ERROR;
+    }
+    const Target& t = s.target;
+    box = s.box;
+    if (!t.clip().empty()) {
+        box.left = std::int32_t(box.left - t.ox);
+        box.right = std::int32_t(box.right - t.ox);
+        box.top = std::int32_t(box.top - t.oy);
+        box.bottom = std::int32_t(box.bottom - t.oy);
+    }
+    return t.clip().type();
+}
+
+namespace {
+
+// The device pixel of logical (x, y) when it can be drawn.
+bool drawable(const Target& t, bool simple, const RECT& box, std::int32_t x, std::int32_t y, std::int32_t& dx,
+              std::int32_t& dy) {
+    const std::int64_t X = x + t.ox, Y = y + t.oy;
+    if (X < INT32_MIN || X > INT32_MAX || Y < INT32_MIN || Y > INT32_MAX) return false;
+    dx = std::int32_t(X);
+    dy = std::int32_t(Y);
+    if (simple) return dx >= box.left && dx < box.right && dy >= box.top && dy < box.bottom;
+    return t.clip().contains(dx, dy);
+}
+
+}  // namespace
+
+COLORREF PixelAccess::Get(std::int32_t x, std::int32_t y) const {
+    const State& s = *state_;
+    std::int32_t dx, dy;
+    if (!s.open || !drawable(s.target, s.simple, s.box, x, y, dx, dy)) return CLR_INVALID;
+    const Surface& surf = s.target.surf;
+    return surf.fromRaw(getRaw(surf.row(dy), surf.bpp, dx));
+}
+
+COLORREF PixelAccess::Set(std::int32_t x, std::int32_t y, COLORREF color) {
+    const State& s = *state_;
+    std::int32_t dx, dy;
+    if (!s.open || !drawable(s.target, s.simple, s.box, x, y, dx, dy)) return CLR_INVALID;
+    const Surface& surf = s.target.surf;
+    const std::uint32_t v = surf.toRaw(color);
+    setRaw(surf.row(dy), surf.bpp, dx, v);
+    return surf.fromRaw(v);
+}
+
 bool PatBlt(HDC h, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t hgt, std::uint32_t rop) {
     Target t;
     if (!openTarget(h, t)) return false;
@@ -483,10 +552,11 @@ namespace {
 
 // The common body of BitBlt and StretchBlt: for each destination row and column in the
 // rectangle (dl, dt) + (w, h), srcX(i) / srcY(j) give the source pixel (outside the source
-// bitmap: the destination pixel is left alone). `unitStep`: srcX(i + 1) = srcX(i) + 1.
+// bitmap: the destination pixel is left alone). `unitStep`: srcX(i + 1) = srcX(i) + 1. With a
+// key, source pixels of that raw value leave the destination pixel alone too.
 template <class FX, class FY>
 bool blit(Target& d, std::int64_t dl, std::int64_t dt, std::int64_t w, std::int64_t h, HDC srcHandle,
-          std::uint32_t rop, FX srcX, FY srcY, bool downward, bool unitStep) {
+          std::uint32_t rop, FX srcX, FY srcY, bool downward, bool unitStep, const std::uint32_t* key = nullptr) {
     const std::uint8_t r3 = std::uint8_t(rop >> 16);
     Target s;
     const bool usesS = ropUsesSource(r3);
@@ -537,7 +607,10 @@ bool blit(Target& d, std::int64_t dl, std::int64_t dt, std::int64_t w, std::int6
                     const std::int64_t sx = srcX(x - dl);
                     const std::size_t k = std::size_t(x - l);
                     have[k] = sx >= 0 && sx < s.surf.width;
-                    if (have[k]) srcRow[k] = conv(getRaw(row, s.surf.bpp, std::int32_t(sx)));
+                    if (!have[k]) continue;
+                    const std::uint32_t v = getRaw(row, s.surf.bpp, std::int32_t(sx));
+                    if (key && v == *key) have[k] = 0;
+                    else srcRow[k] = conv(v);
                 }
             }
         }
@@ -548,9 +621,25 @@ bool blit(Target& d, std::int64_t dl, std::int64_t dt, std::int64_t w, std::int6
             if (sx0 + (e - a) > s.surf.width) e = a + (s.surf.width - sx0);
             if (a >= e) return;
             const std::uint8_t* src = (s.surf.dib == d.surf.dib && sy == y) ? rowCopy.data() : s.surf.row(std::int32_t(sy));
-            std::memmove(d.surf.row(y) + a * bytesPerPixel, src + sx0 * bytesPerPixel, std::size_t((e - a) * bytesPerPixel));
-            if (d.surf.bpp == 32)  // the unused byte stays 0
-                for (std::int64_t x = a; x < e; ++x) d.surf.row(y)[x * 4 + 3] = 0;
+            auto copy = [&](std::int64_t from, std::int64_t to) {  // destination columns [from, to)
+                std::memmove(d.surf.row(y) + from * bytesPerPixel, src + (sx0 + from - a) * bytesPerPixel,
+                             std::size_t((to - from) * bytesPerPixel));
+                if (d.surf.bpp == 32)  // the unused byte stays 0
+                    for (std::int64_t x = from; x < to; ++x) d.surf.row(y)[x * 4 + 3] = 0;
+            };
+            if (!key) {
+                copy(a, e);
+                return;
+            }
+            // The runs of pixels that are not the key.
+            const std::int32_t bpp = s.surf.bpp;
+            std::int64_t x = a;
+            while (x < e) {
+                while (x < e && getRaw(src, bpp, std::int32_t(sx0 + x - a)) == *key) ++x;
+                const std::int64_t from = x;
+                while (x < e && getRaw(src, bpp, std::int32_t(sx0 + x - a)) != *key) ++x;
+                if (x > from) copy(from, x);
+            }
             return;
         }
         // Only the columns that have a source pixel are painted.
@@ -568,8 +657,11 @@ bool blit(Target& d, std::int64_t dl, std::int64_t dt, std::int64_t w, std::int6
 
 }  // namespace
 
-bool BitBlt(HDC dst, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h, HDC src,
-            std::int32_t sx, std::int32_t sy, std::uint32_t rop) {
+namespace {
+
+// BitBlt's body, with the key of BitBltKeyed.
+bool copyRect(HDC dst, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h, HDC src, std::int32_t sx,
+              std::int32_t sy, std::uint32_t rop, const std::uint32_t* key) {
     Target d;
     if (!openTarget(dst, d)) return false;
     std::int64_t W = w, H = h, X = x, Y = y, SX = sx, SY = sy;
@@ -585,7 +677,19 @@ bool BitBlt(HDC dst, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_
     const bool downward = dt <= st;
     return blit(
         d, dl, dt, W, H, src, rop, [&](std::int64_t i) { return sl + i; },
-        [&](std::int64_t j) { return st + j; }, downward, true);
+        [&](std::int64_t j) { return st + j; }, downward, true, key);
+}
+
+}  // namespace
+
+bool BitBlt(HDC dst, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h, HDC src,
+            std::int32_t sx, std::int32_t sy, std::uint32_t rop) {
+    return copyRect(dst, x, y, w, h, src, sx, sy, rop, nullptr);
+}
+
+bool BitBltKeyed(HDC dst, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h, HDC src,
+                 std::int32_t sx, std::int32_t sy, std::uint32_t key) {
+    return copyRect(dst, x, y, w, h, src, sx, sy, SRCCOPY, &key);
 }
 
 bool StretchBlt(HDC dst, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h, HDC src,

@@ -140,3 +140,108 @@ TEST(GdiBlit, StretchNearest) {
     EXPECT_EQ(dst.at(0, 0), kWhite);
     EXPECT_EQ(dst.at(0, 1), kBlue);
 }
+
+// A keyed copy paints what one BitBlt of one row for each run of pixels other than the key
+// paints: in every pair of formats, through clip regions and viewport origins on both sides, with
+// the source partly outside its bitmap and sizes given negative.
+TEST(GdiBlit, KeyedCopyPaintsWhatACopyOfEachRunPaints) {
+    struct Fmt { int bpp; Format16 f16; };
+    const Fmt fmts[] = {{1, Format16::Rgb555}, {8, Format16::Rgb555}, {16, Format16::Rgb555},
+                        {16, Format16::Rgb565}, {24, Format16::Rgb555}, {32, Format16::Rgb555}};
+    struct Geometry { int x, y, w, h, sx, sy; POINT dstOrg, srcOrg; bool clip; };
+    const Geometry geometries[] = {{3, 2, 9, 7, 0, 0, {0, 0}, {0, 0}, false},
+                                   {-2, 5, 9, 7, -1, 2, {0, 0}, {0, 0}, true},
+                                   {14, 10, -9, -6, 8, 6, {2, -3}, {-1, 1}, true},
+                                   {6, 1, 12, 12, 3, -2, {-4, 0}, {0, 0}, false}};
+    for (const Fmt& sf : fmts)
+        for (const Fmt& df : fmts)
+            for (const Geometry& g : geometries) {
+                Canvas src(9, 7, sf.bpp, sf.f16), keyed(16, 12, df.bpp, df.f16), runs(16, 12, df.bpp, df.f16);
+                Dib* s = GetBitmapDib(src.bitmap);
+                for (int y = 0; y < 7; ++y)
+                    for (int x = 0; x < 9; ++x)
+                        s->setPixel(x, y, (x * 3 + y) % 4 == 0 ? kWhite : RGB(x * 29, y * 37, (x + y) * 17));
+                const std::uint32_t key = s->rawPixel(0, 0);
+                for (Canvas* c : {&keyed, &runs}) {
+                    Dib* d = GetBitmapDib(c->bitmap);
+                    for (int y = 0; y < 12; ++y)
+                        for (int x = 0; x < 16; ++x) d->setPixel(x, y, RGB(x * 15, 90, y * 20));
+                    SetViewportOrgEx(c->dc, g.dstOrg.x, g.dstOrg.y, nullptr);
+                    SetTextColor(c->dc, kRed);
+                    SetBkColor(c->dc, kBlue);
+                    if (g.clip) {
+                        HRGN a = CreateRectRgn(0, 0, 7, 12), b = CreateRectRgn(9, 3, 16, 9);
+                        CombineRgn(a, a, b, RGN_OR);
+                        SelectClipRgn(c->dc, a);
+                        DeleteObject(a);
+                        DeleteObject(b);
+                    }
+                }
+                SetViewportOrgEx(src.dc, g.srcOrg.x, g.srcOrg.y, nullptr);
+                SetBkColor(src.dc, kWhite);
+                ASSERT_TRUE(BitBltKeyed(keyed.dc, g.x, g.y, g.w, g.h, src.dc, g.sx, g.sy, key));
+                // The runs, in source rows and columns of the normalised rectangle.
+                int x = g.x, y = g.y, w = g.w, h = g.h, sx = g.sx, sy = g.sy;
+                if (w < 0) { x += w; sx += w; w = -w; }
+                if (h < 0) { y += h; sy += h; h = -h; }
+                for (int i = 0; i < h; ++i) {
+                    const int row = sy + i + g.srcOrg.y;
+                    int j = 0;
+                    while (j < w) {
+                        auto isKey = [&](int k) {
+                            const int col = sx + k + g.srcOrg.x;
+                            return row >= 0 && row < 7 && col >= 0 && col < 9 && s->rawPixel(col, row) == key;
+                        };
+                        while (j < w && isKey(j)) ++j;
+                        const int b = j;
+                        while (j < w && !isKey(j)) ++j;
+                        if (j > b) BitBlt(runs.dc, x + b, y + i, j - b, 1, src.dc, sx + b, sy + i, SRCCOPY);
+                    }
+                }
+                ASSERT_EQ(keyed.bytes(), runs.bytes())
+                    << "from " << sf.bpp << " to " << df.bpp << " at " << g.x << "," << g.y;
+            }
+    // Unknown device contexts copy nothing.
+    Canvas dst(4, 4);
+    EXPECT_FALSE(BitBltKeyed(0, 0, 0, 4, 4, dst.dc, 0, 0, 0));
+    EXPECT_FALSE(BitBltKeyed(dst.dc, 0, 0, 4, 4, 0, 0, 0, 0));
+}
+
+// Pixels read and written through one PixelAccess are those GetPixel and SetPixel read and write,
+// in every format, through clip regions and a viewport origin, off the bitmap included.
+TEST(GdiBlit, PixelAccessReadsAndWritesAsSinglePixelCalls) {
+    for (int bpp : {1, 8, 16, 24, 32})
+        for (int clip = 0; clip < 3; ++clip) {
+            Canvas one(12, 9, bpp), many(12, 9, bpp);
+            for (Canvas* c : {&one, &many}) {
+                SetViewportOrgEx(c->dc, 2, -1, nullptr);
+                if (clip > 0) {
+                    HRGN a = CreateRectRgn(1, 1, 6, 8);
+                    if (clip == 2) {
+                        HRGN b = CreateRectRgn(8, 0, 11, 4);
+                        CombineRgn(a, a, b, RGN_OR);
+                        DeleteObject(b);
+                    }
+                    SelectClipRgn(c->dc, a);
+                    DeleteObject(a);
+                }
+            }
+            PixelAccess px(many.dc);
+            RECT a, b;
+            EXPECT_EQ(px.ClipBox(a), GetClipBox(one.dc, &b));
+            EXPECT_EQ(a, b);
+            for (int y = -3; y < 12; ++y)
+                for (int x = -4; x < 16; ++x) {
+                    const COLORREF c = RGB(x * 20, y * 25, 128);
+                    ASSERT_EQ(px.Set(x, y, c), SetPixel(one.dc, x, y, c)) << x << "," << y;
+                    ASSERT_EQ(px.Get(x, y), GetPixel(one.dc, x, y)) << x << "," << y;
+                }
+            EXPECT_EQ(one.bytes(), many.bytes()) << bpp;
+        }
+    PixelAccess none(0);
+    RECT box{1, 2, 3, 4};
+    EXPECT_EQ(none.ClipBox(box), RGN_ERROR);
+    EXPECT_EQ(box, (RECT{0, 0, 0, 0}));
+    EXPECT_EQ(none.Get(0, 0), CLR_INVALID);
+    EXPECT_EQ(none.Set(0, 0, kRed), CLR_INVALID);
+}
