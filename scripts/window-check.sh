@@ -8,7 +8,11 @@
 #  3. the anchored toolbar's Zoom In and Zoom Out buttons zoom the map (the scale the host prints
 #     halves, then comes back);
 #  4. the theme manager opens from the host (Ctrl+T), Add Theme takes a file typed into its file
-#     dialog, and after OK the new theme shows on the map.
+#     dialog, and after OK the new theme shows on the map;
+#  5. a scale typed key by key into the anchored toolbar's scale box changes nothing until Enter,
+#     which applies it;
+#  6. Enter in a limits box of the theme manager's "Theme" page commits the box and leaves the
+#     dialog open, for both corners.
 # Screenshots come from xwd; pixels are compared inside the map. Needs xvfb, xdotool, x11-apps
 # and x11-utils (scripts/setup.sh). Exit status 0 when every check passes, 1 when one fails,
 # 2 when the check cannot run.
@@ -261,6 +265,80 @@ if wait_window "Theme Manager"; then
   else
     fail "Add Theme showed no file dialog"
   fi
+else
+  fail "the theme manager did not open from the host (Ctrl+T)"
+fi
+stop_host
+
+# ---- 5. A scale typed into the toolbar's box applies on Enter ------------------------------------
+cat >"$WORK/scale.vms" <<EOF
+ConnectTheme "$ROOT/samples/ne_countries.shp" 1
+ToolBarMode = 1
+Scale = 400
+ZoomCenter 10 50
+EOF
+start_host "$WORK/scale.vms" "$WORK/scale.log"
+find_map_origin "$WORK/scale.log"
+sleep 0.5
+xdotool windowfocus --sync "$WID" 2>/dev/null
+before=$(last_scale "$WORK/scale.log")
+# The scale box follows the "Scale:" caption (167 pixels in, about 40 wide) on the strip.
+xdotool mousemove $((OX + 240)) $((OY - 15)); sleep 0.2; xdotool click 1; sleep 0.3
+xdotool key ctrl+a
+xdotool type --delay 80 "2170"
+sleep 0.5
+typing=$(last_scale "$WORK/scale.log")
+if [ -n "$before" ] && [ "$typing" = "$before" ]; then pass "the keys of a scale being typed change nothing ($typing mi)"
+else fail "the scale changed while it was typed (before '$before', while typing '$typing')"; fi
+xdotool key Return
+sleep 1
+typed=$(last_scale "$WORK/scale.log")
+# Miles are measured over the whole panel, the typed scale is set over 100 pixels of the view.
+if [ -n "$typed" ] && python3 -c "import sys; sys.exit(0 if abs(float('$typed') - 2170) < 2170 * 0.05 else 1)"; then
+  pass "Enter applied the typed scale ($before -> $typed mi)"
+else
+  fail "Enter did not apply the typed scale 2170 (before '$before', after '$typed')"
+fi
+stop_host
+
+# ---- 6. Enter in a limits box keeps the theme manager open ----------------------------------------
+cat >"$WORK/limits.vms" <<EOF
+ConnectTheme "$ROOT/samples/ne_countries.shp" 1
+EOF
+start_host "$WORK/limits.vms" "$WORK/limits.log"
+xdotool windowfocus --sync "$WID" 2>/dev/null
+sleep 0.3
+xdotool key ctrl+t
+if wait_window "Theme Manager"; then
+  MX=$W2X; MY=$W2Y
+  xdotool windowfocus --sync "$WIN2" 2>/dev/null
+  # The map row, then Down: the theme's row and its "Theme" page.
+  xdotool mousemove $((MX + 90)) $((MY + 36)); sleep 0.2; xdotool click 1; sleep 0.3
+  xdotool key Down; sleep 0.5
+  # The limits boxes "Min:" and "Max:" on the page (their middles 262 and 290 pixels down the form).
+  for box in "Min: 262 -10,40" "Max: 290 20,50"; do
+    set -- $box
+    name=$1; row=$2; text=$3
+    boxshot() {  # shot name: the box's pixels (240 x 21 from 286 pixels in)
+      xwd -root -silent >"$WORK/$1.xwd" && python3 "$WORK/crop.py" "$WORK/$1.xwd" $((MX + 286)) $((MY + row - 10)) 240 21 "$WORK/$1.rgb"
+    }
+    xdotool mousemove $((MX + 380)) $((MY + row)); sleep 0.2; xdotool click 1; sleep 0.3
+    xdotool key ctrl+a BackSpace
+    sleep 0.3
+    boxshot cleared
+    xdotool type --delay 40 -- "$text"
+    xdotool key Return
+    sleep 0.8
+    boxshot committed
+    if same cleared committed; then
+      fail "the limits box $name shows nothing of what was typed"
+    elif xdotool search --onlyvisible --name "Theme Manager" >/dev/null 2>&1; then
+      pass "Enter in the limits box $name left the theme manager open"
+    else
+      fail "Enter in the limits box $name ended the theme manager"
+      break
+    fi
+  done
 else
   fail "the theme manager did not open from the host (Ctrl+T)"
 fi
