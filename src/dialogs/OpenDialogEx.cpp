@@ -1,9 +1,13 @@
 #include "dialogs/OpenDialogEx.h"
 
 #include <QFileDialog>
+#include <QEvent>
 #include <QGridLayout>
+#include <QLineEdit>
 #include <QPalette>
 #include <QToolTip>
+
+#include <algorithm>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -30,6 +34,23 @@ std::string UpperExt(const std::string& name) {
     return ext;
 }
 
+// The extents box takes the panel's width right of its caption, so that a whole extents line
+// shows (the panel is as wide as the file dialog).
+class TBoundsWidth : public QObject {
+public:
+    TBoundsWidth(QLineEdit* edit, QObject* parent) : QObject(parent), edit_(edit) {}
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::Resize) {
+            const int w = static_cast<QWidget*>(o)->width() - edit_->x() - 8;
+            edit_->resize(std::max(157, w), edit_->height());
+        }
+        return false;
+    }
+
+private:
+    QLineEdit* edit_;
+};
+
 }  // namespace
 
 TopenDialogEx::TopenDialogEx(QWidget* owner) : owner_(owner), panel_(std::make_unique<QWidget>()) {
@@ -48,6 +69,7 @@ TopenDialogEx::TopenDialogEx(QWidget* owner) : owner_(owner), panel_(std::make_u
     BoundsEdit->setObjectName(QStringLiteral("BoundsEdit"));
     BoundsEdit->setGeometry(81, 4, 157, 23);
     BoundsEdit->setEnabled(false);
+    PicturePanel->installEventFilter(new TBoundsWidth(BoundsEdit, PicturePanel));
     Click = new QPushButton(QStringLiteral("Click"), PicturePanel);
     Click->setObjectName(QStringLiteral("Click"));
     Click->hide();

@@ -239,15 +239,20 @@ TEST_F(Captions, EveryDialogShowsItsTextsWhole) {
         TPropDlg1 d;
         Walk(d.Form(), "PropDlg1");
     }
-    // The open dialog's extents panel, with its warning.
+    // The open dialog's extents panel, with its warning and with the widest extents line.
     {
         TopenDialogEx d;
         const fs::path gif = fs::temp_directory_path() / ("captions_" + std::to_string(::getpid()) + ".gif");
+        const fs::path zix = fs::path(gif).replace_extension(".ZIX");
         std::ofstream(gif) << "x";
         d.DoSelectionChange(gif.string());
-        fs::remove(gif);
         d.PicturePanel->resize(560, 60);
         Walk(d.PicturePanel, "OpenDialogEx_panel");
+        std::ofstream(zix) << "-179.999999,-89.999999,179.999999,89.999999\r\n";
+        d.DoSelectionChange(gif.string());
+        Walk(d.PicturePanel, "OpenDialogEx_panel_bounds");
+        fs::remove(gif);
+        fs::remove(zix);
     }
     // The toolbar, floating, with the largest scale.
     {
