@@ -79,31 +79,21 @@ bool Drawable(char32_t c) {
 // The width the widget gives its text, or -1 when it shows none to measure.
 int TextRoom(QWidget* w, QString& text) {
     QStyle* style = w->style();
-    if (auto* b = qobject_cast<QPushButton*>(w)) {
+    // A push button, check box or radio button: the contents rectangle its style gives the text.
+    const auto contents = [&](QAbstractButton* b, QStyle::SubElement element) {
         text = Drawn(b->text());
         QStyleOptionButton o;
         o.initFrom(b);
         o.text = b->text();
         o.icon = b->icon();
         o.iconSize = b->iconSize();
-        int room = style->subElementRect(QStyle::SE_PushButtonContents, &o, b).width();
-        if (!b->icon().isNull()) room -= b->iconSize().width() + 4;
+        int room = style->subElementRect(element, &o, b).width();
+        if (element == QStyle::SE_PushButtonContents && !b->icon().isNull()) room -= b->iconSize().width() + 4;
         return room;
-    }
-    if (auto* c = qobject_cast<QCheckBox*>(w)) {
-        text = Drawn(c->text());
-        QStyleOptionButton o;
-        o.initFrom(c);
-        o.text = c->text();
-        return style->subElementRect(QStyle::SE_CheckBoxContents, &o, c).width();
-    }
-    if (auto* r = qobject_cast<QRadioButton*>(w)) {
-        text = Drawn(r->text());
-        QStyleOptionButton o;
-        o.initFrom(r);
-        o.text = r->text();
-        return style->subElementRect(QStyle::SE_RadioButtonContents, &o, r).width();
-    }
+    };
+    if (auto* b = qobject_cast<QPushButton*>(w)) return contents(b, QStyle::SE_PushButtonContents);
+    if (auto* c = qobject_cast<QCheckBox*>(w)) return contents(c, QStyle::SE_CheckBoxContents);
+    if (auto* r = qobject_cast<QRadioButton*>(w)) return contents(r, QStyle::SE_RadioButtonContents);
     if (auto* t = qobject_cast<QToolButton*>(w)) {
         if (t->text().isEmpty() || (!t->icon().isNull() && t->toolButtonStyle() == Qt::ToolButtonIconOnly)) return -1;
         text = Drawn(t->text());
