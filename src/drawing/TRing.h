@@ -8,7 +8,9 @@
 // downward, z toward the viewer. All sizes and coordinates are pixels of the canvas.
 //
 // Painting visits only the pixels that lie inside the canvas's clip box, so a symbol of any size
-// (up to the full 32-bit range) costs no more than the pixels it covers on the surface.
+// (up to the full 32-bit range) costs no more than the pixels it covers on the surface. A small
+// symbol is the same wherever it is drawn: its lit pixels are worked out once for its size,
+// colours and light, kept, and blended into the canvas at each place it is painted.
 #include <cstdint>
 
 #include "platform/core/color.h"
@@ -60,10 +62,6 @@ public:
     void PaintDisk(TCanvas& canvas, std::int32_t x, std::int32_t y);
 
 private:
-    // Lights one pixel with unit normal n and sets it; e is its distance from the symbol's edge.
-    void plot(TCanvas& canvas, std::int32_t x, std::int32_t y, const TVector3& n, double e,
-              bool clampSpecular) const;
-
     std::int32_t n_ = 0;
     std::int32_t a_ = 0;
     std::int64_t count_ = 0;

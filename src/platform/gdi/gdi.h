@@ -409,6 +409,10 @@ public:
     std::int32_t ClipBox(RECT& box) const;
     COLORREF Get(std::int32_t x, std::int32_t y) const;   // CLR_INVALID outside bitmap or clip
     COLORREF Set(std::int32_t x, std::int32_t y, COLORREF color);  // the colour set, or CLR_INVALID
+    // Logical pixels x .. x + n - 1 of row y at once: read as Get reads each into out, written
+    // as Set writes each from colors, an entry of CLR_INVALID leaving its pixel alone.
+    void GetRun(std::int32_t x, std::int32_t y, std::int32_t n, COLORREF* out) const;
+    void SetRun(std::int32_t x, std::int32_t y, std::int32_t n, const COLORREF* colors);
 
 private:
     struct State;

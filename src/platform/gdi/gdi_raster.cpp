@@ -433,6 +433,61 @@ COLORREF PixelAccess::Set(std::int32_t x, std::int32_t y, COLORREF color) {
     return surf.fromRaw(v);
 }
 
+namespace {
+
+// Calls f(row, x0, x1, i0) for each part [x0, x1) of device row `row` that logical pixels
+// x .. x + n - 1 of row y cover and that can be drawn, i0 being the index of its first pixel.
+template <class F>
+void forRun(const Target& t, std::int32_t x, std::int32_t y, std::int32_t n, F&& f) {
+    const std::int64_t Y = y + t.oy, X = x + t.ox;
+    if (n <= 0 || Y < 0 || Y >= t.surf.height) return;
+    // The clip lies inside the bitmap, so the run is first cut to the bitmap's columns.
+    const std::int64_t l = std::max<std::int64_t>(X, 0), r = std::min<std::int64_t>(X + n, t.surf.width);
+    if (l >= r) return;
+    std::uint8_t* row = t.surf.row(std::int32_t(Y));
+    t.clip().forSpan(std::int32_t(Y), std::int32_t(l), std::int32_t(r), [&](std::int32_t a, std::int32_t b) {
+        f(row, a, b, std::size_t(a - X));
+    });
+}
+
+}  // namespace
+
+void PixelAccess::GetRun(std::int32_t x, std::int32_t y, std::int32_t n, COLORREF* out) const {
+    const State& s = *state_;
+    for (std::int32_t i = 0; i < n; ++i) out[i] = CLR_INVALID;
+    if (!s.open) return;
+    const Surface& surf = s.target.surf;
+    forRun(s.target, x, y, n, [&](std::uint8_t* row, std::int32_t a, std::int32_t b, std::size_t i) {
+        for (std::int32_t c = a; c < b; ++c, ++i) out[i] = surf.fromRaw(getRaw(row, surf.bpp, c));
+    });
+}
+
+void PixelAccess::SetRun(std::int32_t x, std::int32_t y, std::int32_t n, const COLORREF* colors) {
+    const State& s = *state_;
+    if (!s.open) return;
+    const Surface& surf = s.target.surf;
+    forRun(s.target, x, y, n, [&](std::uint8_t* row, std::int32_t a, std::int32_t b, std::size_t i) {
+        if (surf.bpp == 24) {
+            // Plain colours go straight into the row's bytes.
+            for (std::int32_t c = a; c < b; ++c, ++i) {
+                const COLORREF v = colors[i];
+                if (v == CLR_INVALID) continue;
+                std::uint8_t* p = row + 3 * std::size_t(c);
+                if (v & 0xFF000000u) {
+                    setRaw(row, 24, c, surf.toRaw(v));
+                } else {
+                    p[0] = GetBValue(v);
+                    p[1] = GetGValue(v);
+                    p[2] = GetRValue(v);
+                }
+            }
+            return;
+        }
+        for (std::int32_t c = a; c < b; ++c, ++i)
+            if (colors[i] != CLR_INVALID) setRaw(row, surf.bpp, c, surf.toRaw(colors[i]));
+    });
+}
+
 bool PatBlt(HDC h, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t hgt, std::uint32_t rop) {
     Target t;
     if (!openTarget(h, t)) return false;
