@@ -282,3 +282,126 @@ TEST(TRingPaint, NoDeviceContextPaintsNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// The lighting rule painted the plain way, one GetPixel and SetPixel per pixel of the square,
+// as the painters are described: what the painters must match pixel for pixel.
+void PlainPixel(HDC dc, const TRing& ring, std::int64_t x, std::int64_t y, TVector3 n, double e, bool clampSpecular) {
+    const double diffuse = std::fabs(n.x * ring.Light.x + n.y * ring.Light.y + n.z * ring.Light.z);
+    const TVector3 h{(ring.Light.x + n.x) / 2, (ring.Light.y + n.y) / 2, (ring.Light.z + n.z) / 2};
+    double specular = std::pow(n.x * h.x + n.y * h.y + n.z * h.z, ring.SpecExp);
+    if (clampSpecular && specular < 0) specular = 0;
+    double i = diffuse + specular;
+    if (i > 1) i = 1;
+    if (!(i > 0)) i = 0;
+    const COLORREF base = ColorToRGB(ring.BaseColor);
+    double r = std::nearbyint(GetRValue(base) * i), g = std::nearbyint(GetGValue(base) * i),
+           b = std::nearbyint(GetBValue(base) * i);
+    if (e < 1 && ring.AntiAlias) {
+        const double w = 1 - e;
+        const COLORREF back = ring.FixedBack ? ColorToRGB(ring.BackColor) : GetPixel(dc, int(x), int(y));
+        if (back == CLR_INVALID) return;
+        r = std::nearbyint(GetRValue(back) * w + r * (1 - w));
+        g = std::nearbyint(GetGValue(back) * w + g * (1 - w));
+        b = std::nearbyint(GetBValue(back) * w + b * (1 - w));
+    }
+    SetPixel(dc, int(x), int(y), RGB(std::uint8_t(r), std::uint8_t(g), std::uint8_t(b)));
+}
+
+TVector3 Unit(TVector3 v) {
+    const double l = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+    return l > 0 ? TVector3{v.x / l, v.y / l, v.z / l} : v;
+}
+
+void PlainRing(HDC dc, const TRing& ring, std::int32_t x, std::int32_t y, std::int32_t d) {
+    if (ring.Tube <= 0) return;
+    const std::int64_t grow = ring.Tube / 2;
+    const std::int64_t left = std::int64_t(x) - d / 2 - grow, top = std::int64_t(y) - d / 2 - grow;
+    const std::int64_t right = std::int64_t(x) - d / 2 + d + grow, bottom = std::int64_t(y) - d / 2 + d + grow;
+    const std::int64_t cx = (left + right) / 2, cy = (top + bottom) / 2;
+    const double r0 = double((right - left) / 2 - ring.Tube), tube = ring.Tube;
+    for (std::int64_t row = top; row <= bottom; ++row)
+        for (std::int64_t col = left; col <= right; ++col) {
+            const double dx = double(col - cx), dy = double(row - cy);
+            const double dist = std::sqrt(dx * dx + dy * dy) - r0;
+            if (!(std::fabs(dist) < tube)) continue;
+            const double theta = std::atan2(dy, dx);
+            PlainPixel(dc, ring, col, row,
+                       Unit({std::cos(theta) * dist, std::sin(theta) * dist, std::sqrt(tube * tube - dist * dist)}),
+                       tube - std::fabs(dist), false);
+        }
+}
+
+void PlainDisk(HDC dc, const TRing& ring, std::int32_t x, std::int32_t y) {
+    const std::int64_t n = ring.ProfileCount();
+    for (std::int64_t row = y - n; row <= y + n; ++row)
+        for (std::int64_t col = x - n; col <= x + n; ++col) {
+            const double dx = double(col - x), dy = double(row - y);
+            const double rho = std::sqrt(dx * dx + dy * dy);
+            if (!(rho < double(n))) continue;
+            PlainPixel(dc, ring, col, row, ring.DiskNormal(rho, std::atan2(dy, dx)), double(n) - rho, true);
+        }
+}
+
+}  // namespace
+
+// Symbols are lit once for their size, colours and light and kept: wherever they are drawn, and
+// however often, they paint what the lighting rule painted pixel by pixel paints, blended with
+// what lies under them, in every bitmap format, through clip regions and a viewport origin.
+TEST(TRingPaint, KeptSymbolsPaintWhatThePlainRulePaints) {
+    struct Shape { bool disk; std::int32_t tube, size, n, a; };
+    const Shape shapes[] = {{false, 13, 4, 0, 0}, {false, 3, 8, 0, 0}, {false, 8, 8, 0, 0}, {false, 1, 5, 0, 0},
+                            {false, 6, -3, 0, 0}, {false, 20, 70, 0, 0}, {false, 9, 110, 0, 0},
+                            {true, 0, 0, 4, 3}, {true, 0, 0, 21, 8}, {true, 0, 0, 60, 8}, {true, 0, 0, -3, 5}};
+    struct Shading { COLORREF base; bool fixedBack, antiAlias; double spec; };
+    const Shading shadings[] = {{RGB(200, 30, 40), true, true, 15}, {RGB(20, 90, 250), false, true, 15},
+                                {RGB(250, 250, 10), false, false, 15}, {0x80000005u, false, true, 3.5}};
+    const POINT spots[] = {{30, 30}, {2, 45}, {58, 59}, {31, 30}, {-20, 10}, {30, 30}};
+    for (int bpp : {24, 8, 16, 32})
+        for (int clip = 0; clip < 2; ++clip)
+            for (const Shape& shape : shapes)
+                for (const Shading& sh : shadings) {
+                    Surface kept(60, 60), plain(60, 60);
+                    HBITMAP bitmaps[2] = {CreateDibBitmap(60, 60, bpp), CreateDibBitmap(60, 60, bpp)};
+                    HDC dcs[2] = {kept.dc, plain.dc};
+                    for (int k = 0; k < 2; ++k) {
+                        SelectObject(dcs[k], bitmaps[k]);
+                        Dib* d = GetBitmapDib(bitmaps[k]);
+                        for (int y = 0; y < 60; ++y)
+                            for (int x = 0; x < 60; ++x) d->setPixel(x, y, RGB(x * 4, y * 4, 255 - x * 2));
+                        if (clip) {
+                            SetViewportOrgEx(dcs[k], 3, -2, nullptr);
+                            HRGN a = CreateRectRgn(0, 0, 25, 60), b = CreateRectRgn(30, 10, 55, 40);
+                            CombineRgn(a, a, b, RGN_OR);
+                            SelectClipRgn(dcs[k], a);
+                            DeleteObject(a);
+                            DeleteObject(b);
+                        }
+                    }
+                    TRing ring;
+                    ring.BaseColor = sh.base;
+                    ring.FixedBack = sh.fixedBack;
+                    ring.AntiAlias = sh.antiAlias;
+                    ring.SpecExp = sh.spec;
+                    ring.Tube = shape.tube;
+                    if (shape.disk) ring.SetProfile(shape.n, shape.a);
+                    TCanvas canvas(kept.dc);
+                    for (const POINT& p : spots) {
+                        if (shape.disk) {
+                            ring.PaintDisk(canvas, p.x, p.y);
+                            PlainDisk(plain.dc, ring, p.x, p.y);
+                        } else {
+                            ring.PaintRing(canvas, p.x, p.y, shape.size);
+                            PlainRing(plain.dc, ring, p.x, p.y, shape.size);
+                        }
+                    }
+                    ASSERT_EQ(GetBitmapDib(bitmaps[0])->bits, GetBitmapDib(bitmaps[1])->bits)
+                        << "bpp " << bpp << " clip " << clip << (shape.disk ? " disk " : " ring ") << shape.tube << "/"
+                        << shape.size << "/" << shape.n << " base " << sh.base;
+                    for (int k = 0; k < 2; ++k) {
+                        SelectObject(dcs[k], k ? plain.bitmap : kept.bitmap);
+                        DeleteObject(bitmaps[k]);
+                    }
+                }
+}

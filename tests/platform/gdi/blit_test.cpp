@@ -237,6 +237,17 @@ TEST(GdiBlit, PixelAccessReadsAndWritesAsSinglePixelCalls) {
                     ASSERT_EQ(px.Get(x, y), GetPixel(one.dc, x, y)) << x << "," << y;
                 }
             EXPECT_EQ(one.bytes(), many.bytes()) << bpp;
+            // Runs: each entry as Get and Set would do it, CLR_INVALID leaving its pixel alone.
+            for (int y = -2; y < 11; ++y) {
+                COLORREF colors[20], read[20];
+                for (int i = 0; i < 20; ++i) colors[i] = i % 5 == 3 ? CLR_INVALID : RGB(i * 12, y * 20, 200 - i);
+                px.SetRun(-4, y, 20, colors);
+                for (int i = 0; i < 20; ++i)
+                    if (colors[i] != CLR_INVALID) SetPixel(one.dc, i - 4, y, colors[i]);
+                px.GetRun(-4, y, 20, read);
+                for (int i = 0; i < 20; ++i) ASSERT_EQ(read[i], GetPixel(one.dc, i - 4, y)) << i << "," << y;
+            }
+            EXPECT_EQ(one.bytes(), many.bytes()) << bpp;
         }
     PixelAccess none(0);
     RECT box{1, 2, 3, 4};
