@@ -3,11 +3,14 @@
 sample country polygons on a sphere of radius 3960 miles.
 
 Perimeters (the sum of the great-circle lengths of consecutive points of every part) come from
-PROJ's geod on a sphere of that radius; areas from the exact spherical excess of every ring
-(signed, summed over the parts); centroids from the area-weighted centroid on the sphere surface.
+PROJ's geod on a sphere of that radius. Areas are those of the regions the rings bound as the map
+draws them, every edge straight in longitude and latitude (across the date line the short way):
+each edge is cut into pieces of at most 0.005 degree, and the exact spherical excess of the pieces
+is summed (signed, over the parts); a ring that winds round a pole is closed along the pole that
+gives the smaller region. Centroids come from the area-weighted centroid on the sphere surface.
 Writes tests/data/measures/countries.txt: one line per polygon,
   index name points area_km2 perimeter_km centroid_lon centroid_lat
-Run from the repository root; needs geod (proj-bin)."""
+Run from the repository root with /usr/bin/python3; needs geod (proj-bin)."""
 import math
 import struct
 import subprocess
@@ -17,7 +20,8 @@ RADIUS_M = 3960 * 1609.344
 SHP = "samples/ne_countries.shp"
 DBF = "samples/ne_countries.dbf"
 NAMES = ["Luxembourg", "Cyprus", "Jamaica", "Qatar", "Belgium", "Iceland", "France", "Mongolia",
-         "Brazil", "Australia", "United States of America", "Canada", "Russia", "Fiji"]
+         "Brazil", "Australia", "United States of America", "Canada", "Russia", "Fiji", "Antarctica"]
+STEP = 0.005  # degrees: the longest piece of an edge
 
 
 def read_shapes():
@@ -65,16 +69,41 @@ def geod_lengths(pairs):
     return [float(line.split()[2]) for line in out.splitlines()]
 
 
-def ring_excess(ring):
-    """Signed area of a ring in steradians (counter-clockwise positive), closing edge included."""
+def excess(x1, y1, x2, y2):
+    """Signed spherical excess between the great-circle piece and the equator (radians)."""
+    dl = math.radians(x2 - x1)
+    t1, t2 = math.tan(math.radians(y1) / 2), math.tan(math.radians(y2) / 2)
+    return 2 * math.atan2(math.tan(dl / 2) * (t1 + t2), 1 + t1 * t2)
+
+
+def edge_excess(x1, y1, x2, y2):
+    """The edge straight in longitude and latitude, as short great-circle pieces."""
+    n = max(1, int(math.ceil(max(abs(x2 - x1), abs(y2 - y1)) / STEP)))
     s = 0.0
+    for k in range(n):
+        a, b = k / n, (k + 1) / n
+        s += excess(x1 + (x2 - x1) * a, y1 + (y2 - y1) * a, x1 + (x2 - x1) * b, y1 + (y2 - y1) * b)
+    return s
+
+
+def ring_area(ring):
+    """Signed area of a ring in steradians (counter-clockwise positive), closing edge included."""
+    s, turn, x = 0.0, 0.0, ring[0][0]
     n = len(ring)
     for i in range(n):
         (x1, y1), (x2, y2) = ring[i], ring[(i + 1) % n]
-        dl = math.radians(((x2 - x1 + 180) % 360) - 180)
-        t1, t2 = math.tan(math.radians(y1) / 2), math.tan(math.radians(y2) / 2)
-        s += 2 * math.atan2(math.tan(dl / 2) * (t1 + t2), 1 + t1 * t2)
-    return s
+        dl = ((x2 - x1 + 180) % 360) - 180
+        s += edge_excess(x, y1, x + dl, y2)
+        x += dl
+        turn += dl
+    if abs(turn) <= 180:
+        return s
+    # Winds round a pole: back at the first point (x, y0), the ring is closed down its meridian to
+    # either pole, along the pole by -turn and up again; the smaller region is the one meant.
+    y0 = ring[0][1]
+    closings = [s + edge_excess(x, y0, x, pole) + edge_excess(x, pole, x - turn, pole) +
+                edge_excess(x - turn, pole, x - turn, y0) for pole in (-90, 90)]
+    return min(closings, key=abs)
 
 
 def vec(p):
@@ -122,7 +151,7 @@ def main():
         parts = shapes[idx]
         pairs = [(p[k - 1], p[k]) for p in parts for k in range(1, len(p))]
         perim = sum(geod_lengths(pairs)) / 1000
-        area = abs(sum(ring_excess(p) for p in parts)) * (RADIUS_M / 1000) ** 2
+        area = abs(sum(ring_area(p) for p in parts)) * (RADIUS_M / 1000) ** 2
         clon, clat = centroid(parts)
         out.append("%d %s %d %.6f %.6f %.6f %.6f" % (idx, want.replace(" ", "_"),
                    sum(len(p) for p in parts), area, perim, clon, clat))

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 #include <new>
+#include <utility>
 
 #include "automation/Conventions.h"
 #include "automation/TZLStyle.h"
@@ -177,17 +178,50 @@ com::HRESULT TZLTheme::EnumerateStyles(std::int32_t index, std::int32_t options,
     });
 }
 
+namespace {
+
+// A copy of the arrays in shared blocks of the record's own (one reference each, for the record).
+TxObject OwnedGeometry(const TxObject& g) {
+    struct Block {
+        void* p = nullptr;
+        ~Block() { com::ReleaseSharedBlock(p); }
+    };
+    Block points, counts;
+    std::size_t total = 0;
+    for (std::int32_t k = 0; k < g.Num; ++k) total += std::size_t(std::max(g.Counts[k], 0));
+    TxObject r = g;
+    r.Points = nullptr;
+    r.Counts = nullptr;
+    if (g.Points && total > 0) {
+        points.p = com::NewSharedBlock(total * sizeof(ZLPoint));
+        std::copy_n(g.Points, total, static_cast<ZLPoint*>(points.p));
+    }
+    if (g.Counts && g.Num > 0) {
+        counts.p = com::NewSharedBlock(std::size_t(g.Num) * sizeof(std::int32_t));
+        std::copy_n(g.Counts, g.Num, static_cast<std::int32_t*>(counts.p));
+    }
+    r.Points = static_cast<const ZLPoint*>(std::exchange(points.p, nullptr));
+    r.Counts = static_cast<const std::int32_t*>(std::exchange(counts.p, nullptr));
+    return r;
+}
+
+}  // namespace
+
 com::HRESULT TZLTheme::GetObjectData(std::int32_t index, TxObject* v) {
     return Boundary([&] {
         com::CheckPointer(v);
         *v = TxObject{};
         Tdwg& theme = Alive();
+        if (index < 0 || index >= theme.GetCount())
+            throw com::ComError(com::E_INVALIDARG, "The object index is out of range");
         // A failure while the record is filled gives the record of zeros, and success.
+        TxObject g;
         try {
-            *v = theme.GetObjectGeometry(index);
+            g = theme.GetObjectGeometry(index);
         } catch (const std::exception&) {
-            *v = TxObject{};
+            return;
         }
+        *v = OwnedGeometry(g);
     });
 }
 

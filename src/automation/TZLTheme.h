@@ -11,9 +11,11 @@
 // ones automation detached, and those retired during a paint), so a living theme of that panel
 // means a living panel.
 //
-// GetObjectData: the record's Points and Counts point into two arrays of the theme. They hold
-// until the next GetObjectData on the same theme (through any wrapper), which refills them and
-// may move them, or until the theme is freed; a client copies what it needs before either.
+// GetObjectData: the record's Points and Counts point into two shared blocks of its own
+// (com::NewSharedBlock), not into the theme: they hold for as long as the record or a copy of it
+// does, whatever later happens to the theme, and go with the last copy cleared. A client that
+// takes the record by a direct call clears it (RecordInfo::Clear) when done. An index outside the
+// theme's objects fails (E_INVALIDARG).
 //
 // Units: extents and object points cross in degrees; scale limits in miles per 100 pixels.
 #include <cstdint>

@@ -291,7 +291,7 @@ VYN_COM_RECORD(vyn::TViewRec, "TViewRec", "{AABA724D-5212-4C8D-853F-72EE895EC4B9
                 VYN_COM_FIELD(vyn::TViewRec, yref, vyn::com::VT_R8), VYN_COM_FIELD(vyn::TViewRec, Scale, vyn::com::VT_R8)))
 VYN_COM_RECORD(vyn::TxObject, "TxObject", "{CD825320-CE97-4ECE-8FBD-67AD88B67E8C}",
                (VYN_COM_FIELD(vyn::TxObject, index, vyn::com::VT_I4), VYN_COM_FIELD(vyn::TxObject, StyleNum, vyn::com::VT_I4),
-                VYN_COM_FIELD(vyn::TxObject, Points, vyn::com::VT_VOID), VYN_COM_FIELD(vyn::TxObject, Counts, vyn::com::VT_VOID),
+                VYN_COM_SHARED_FIELD(vyn::TxObject, Points), VYN_COM_SHARED_FIELD(vyn::TxObject, Counts),
                 VYN_COM_FIELD(vyn::TxObject, Num, vyn::com::VT_I4), VYN_COM_FIELD(vyn::TxObject, Tp, vyn::com::VT_I4)))
 VYN_COM_RECORD(vyn::ZLCadObject, "ZLCadObject", "{9B660C5C-2F4A-4BFF-A1D1-D8832AC1E629}",
                (VYN_COM_FIELD(vyn::ZLCadObject, index, vyn::com::VT_I4), VYN_COM_FIELD(vyn::ZLCadObject, StyleNum, vyn::com::VT_I4),

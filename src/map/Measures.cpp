@@ -8,6 +8,7 @@
 // -180..180.
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <stdexcept>
 #include <vector>
 
@@ -24,8 +25,12 @@ using TPointList = TVynMap::TPointList;
     throw std::domain_error("The point list holds a coordinate that is not a finite number");
 }
 
+// Degrees the map holds: finite, and within what micro-degrees hold (about 2147.48), as every
+// coordinate that comes in.
 void CheckPoint(const ZLPoint& p) {
     if (!std::isfinite(p.x) || !std::isfinite(p.y)) ThrowNotFinite();
+    if (!IsMicroDegrees(p.x) || !IsMicroDegrees(p.y))
+        throw std::domain_error("The point list holds a coordinate out of range");
 }
 
 // Calls f(first, n) for each part that has points: the index of its first point and its count,
@@ -91,30 +96,36 @@ double TVynMap::GetPerimeter(const TPointList& list) const {
 
 double TVynMap::GetArea(const TPointList& list) const {
     if (CheckedPointCount(list) == 0) return 0;
-    double ref = 0;  // the latitude of the first point
-    bool haveRef = false;
+    constexpr double rad = std::numbers::pi / 180;
+    // By Green's theorem a ring bounds R^2 times minus the integral of sin(latitude) taken along
+    // it over the longitude (radians; anticlockwise positive). Along an edge whose latitude runs
+    // straight from p1 to p2 over a longitude step dl that integral is exactly
+    // dl * sin((p1 + p2) / 2) * sinc((p2 - p1) / 2), which keeps its precision for level edges.
     double sum = 0;
     ForEachPart(list, [&](std::size_t first, std::size_t n) {
-        if (!haveRef) {
-            ref = list.points[first].y;
-            haveRef = true;
-        }
-        // A signed height: the meridian distance from the reference latitude, negative south.
-        auto height = [&](const ZLPoint& p) {
-            const double h = Distance(*this, p.x, p.y, p.x, ref);
-            return p.y < ref ? -h : h;
-        };
+        double integral = 0, turn = 0;
         for (std::size_t i = 0; i < n; ++i) {
             const ZLPoint& a = list.points[first + i];
             const ZLPoint& b = list.points[first + (i + 1) % n];  // the last edge closes the ring
-            const double bx = NearLongitude(a.x, b.x);
-            const double ym = (a.y + b.y) / 2;
-            double w = Distance(*this, a.x, ym, bx, ym);
-            if (a.x > bx) w = -w;
-            sum += (height(a) + height(b)) * w / 2;
+            const double dl = (NearLongitude(a.x, b.x) - a.x) * rad;
+            const double h = (b.y - a.y) * rad / 2;
+            const double sinc = h == 0 ? 1 : std::sin(h) / h;
+            integral += dl * std::sin((a.y + b.y) * rad / 2) * sinc;
+            turn += dl;
         }
+        double ring = -integral;
+        // A ring that winds round the pole (a part such as Antarctica, whose edges go all the way
+        // round in longitude) bounds the cap on one side of it: closed along the south pole it
+        // gives -integral - turn, along the north pole -integral + turn. The smaller one is the
+        // region meant.
+        if (std::abs(turn) > std::numbers::pi) {
+            const double south = -integral - turn, north = -integral + turn;
+            ring = std::abs(south) <= std::abs(north) ? south : north;
+        }
+        sum += ring;
     });
-    return std::abs(sum);
+    const double r = EarthRadiusMiles * UnitsPerMile();
+    return std::abs(sum) * r * r;
 }
 
 ZLPoint TVynMap::GetCentroid(const TPointList& list) const {
@@ -193,13 +204,8 @@ ZLPoint TVynMap::GetPoint(const TPointList& list, double fraction) const {
 ZLPoint TVynMap::GetClosestPoint(const TPointList& list, std::int32_t kind, ZLPoint p, double& miles) const {
     CheckPoint(p);
     if (CheckedPointCount(list) == 0) return {};
-    // Micro-degrees hold up to 2147.483647 degrees; anything wider would be cut silently.
-    constexpr double kWidest = 2147.0;
-    auto toMicro = [&](const ZLPoint& q) {
-        if (std::abs(q.x) > kWidest || std::abs(q.y) > kWidest)
-            throw std::domain_error("The point list holds a coordinate out of range");
-        return TIntPoint{ToMicro(q.x), ToMicro(q.y)};
-    };
+    // Every point was checked to fit micro-degrees.
+    auto toMicro = [&](const ZLPoint& q) { return TIntPoint{ToMicro(q.x), ToMicro(q.y)}; };
     std::vector<TIntPoint> micro;
     std::vector<std::int32_t> counts;
     ForEachPart(list, [&](std::size_t first, std::size_t n) {

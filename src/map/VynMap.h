@@ -119,6 +119,8 @@ public:
 
     // Miles or kilometres for distances (default miles).
     TUnits Units() const { return units_; }
+    // What one mile is in Units: 1, or 5280 x 0.3048 / 1000 kilometres.
+    double UnitsPerMile() const { return units_ == unKilometer ? 5280 * 0.3048 / 1000 : 1.0; }
     void SetUnits(TUnits u) { units_ = u; }
 
     // Whether and how the toolbar shows (default TbNone). Before the first paint the mode is
@@ -277,8 +279,11 @@ public:
 
     // ---- Operations of the panel -------------------------------------------------------------
 
-    // The host's form streaming is over: size the view to the map rectangle.
+    // The host's form streaming is over: TakeSnapshot, then size the view to the map rectangle.
     void Loaded();
+    // Snapshot := the profile of the map as it stands, which ClearMap goes back to. The control
+    // takes it when it is made (its defaults) and again once its stored properties are loaded.
+    void TakeSnapshot();
 
     void SetDesignMode(bool b) { DesignMode = b; }
     // Refreshes DesignMode through OnDesignModeQuery, then returns it.
@@ -414,16 +419,20 @@ public:
     void ZoomPan(std::int32_t direction);
     // Centres on and fits the box (micro-degrees, corners in any order), less the OverExtend
     // margin and, with GridLines, 40 pixels for the grid labels (when the map is wider than 40).
+    // A box reaching beyond the 32-bit range (given as reals) leaves the view at rest inside it.
     void ZoomToExtents(const TMicroExtents& e);
+    void ZoomToExtents(double x0, double y0, double x1, double y1);
     // Zooms to the extents of all visible themes (ComputeFullExtents).
     void ZoomFull();
     // FullExtents := the default box (longitude -122..-65, latitude 18..49) without themes,
     // otherwise the union of the extents of the visible themes whose Xmin < Xmax (the empty box
     // when there is none).
     void ComputeFullExtents();
-    // ZoomToExtents of a box in degrees, corners in any order. False for a corner not finite.
+    // ZoomToExtents of a box in degrees (taken to whole micro-degrees, halves to even, without
+    // the 32-bit limit), corners in any order. False for a corner not finite.
     bool ZoomMapRect(double x1, double y1, double x2, double y2);
-    // ZoomMapRect of the box between two pixels of the map rectangle.
+    // ZoomMapRect of the box between two pixels of the map rectangle, however far outside the
+    // view they lie.
     void ZoomScrnRect(std::int32_t rx, std::int32_t ry, std::int32_t sx, std::int32_t sy);
     void RedrawIfAuto();
     // Turns the map so that the line from (x1, y1) to (x2, y2) (degrees) points up; returns and
@@ -443,8 +452,11 @@ public:
         std::span<const ZLPoint> points;
         std::span<const std::int32_t> counts;
     };
-    // Sum of the spherical trapezoids of every part, closed, against the latitude of the first
-    // point; square miles, or square kilometres with unKilometer. 0 without points.
+    // The area on the sphere of the region the parts bound, each part a closed ring whose edges
+    // run straight in longitude and latitude, as the map draws them (an edge across the date line
+    // the short way round); holes, listed the other way round from their outer ring, count
+    // negative. Neither the first point, the direction nor the order or place of the parts
+    // changes it. Square miles, or square kilometres with unKilometer. 0 without points.
     double GetArea(const TPointList& list) const;
     // Great-circle length of every part, not closed, in Units. 0 without points.
     double GetPerimeter(const TPointList& list) const;

@@ -154,8 +154,7 @@ double TVynMap::HeadsUp(double x1, double y1, double x2, double y2) {
 double TVynMap::GetDistance(double x1, double y1, double x2, double y2) const {
     const double miles = GreatCircleMiles(x1, y1, x2, y2);
     if (miles < 0) return -1;
-    if (units_ == unKilometer) return miles * 5280 * 0.3048 / 1000;
-    return miles;
+    return miles * UnitsPerMile();
 }
 
 }  // namespace vyn

@@ -8,8 +8,6 @@ namespace vyn {
 
 namespace {
 
-constexpr double EarthRadiusMiles = 3960.0;
-
 // Below this angle between the points (radians, about 40 miles) the law of cosines has lost too
 // much: k differs from 1 by less than 5e-5, so its last bits carry the distance, and a point
 // gives about 6e-5 miles to itself. There the haversine form takes over, exact for equal points
@@ -196,6 +194,9 @@ void NearestShapeDistance(std::span<const TIntPoint> points, std::span<const std
     }
     ForEachPart(points, counts, [&](std::size_t first, std::size_t n) {
         for (std::size_t i = 1; i < n; ++i) offer(NearestOnSegment(points[first + i - 1], points[first + i], p));
+        // A polygon's ring is closed: its last point joins its first (unless it repeats it).
+        if (kind == ShapePolygon && n > 2 && !(points[first + n - 1] == points[first]))
+            offer(NearestOnSegment(points[first + n - 1], points[first], p));
         return false;
     });
 }

@@ -15,6 +15,9 @@
 
 namespace vyn {
 
+// The radius of the sphere every distance and area is measured on, statute miles.
+constexpr double EarthRadiusMiles = 3960.0;
+
 // Shape kinds of a point list.
 constexpr std::int32_t ShapePoint = 1;     // a point set
 constexpr std::int32_t ShapePolyline = 2;  // open lines, one per part
@@ -46,7 +49,7 @@ TIntPoint NearestOnSegment(TIntPoint a, TIntPoint b, TIntPoint p);
 // The point of the shape nearest to p (micro-degrees, nearest taken in the plane) and its
 // great-circle distance in miles. `miles` is set to 2147483647 first; `nearest` is written only
 // when a candidate is found, so with no candidate the caller's point stays. A polygon holding p
-// gives p itself at distance 0. Closing edges of polygon parts are not measured.
+// gives p itself at distance 0. A polygon part is a closed ring: its closing edge is measured.
 void NearestShapeDistance(std::span<const TIntPoint> points, std::span<const std::int32_t> counts,
                           std::int32_t kind, TIntPoint p, TIntPoint& nearest, double& miles);
 

@@ -1,7 +1,8 @@
 #pragma once
 // The geometry of one theme object as the automation interface hands it to hosts: degrees, every
-// part's points one after the other. The arrays belong to whoever filled the record (the theme
-// keeps them until its next GetObjectGeometry).
+// part's points one after the other. The arrays belong to whoever filled the record: the theme's
+// GetObjectGeometry keeps them until its next call; the automation member gives the record
+// blocks of its own, shared by the record's copies (com::NewSharedBlock).
 #include <cstdint>
 
 namespace vyn {

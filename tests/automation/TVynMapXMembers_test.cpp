@@ -579,7 +579,8 @@ TEST_F(Members, GeodesicMeasures) {
     d.put("Units", Variant(1));
     Variant area = d.call("GetArea", {rec(obj)});
     ASSERT_EQ(d.last, S_OK);
-    EXPECT_NEAR(area.dblVal, c.map().GetDistance(0, 1, 1, 1) * c.map().GetDistance(0, 0, 0, 1), 1e-3);
+    const double stated = c.map().GetDistance(0, 1, 1, 1) * c.map().GetDistance(0, 0, 0, 1);
+    EXPECT_NEAR(area.dblVal, stated, 1e-3 * stated);
     Variant perimeter = d.call("GetPerimeter", {rec(obj)});
     ASSERT_EQ(d.last, S_OK);
     EXPECT_NEAR(perimeter.dblVal, 3 * 111.2, 1);
@@ -638,5 +639,5 @@ TEST_F(Members, GeodesicMeasures) {
     ASSERT_EQ(geometry.vt, VT_RECORD);
     area = d.call("GetArea", {geometry});
     ASSERT_EQ(d.last, S_OK);
-    EXPECT_NEAR(area.dblVal, 2410.3, 0.01 * 2410.3);  // the spherical area, within the trapezoids' error
+    EXPECT_NEAR(area.dblVal, 2409.495, 1e-3);  // the area on the sphere (tests/data/measures/countries.txt)
 }

@@ -146,43 +146,42 @@ TEST_F(ZLThemeTest, ExtentsInDegrees) {
     EXPECT_DOUBLE_EQ(e.Ymax, 4);
 }
 
-TEST_F(ZLThemeTest, GetObjectDataGivesDegreesAndZerosOutsideTheObjects) {
+TEST_F(ZLThemeTest, GetObjectDataGivesDegreesAndRefusesIndexesOutsideTheObjects) {
     Tdwg* theme = AddGeometryTheme(*map, "a.tpt");
     ComPtr<IZLTheme> z = NewZLTheme(map.get(), theme);
 
-    TxObject first;
-    ASSERT_EQ(z->GetObjectData(0, &first), S_OK);
-    EXPECT_EQ(first.index, 0);
-    EXPECT_EQ(first.Tp, 2);
-    ASSERT_EQ(first.Num, 2);
-    ASSERT_NE(first.Counts, nullptr);
-    EXPECT_EQ(first.Counts[0], 2);
-    EXPECT_EQ(first.Counts[1], 1);
-    ASSERT_NE(first.Points, nullptr);
-    EXPECT_DOUBLE_EQ(first.Points[1].x, 1.5);
-    EXPECT_DOUBLE_EQ(first.Points[1].y, 2.5);
-    EXPECT_DOUBLE_EQ(first.Points[2].x, -0.5);
+    com::arg::RecordHolder<TxObject> first;
+    ASSERT_EQ(z->GetObjectData(0, &first.value), S_OK);
+    EXPECT_EQ(first.value.index, 0);
+    EXPECT_EQ(first.value.Tp, 2);
+    ASSERT_EQ(first.value.Num, 2);
+    ASSERT_NE(first.value.Counts, nullptr);
+    EXPECT_EQ(first.value.Counts[0], 2);
+    EXPECT_EQ(first.value.Counts[1], 1);
+    ASSERT_NE(first.value.Points, nullptr);
+    EXPECT_DOUBLE_EQ(first.value.Points[1].x, 1.5);
+    EXPECT_DOUBLE_EQ(first.value.Points[1].y, 2.5);
+    EXPECT_DOUBLE_EQ(first.value.Points[2].x, -0.5);
 
-    // The arrays belong to the theme: the next call on it refills them.
-    TxObject second;
-    ASSERT_EQ(z->GetObjectData(1, &second), S_OK);
-    EXPECT_EQ(second.Tp, 1);
-    EXPECT_EQ(second.Num, 1);
-    EXPECT_EQ(first.Points, second.Points);
-    EXPECT_DOUBLE_EQ(first.Points[0].x, -3);
-    EXPECT_DOUBLE_EQ(first.Points[0].y, 4);
+    // Each record owns its arrays: the next call on the theme leaves the first one as it was.
+    com::arg::RecordHolder<TxObject> second;
+    ASSERT_EQ(z->GetObjectData(1, &second.value), S_OK);
+    EXPECT_EQ(second.value.Tp, 1);
+    EXPECT_EQ(second.value.Num, 1);
+    EXPECT_NE(first.value.Points, second.value.Points);
+    EXPECT_DOUBLE_EQ(second.value.Points[0].x, -3);
+    EXPECT_DOUBLE_EQ(second.value.Points[0].y, 4);
+    EXPECT_DOUBLE_EQ(first.value.Points[1].x, 1.5);
+    EXPECT_EQ(first.value.Counts[0], 2);
 
     for (std::int32_t bad : {-1, 2, 1000000, std::numeric_limits<std::int32_t>::min()}) {
         TxObject r;
         r.index = 5;
         r.Num = 5;
-        ASSERT_EQ(z->GetObjectData(bad, &r), S_OK) << bad;
-        EXPECT_EQ(r.index, 0);
-        EXPECT_EQ(r.StyleNum, 0);
+        EXPECT_EQ(z->GetObjectData(bad, &r), E_INVALIDARG) << bad;
         EXPECT_EQ(r.Points, nullptr);
         EXPECT_EQ(r.Counts, nullptr);
         EXPECT_EQ(r.Num, 0);
-        EXPECT_EQ(r.Tp, 0);
     }
 }
 

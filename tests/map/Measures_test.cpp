@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <fstream>
 #include <limits>
+#include <numbers>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -40,28 +41,26 @@ protected:
     TVynMap map;
 };
 
-// The one-degree square from (0, 0) to (1, 1) listed from its south-west corner: its area is the
-// width of its northern edge at latitude 1 times the meridian distance of one degree, in either
-// direction; in square kilometres with unKilometer. Its perimeter as four points is three sides;
-// its centroid is its centre.
+// The one-degree square from (0, 0) to (1, 1): its area is within 0.1% of the width of its
+// northern edge at latitude 1 times the meridian distance of one degree, in either direction, and
+// in square kilometres with unKilometer. Its perimeter as four points is three sides; its
+// centroid is its centre.
 TEST_F(Measures, UnitSquare) {
-    const double north = GreatCircleMiles(0, 1, 1, 1);
-    const double meridian = GreatCircleMiles(0, 0, 0, 1);
+    const double stated = GreatCircleMiles(0, 1, 1, 1) * GreatCircleMiles(0, 0, 0, 1);
     const std::vector<Shape> orders = {
         OnePart({{0, 0}, {1, 0}, {1, 1}, {0, 1}}),  // counter-clockwise from the south-west
         OnePart({{0, 0}, {0, 1}, {1, 1}, {1, 0}}),  // clockwise
-        OnePart({{1, 0}, {1, 1}, {0, 1}, {0, 0}}),  // from the south-east: the same latitude
+        OnePart({{1, 1}, {0, 1}, {0, 0}, {1, 0}}),  // from the north-east
         OnePart({{0, 0}, {1, 0}, {1, 1}, {0, 1}, {0, 0}}),  // closed explicitly
     };
     for (const Shape& s : orders) {
         map.SetUnits(unMile);
-        EXPECT_NEAR(map.GetArea(s.List()), north * meridian, 1e-9 * north * meridian);
+        EXPECT_NEAR(map.GetArea(s.List()), stated, 1e-3 * stated);
         const ZLPoint c = map.GetCentroid(s.List());
         EXPECT_NEAR(c.x, 0.5, 1e-12);
         EXPECT_NEAR(c.y, 0.5, 1e-12);
         map.SetUnits(unKilometer);
-        EXPECT_NEAR(map.GetArea(s.List()), north * meridian * kKmPerMile * kKmPerMile,
-                    1e-9 * north * meridian * kKmPerMile * kKmPerMile);
+        EXPECT_NEAR(map.GetArea(s.List()), stated * kKmPerMile * kKmPerMile, 1e-3 * stated * kKmPerMile * kKmPerMile);
     }
     map.SetUnits(unMile);
     const double sides = GreatCircleMiles(0, 0, 1, 0) + GreatCircleMiles(1, 0, 1, 1) + GreatCircleMiles(1, 1, 0, 1);
@@ -70,16 +69,63 @@ TEST_F(Measures, UnitSquare) {
     EXPECT_NEAR(map.GetPerimeter(orders[0].List()), sides * kKmPerMile, 1e-9);
 }
 
-// The trapezoids stand on the first point's latitude, each as wide as its edge at the edge's
-// mean latitude: so the area does not depend on the direction of the points, but does on the
-// latitude the list starts at. The square listed from the north measures the width of its
-// southern edge (the equator) instead of the northern one.
-TEST_F(Measures, AreaStandsOnTheFirstPointsLatitude) {
-    const Shape mid = OnePart({{10, 45}, {12, 40}, {15, 44}, {13, 50}});
-    const Shape reversed = OnePart({{10, 45}, {13, 50}, {15, 44}, {12, 40}});
-    EXPECT_NEAR(map.GetArea(mid.List()), map.GetArea(reversed.List()), 1e-9 * map.GetArea(mid.List()));
-    const Shape fromNorth = OnePart({{1, 1}, {0, 1}, {0, 0}, {1, 0}});
-    EXPECT_NEAR(map.GetArea(fromNorth.List()), GreatCircleMiles(0, 0, 1, 0) * GreatCircleMiles(0, 0, 0, 1), 1e-6);
+// Areas against the closed forms on the 3960-mile sphere: a box between two meridians and two
+// parallels covers R^2 (l2 - l1)(sin p2 - sin p1), a cap beyond a parallel 2 pi R^2 (1 - sin |p|).
+// Neither the first point, the direction, the order of the parts nor where a part lies in
+// longitude changes the area.
+TEST_F(Measures, AreaTable) {
+    constexpr double R = 3960, rad = std::numbers::pi / 180;
+    auto box = [&](double l1, double p1, double l2, double p2) {
+        return R * R * (l2 - l1) * rad * (std::sin(p2 * rad) - std::sin(p1 * rad));
+    };
+    auto cap = [&](double p) { return 2 * std::numbers::pi * R * R * (1 - std::sin(std::abs(p) * rad)); };
+    // A ring round the pole at latitude p, every ten degrees of longitude, eastwards or westwards.
+    auto round = [](double p, bool east) {
+        Shape s;
+        for (int k = 0; k < 36; ++k) s.points.push_back({(east ? 1 : -1) * (-180 + 10.0 * k), p});
+        s.counts = {36};
+        return s;
+    };
+    const double box10 = box(10, 40, 20, 50);
+    // A triangle straight in longitude and latitude: its hypotenuse runs p = 10 - l, so its area
+    // is R^2 times the integral over l of sin(10 - l), in degrees.
+    const double triangle = R * R * (1 - std::cos(10 * rad));
+    struct Case {
+        const char* what;
+        Shape shape;
+        double area;
+    };
+    const std::vector<Case> cases = {
+        {"10 x 10 box from (10, 40)", OnePart({{10, 40}, {20, 40}, {20, 50}, {10, 50}}), box10},
+        {"from (20, 45), a point of its eastern edge", OnePart({{20, 45}, {20, 50}, {10, 50}, {10, 40}, {20, 40}}), box10},
+        {"clockwise from (10, 40)", OnePart({{10, 40}, {10, 50}, {20, 50}, {20, 40}}), box10},
+        {"clockwise from (20, 45)", OnePart({{20, 45}, {20, 40}, {10, 40}, {10, 50}, {20, 50}}), box10},
+        {"across the date line", OnePart({{175, 40}, {-175, 40}, {-175, 50}, {175, 50}}), box10},
+        {"two parts", {{{10, 40}, {20, 40}, {20, 50}, {10, 50}, {-60, -10}, {-50, -10}, {-50, 0}, {-60, 0}}, {4, 4}},
+         box10 + box(-60, -10, -50, 0)},
+        {"the same parts swapped", {{{-60, -10}, {-50, -10}, {-50, 0}, {-60, 0}, {10, 40}, {20, 40}, {20, 50}, {10, 50}}, {4, 4}},
+         box10 + box(-60, -10, -50, 0)},
+        {"the second part moved 100 degrees east",
+         {{{10, 40}, {20, 40}, {20, 50}, {10, 50}, {40, -10}, {50, -10}, {50, 0}, {40, 0}}, {4, 4}},
+         box10 + box(-60, -10, -50, 0)},
+        {"a hole listed the other way round",
+         {{{10, 40}, {20, 40}, {20, 50}, {10, 50}, {12, 42}, {12, 44}, {14, 44}, {14, 42}}, {4, 4}},
+         box10 - box(12, 42, 14, 44)},
+        {"a triangle", OnePart({{0, 0}, {10, 0}, {0, 10}}), triangle},
+        {"the triangle the other way round", OnePart({{0, 10}, {10, 0}, {0, 0}}), triangle},
+        {"the cap south of -60, eastwards", round(-60, true), cap(-60)},
+        {"westwards", round(-60, false), cap(-60)},
+        {"the cap north of 70", round(70, true), cap(70)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        map.SetUnits(unMile);
+        const double area = map.GetArea(c.shape.List());
+        std::printf("%-45s %14.3f %14.3f\n", c.what, area, c.area);
+        EXPECT_NEAR(area, c.area, 1e-9 * c.area);
+        map.SetUnits(unKilometer);
+        EXPECT_NEAR(map.GetArea(c.shape.List()), c.area * kKmPerMile * kKmPerMile, 1e-9 * c.area * kKmPerMile * kKmPerMile);
+    }
 }
 
 // Degenerate lists give defined answers, never NaN, and never read past the parts.
@@ -114,23 +160,26 @@ TEST_F(Measures, DegenerateLists) {
     }
 }
 
-// Points that are not finite numbers are refused, whichever measure reads them.
-TEST_F(Measures, PointsNotFiniteAreRefused) {
-    for (const double bad : {NaN, Inf, -Inf}) {
+// Points that are not finite numbers, or beyond what micro-degrees hold, are refused, whichever
+// measure reads them.
+TEST_F(Measures, PointsNotFiniteOrOutOfRangeAreRefused) {
+    for (const double bad : {NaN, Inf, -Inf, 1e308, -3000.0, 2147.5}) {
+        SCOPED_TRACE(bad);
         const Shape s = OnePart({{0, 0}, {1, bad}, {1, 1}});
-        EXPECT_THROW(map.GetArea(s.List()), std::domain_error);
-        EXPECT_THROW(map.GetPerimeter(s.List()), std::domain_error);
-        EXPECT_THROW(map.GetCentroid(s.List()), std::domain_error);
-        EXPECT_THROW(map.GetPoint(s.List(), 0.5), std::domain_error);
-        double miles = 7;
-        EXPECT_THROW(map.GetClosestPoint(s.List(), ShapePolyline, {0, 0}, miles), std::domain_error);
-        EXPECT_THROW(map.GetClosestPoint(OnePart({{0, 0}}).List(), ShapePolyline, {bad, 0}, miles), std::domain_error);
-        EXPECT_EQ(miles, 7);
+        const Shape t = OnePart({{0, 0}, {bad, 1}, {1, 1}});
+        for (const Shape* shape : {&s, &t}) {
+            EXPECT_THROW(map.GetArea(shape->List()), std::domain_error);
+            EXPECT_THROW(map.GetPerimeter(shape->List()), std::domain_error);
+            EXPECT_THROW(map.GetCentroid(shape->List()), std::domain_error);
+            EXPECT_THROW(map.GetPoint(shape->List(), 0.5), std::domain_error);
+            double miles = 7;
+            EXPECT_THROW(map.GetClosestPoint(shape->List(), ShapePolyline, {0, 0}, miles), std::domain_error);
+            EXPECT_THROW(map.GetClosestPoint(OnePart({{0, 0}}).List(), ShapePolyline, {bad, 0}, miles), std::domain_error);
+            EXPECT_EQ(miles, 7);
+        }
     }
-    // Wider than micro-degrees hold: refused rather than cut.
-    double miles = 7;
-    EXPECT_THROW(map.GetClosestPoint(OnePart({{0, 0}, {3000, 0}}).List(), ShapePolyline, {0, 0}, miles),
-                 std::domain_error);
+    // The largest that micro-degrees hold is measured.
+    EXPECT_GT(map.GetPerimeter(OnePart({{0, 0}, {2147.48, 0}}).List()), 0);
 }
 
 // A square across the date line measures like the same square at the prime meridian, and its
@@ -224,6 +273,14 @@ TEST_F(Measures, ClosestPointAgainstDenseSampling) {
             EXPECT_LE(miles, sampled * 1.05 + 0.05);
         }
     }
+    // A polygon's ring is closed whether or not it repeats its first point.
+    for (const Shape& square : {OnePart({{0, 0}, {1, 0}, {1, 1}, {0, 1}}), OnePart({{0, 0}, {1, 0}, {1, 1}, {0, 1}, {0, 0}})}) {
+        double d = -1;
+        const ZLPoint n = map.GetClosestPoint(square.List(), ShapePolygon, {-1, 0.5}, d);
+        EXPECT_NEAR(n.x, 0, 1e-9);
+        EXPECT_NEAR(n.y, 0.5, 1e-9);
+        EXPECT_NEAR(d, 69.11, 0.01);
+    }
     // Inside a polygon: distance 0 and the point itself; a point set: its nearest point.
     double miles = -1;
     ZLPoint p = map.GetClosestPoint(ring.List(), ShapePolygon, {1, 1}, miles);
@@ -271,17 +328,16 @@ std::vector<Reference> ReadReferences() {
 // Kilometres between two points on the sphere.
 double Km(double x1, double y1, double x2, double y2) { return GreatCircleMiles(x1, y1, x2, y2) * kKmPerMile; }
 
-// Perimeters agree with the reference to rounding. The trapezoid area and the plane centroid are
-// approximations whose error grows with the polygon's reach in latitude from its first point and
-// with parts far apart (printed as a table; the bounds by size below hold with a margin for the
-// sample data).
+// Perimeters and areas agree with the reference (its areas add up short great-circle pieces of
+// every edge, so they differ in the eighth digit). The plane centroid is an approximation (the
+// table printed shows by how much).
 TEST_F(Measures, SampleCountriesAgainstReference) {
     const std::vector<Reference> refs = ReadReferences();
     ASSERT_GE(refs.size(), 10u);
     Tdwg* theme = map.OpenTheme(std::string(VYN_TEST_DATA) + "/../../samples/ne_countries.shp");
     ASSERT_NE(theme, nullptr);
     map.SetUnits(unKilometer);
-    std::printf("%-26s %6s %14s %14s %9s %12s %10s\n", "polygon", "points", "area km2", "reference",
+    std::printf("%-26s %6s %14s %14s %12s %12s %10s\n", "polygon", "points", "area km2", "reference",
                 "area err", "perim err", "centroid km");
     for (const Reference& r : refs) {
         SCOPED_TRACE(r.name);
@@ -297,12 +353,10 @@ TEST_F(Measures, SampleCountriesAgainstReference) {
         const double areaErr = area / r.areaKm2 - 1;
         const double perimErr = perimeter / r.perimeterKm - 1;
         const double off = Km(c.x, c.y, r.lon, r.lat);
-        std::printf("%-26s %6zu %14.1f %14.1f %+8.3f%% %+12.2e %10.1f\n", r.name.c_str(), total, area, r.areaKm2,
-                    areaErr * 100, perimErr, off);
+        std::printf("%-26s %6zu %14.1f %14.1f %+12.2e %+12.2e %10.1f\n", r.name.c_str(), total, area, r.areaKm2,
+                    areaErr, perimErr, off);
         EXPECT_NEAR(perimErr, 0, 1e-6);
-        // Parts far in latitude from the first point stand on tall trapezoids: France measured
-        // from French Guiana's first point is two thirds short.
-        EXPECT_LT(std::abs(areaErr), r.areaKm2 < 5e4 ? 0.01 : 0.7);
+        EXPECT_NEAR(areaErr, 0, 1e-6);
         // The centroid lies within half the polygon's size (its area's square root) of the
         // spherical one.
         EXPECT_LT(off, 0.5 * std::sqrt(r.areaKm2));

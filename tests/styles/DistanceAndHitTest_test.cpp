@@ -227,17 +227,34 @@ TEST(NearestShapeDistance, PolylineMeasuresToTheFoot) {
     EXPECT_NEAR(miles, 3960 * Pi / 180, 1e-6);
 }
 
-TEST(NearestShapeDistance, PolygonClosingEdgeIsNotMeasured) {
-    const std::vector<TIntPoint> sq = {{0, 0}, {10000000, 0}, {10000000, 10000000}, {0, 10000000}};
+// A polygon's ring is closed whether or not it repeats its first point; a polyline is not.
+TEST(NearestShapeDistance, PolygonRingsAreClosedLinesAreNot) {
+    const std::vector<TIntPoint> open = {{0, 0}, {1000000, 0}, {1000000, 1000000}, {0, 1000000}};
+    const std::vector<TIntPoint> closed = {{0, 0}, {1000000, 0}, {1000000, 1000000}, {0, 1000000}, {0, 0}};
+    struct Case {
+        const char* what;
+        const std::vector<TIntPoint>* points;
+        std::int32_t kind;
+        TIntPoint expected;
+    };
+    const Case cases[] = {
+        {"polygon, ring not repeating its first point", &open, ShapePolygon, {0, 500000}},
+        {"polygon, ring repeating its first point", &closed, ShapePolygon, {0, 500000}},
+        {"polyline: no edge from the last point to the first", &open, ShapePolyline, {0, 1000000}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TIntPoint nearest;
+        double miles;
+        Nearest(*c.points, {std::int32_t(c.points->size())}, c.kind, {-1000000, 500000}, nearest, miles);
+        EXPECT_EQ(nearest, c.expected);
+        EXPECT_NEAR(miles, GreatCircleMiles(-1, 0.5, c.expected.X / 1e6, c.expected.Y / 1e6), 1e-9);
+    }
+    // The square from (-1, 0.5): its western edge one degree away, about 69.11 miles.
     TIntPoint nearest;
     double miles;
-    Nearest(sq, {4}, ShapePolygon, {-1000000, 5000000}, nearest, miles);
-    EXPECT_EQ(nearest.X, 0);
-    EXPECT_TRUE(nearest.Y == 0 || nearest.Y == 10000000) << nearest.Y;
-    // Repeating the first point closes the ring for the measure.
-    const std::vector<TIntPoint> closed = {{0, 0}, {10000000, 0}, {10000000, 10000000}, {0, 10000000}, {0, 0}};
-    Nearest(closed, {5}, ShapePolygon, {-1000000, 5000000}, nearest, miles);
-    EXPECT_EQ(nearest, (TIntPoint{0, 5000000}));
+    Nearest(open, {4}, ShapePolygon, {-1000000, 500000}, nearest, miles);
+    EXPECT_NEAR(miles, 69.11, 0.01);
 }
 
 TEST(NearestShapeDistance, PointsFirstOfEqualsWinsAndAntipodesDoNotWin) {

@@ -675,6 +675,9 @@ struct DispInterfaceNames {
 //   VYN_COM_RECORD(vyn::ZLPoint, "ZLPoint", "{...}",
 //                  (VYN_COM_FIELD(vyn::ZLPoint, x, VT_R8), VYN_COM_FIELD(vyn::ZLPoint, y, VT_R8)))
 #define VYN_COM_FIELD(R, field, vtype) ::vyn::com::RecordField{#field, vtype, offsetof(R, field)}
+// A pointer field that may own a shared block (NewSharedBlock): copies of the record keep it.
+#define VYN_COM_SHARED_FIELD(R, field)                                                          \
+    ::vyn::com::RecordField{#field, ::vyn::com::VT_VOID, offsetof(R, field), &::vyn::com::kSharedBlockOps}
 #define VYN_COM_RECORD(R, nameText, guidText, FIELDS)                                           \
     template <>                                                                                 \
     struct vyn::com::RecordTraits<R> {                                                          \

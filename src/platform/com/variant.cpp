@@ -5,8 +5,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <mutex>
 #include <new>
 #include <string>
+#include <unordered_map>
 
 #include "platform/com/dispatch.h"
 #include "platform/com/unknown.h"
@@ -270,11 +272,77 @@ HRESULT Convert(const VARIANT& s, VARTYPE vt, VARIANT& r) {
 
 }  // namespace
 
+// ---- Shared blocks ----------------------------------------------------------------------
+
+namespace {
+
+struct SharedBlocks {
+    std::mutex lock;
+    std::unordered_map<const void*, std::size_t> refs;  // block start -> references
+};
+
+SharedBlocks& Blocks() {
+    static SharedBlocks* blocks = new SharedBlocks;  // never destroyed: records may outlive statics
+    return *blocks;
+}
+
+}  // namespace
+
+void* NewSharedBlock(std::size_t bytes) {
+    void* p = std::calloc(1, bytes ? bytes : 1);
+    if (!p) throw std::bad_alloc();
+    SharedBlocks& b = Blocks();
+    try {
+        std::lock_guard<std::mutex> g(b.lock);
+        b.refs.emplace(p, 1);
+    } catch (...) {
+        std::free(p);
+        throw;
+    }
+    return p;
+}
+
+void RetainSharedBlock(const void* p) {
+    if (!p) return;
+    SharedBlocks& b = Blocks();
+    std::lock_guard<std::mutex> g(b.lock);
+    if (auto it = b.refs.find(p); it != b.refs.end()) ++it->second;
+}
+
+void ReleaseSharedBlock(const void* p) {
+    if (!p) return;
+    SharedBlocks& b = Blocks();
+    {
+        std::lock_guard<std::mutex> g(b.lock);
+        auto it = b.refs.find(p);
+        if (it == b.refs.end()) return;
+        if (--it->second > 0) return;
+        b.refs.erase(it);
+    }
+    std::free(const_cast<void*>(p));
+}
+
+std::size_t SharedBlockCount() {
+    SharedBlocks& b = Blocks();
+    std::lock_guard<std::mutex> g(b.lock);
+    return b.refs.size();
+}
+
+// ---- Records ------------------------------------------------------------------------------
+
 void* RecordInfo::Create() const { return std::calloc(1, size ? size : 1); }
 
 void RecordInfo::Clear(void* record) const {
     auto* base = static_cast<unsigned char*>(record);
     for (const RecordField& f : fields) {
+        if (f.vt == VT_VOID && f.shared) {
+            void* p;
+            std::memcpy(&p, base + f.offset, sizeof p);
+            f.shared->release(p);
+            p = nullptr;
+            std::memcpy(base + f.offset, &p, sizeof p);
+            continue;
+        }
         if (f.vt != VT_BSTR) continue;
         BSTR s;
         std::memcpy(&s, base + f.offset, sizeof s);
@@ -297,6 +365,12 @@ HRESULT RecordInfo::Copy(void* dst, const void* src) const {
     auto* base = static_cast<unsigned char*>(dst);
     HRESULT result = S_OK;
     for (const RecordField& f : fields) {
+        if (f.vt == VT_VOID && f.shared) {
+            void* p;
+            std::memcpy(&p, base + f.offset, sizeof p);
+            f.shared->retain(p);
+            continue;
+        }
         if (f.vt != VT_BSTR) continue;
         BSTR s;
         std::memcpy(&s, base + f.offset, sizeof s);

@@ -117,13 +117,34 @@ struct VARIANT {
     VARIANT() : record{nullptr, nullptr} {}
 };
 
+// Shared blocks: memory that a record hands out through a raw-pointer field and that lives as
+// long as any copy of the record refers to it. NewSharedBlock gives the block with one reference
+// (the record's that it is stored in); every record copy adds one and every clear drops one, and
+// the last drop frees it. A pointer that is not the start of a live block (an array the caller
+// owns) is borrowed: retain and release leave it alone.
+void* NewSharedBlock(std::size_t bytes);  // zeroed; std::bad_alloc when none can be had
+void RetainSharedBlock(const void* p);
+void ReleaseSharedBlock(const void* p);
+// Live shared blocks (for tests).
+std::size_t SharedBlockCount();
+
+// How a record's pointer field shares what it points to. The functions belong to the library
+// that described the record, so that a copy made in another module counts in the same place.
+struct SharedPointerOps {
+    void (*retain)(const void*);
+    void (*release)(const void*);
+};
+inline constexpr SharedPointerOps kSharedBlockOps{&RetainSharedBlock, &ReleaseSharedBlock};
+
 // A record type that crosses the interface: plain data (trivially copyable) whose only owned
-// members are BSTR fields, freed and deep-copied through this description. Two descriptions
-// with the same guid describe the same record (each library has its own copy).
+// members are BSTR fields, freed and deep-copied through this description, and pointer fields
+// into shared blocks, retained by copies and released by clears. Two descriptions with the same
+// guid describe the same record (each library has its own copy).
 struct RecordField {
     const char* name;
     VARTYPE vt;  // VT_I2, VT_I4, VT_R8, VT_BOOL, VT_BSTR; VT_VOID for a raw pointer
     std::size_t offset;
+    const SharedPointerOps* shared = nullptr;  // VT_VOID only: the pointer may own a shared block
 };
 struct RecordInfo {
     GUID guid;
@@ -132,9 +153,9 @@ struct RecordInfo {
     std::span<const RecordField> fields;
 
     void* Create() const;                             // zeroed, null on failure
-    void Clear(void* record) const;                   // frees BSTR fields, zeroes them
+    void Clear(void* record) const;                   // frees BSTR fields, releases shared ones, zeroes them
     void Destroy(void* record) const;                 // Clear and free a Create'd record
-    HRESULT Copy(void* dst, const void* src) const;   // dst cleared first; deep BSTR copies
+    HRESULT Copy(void* dst, const void* src) const;   // dst cleared first; deep BSTR copies, shared blocks retained
     bool SameType(const RecordInfo* other) const { return other && other->guid == guid; }
 };
 

@@ -186,6 +186,49 @@ TEST(Variant, CopiesOwnTheirStringsAndRecords) {
     EXPECT_EQ(VariantChangeType(&other, &r, 0, VT_I4), DISP_E_TYPEMISMATCH);
 }
 
+namespace vyntest {
+// A record that hands out an array through a pointer field, as a geometry record does.
+struct TestShared {
+    const double* values;
+    std::int32_t count;
+};
+}  // namespace vyntest
+VYN_COM_RECORD(vyntest::TestShared, "TestShared", "{6A0B6E10-1C2D-4E3F-8A9B-0C1D2E3F4A03}",
+               (VYN_COM_SHARED_FIELD(vyntest::TestShared, values), VYN_COM_FIELD(vyntest::TestShared, count, vyn::com::VT_I4)))
+
+// A shared block lives as long as any copy of the record that holds it; a pointer into memory
+// the caller owns is left alone by copies and clears.
+TEST(Variant, RecordCopiesKeepTheirSharedBlocks) {
+    const RecordInfo& info = vyn::com::RecordTraits<TestShared>::info;
+    const std::size_t before = SharedBlockCount();
+    auto* block = static_cast<double*>(NewSharedBlock(3 * sizeof(double)));
+    block[0] = 1, block[1] = 2, block[2] = 3;
+    EXPECT_EQ(SharedBlockCount(), before + 1);
+    TestShared held{block, 3};
+    {
+        Variant a = Variant::Record(info, &held);
+        info.Clear(&held);  // the maker's reference gone
+        EXPECT_EQ(held.values, nullptr);
+        EXPECT_EQ(SharedBlockCount(), before + 1);
+        Variant b = a;
+        a.clear();
+        const auto* rec = static_cast<const TestShared*>(b.record.pvRecord);
+        ASSERT_EQ(rec->values, block);
+        EXPECT_EQ(rec->values[2], 3);  // read under the sanitizers: still owned
+        EXPECT_EQ(SharedBlockCount(), before + 1);
+    }
+    EXPECT_EQ(SharedBlockCount(), before);  // the last copy freed it
+
+    double own[2] = {5, 6};
+    TestShared borrowed{own, 2};
+    {
+        Variant c = Variant::Record(info, &borrowed);
+        EXPECT_EQ(static_cast<const TestShared*>(c.record.pvRecord)->values, own);
+    }
+    EXPECT_EQ(own[1], 6);
+    EXPECT_EQ(SharedBlockCount(), before);
+}
+
 // Arrays carry their length; copies own their elements; only 32-bit integers and doubles cross.
 TEST(Variant, ArraysCarryTheirLengthAndCopiesOwnThem) {
     const std::int32_t ints[] = {1, -2, 3};
