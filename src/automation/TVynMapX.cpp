@@ -86,6 +86,9 @@ TVynMapX::TVynMapX() : firing_(std::make_shared<Firing>()) {
     viewMgr_ = NewZLViewMgr(*map_);
     userCad_ = NewZLCad(map_->CadLayer());
     InitializeControl();
+    // ClearMap goes back to the control as it was made, whether or not the container then loads
+    // stored properties (Loaded takes the snapshot again) or only asks for a new control.
+    map_->TakeSnapshot();
 }
 
 TVynMapX::~TVynMapX() {

@@ -1,6 +1,7 @@
 // The members of IVynMapX: each converts the automation types to the panel's and back and
 // forwards to the panel. Coordinates and other reals that are not finite numbers are refused
-// (E_INVALIDARG) before anything changes. Enumerations kept in a byte take the low 8 bits of the
+// (E_INVALIDARG) before anything changes, and so are degrees beyond what micro-degrees hold
+// (about 2147.48) and values outside a property's range. Enumerations kept in a byte take the low 8 bits of the
 // value; what a value outside the enumeration does is the panel's business (the scale bar of an
 // unknown corner is not drawn, an unknown mouse mode works the pointer as zoom mode does).
 #include <cmath>
@@ -26,6 +27,20 @@ namespace {
 constexpr double kMicro = 1'000'000.0;
 
 using com::CheckFinite;
+
+// A scale coming in (miles per 100 pixels): above 0, and no larger than the scale at which 100
+// pixels span the whole world.
+void CheckScale(double miles) {
+    CheckFinite({miles});
+    if (!(miles > 0) || miles > kWorldScale) throw com::ComError(com::E_INVALIDARG, "The scale is out of range");
+}
+
+// Degrees coming in: finite, and within what the map's micro-degrees hold.
+void CheckDegrees(std::initializer_list<double> values) {
+    CheckFinite(values);
+    for (const double v : values)
+        if (!IsMicroDegrees(v)) throw com::ComError(com::E_INVALIDARG, "The coordinate is out of range");
+}
 
 // The byte an enumeration put stores.
 constexpr std::int32_t LowByte(std::int32_t v) { return v & 0xFF; }
@@ -94,7 +109,7 @@ HRESULT TVynMapX::RefreshMap() {
 }
 HRESULT TVynMapX::ZoomCenter(double x, double y) {
     return Boundary([&] {
-        CheckFinite({x, y});
+        CheckDegrees({x, y});
         map_->ZoomCenter(x, y);
     });
 }
@@ -112,7 +127,7 @@ HRESULT TVynMapX::ZoomScrnRect(std::int32_t rx, std::int32_t ry, std::int32_t sx
 }
 HRESULT TVynMapX::ZoomMapRect(double x1, double y1, double x2, double y2) {
     return Boundary([&] {
-        CheckFinite({x1, y1, x2, y2});
+        CheckDegrees({x1, y1, x2, y2});
         map_->ZoomMapRect(x1, y1, x2, y2);
     });
 }
@@ -138,7 +153,8 @@ HRESULT TVynMapX::ZoomTheme(IZLTheme* theme) {
 HRESULT TVynMapX::GotoView(const TViewRec* value) {
     return Boundary([&] {
         com::CheckPointer(value);
-        CheckFinite({value->xref, value->yref, value->Scale});
+        CheckDegrees({value->xref, value->yref});
+        CheckScale(value->Scale);
         // The view before is not saved: ZoomPrevious returns to the view before the last zoom.
         map_->View.SetCenter(value->xref * kMicro, value->yref * kMicro);
         map_->View.SetScale(value->Scale);
@@ -157,7 +173,7 @@ HRESULT TVynMapX::MapToScreen(double x, double y, std::int32_t* xout, std::int32
     return Boundary([&] {
         com::CheckPointer(xout);
         com::CheckPointer(yout);
-        CheckFinite({x, y});
+        CheckDegrees({x, y});
         map_->MapToScreen(x, y, *xout, *yout);
     });
 }
@@ -212,7 +228,7 @@ HRESULT TVynMapX::XYString(BSTR formatstr, BSTR* result) {
 
 HRESULT TVynMapX::FindObject(double x, double y) {
     return Boundary([&] {
-        CheckFinite({x, y});
+        CheckDegrees({x, y});
         std::int32_t px = 0, py = 0;
         map_->MapToScreen(x, y, px, py);
         map_->FindObject(px, py);
@@ -222,7 +238,7 @@ HRESULT TVynMapX::FindObject(double x, double y) {
 HRESULT TVynMapX::GetDistance(double x1, double y1, double x2, double y2, double* result) {
     return Boundary([&] {
         com::CheckPointer(result);
-        CheckFinite({x1, y1, x2, y2});
+        CheckDegrees({x1, y1, x2, y2});
         *result = map_->GetDistance(x1, y1, x2, y2);
     });
 }
@@ -230,7 +246,7 @@ HRESULT TVynMapX::GetDistance(double x1, double y1, double x2, double y2, double
 HRESULT TVynMapX::HeadsUp(double x1, double y1, double x2, double y2, double* result) {
     return Boundary([&] {
         com::CheckPointer(result);
-        CheckFinite({x1, y1, x2, y2});
+        CheckDegrees({x1, y1, x2, y2});
         *result = map_->HeadsUp(x1, y1, x2, y2);
     });
 }
@@ -502,8 +518,8 @@ HRESULT TVynMapX::get_Scale(double* v) {
 }
 HRESULT TVynMapX::put_Scale(double v) {
     return Boundary([&] {
-        CheckFinite({v});
-        map_->SetMiles(v);  // values not above 0 leave the scale as it is
+        CheckScale(v);
+        if (!map_->SetMiles(v)) throw com::ComError(com::E_INVALIDARG, "The scale is out of range");
     });
 }
 HRESULT TVynMapX::get_Angle(double* v) {
@@ -512,7 +528,8 @@ HRESULT TVynMapX::get_Angle(double* v) {
 HRESULT TVynMapX::put_Angle(double v) {
     return Boundary([&] {
         CheckFinite({v});
-        map_->SetAngle(v);
+        // An angle whose radians overflow turns nothing.
+        if (!map_->SetAngle(v)) throw com::ComError(com::E_INVALIDARG, "The angle is out of range");
     });
 }
 HRESULT TVynMapX::get_MinZoomScale(double* v) {

@@ -198,11 +198,14 @@ HDC TVynMap::BackBufferDC() { return BackBuffer.Canvas().Handle(); }
 
 void TVynMap::Loaded() {
     // What the host's form stored, for ClearMap to go back to.
-    if (Snapshot) {
-        Snapshot->Clear();
-        WriteProfile(*Snapshot);
-    }
+    TakeSnapshot();
     MapResize(this);
+}
+
+void TVynMap::TakeSnapshot() {
+    if (!Snapshot) return;
+    Snapshot->Clear();
+    WriteProfile(*Snapshot);
 }
 
 bool TVynMap::IsDesignMode() {

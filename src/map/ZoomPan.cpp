@@ -83,10 +83,12 @@ void TVynMap::ZoomPan(std::int32_t direction) {
     RedrawIfAuto();
 }
 
-void TVynMap::ZoomToExtents(const TMicroExtents& e) {
+void TVynMap::ZoomToExtents(const TMicroExtents& e) { ZoomToExtents(e.Xmin, e.Ymin, e.Xmax, e.Ymax); }
+
+void TVynMap::ZoomToExtents(double x0, double y0, double x1, double y1) {
     if (!CheckMap(this)) return;
     SaveView();
-    View.ZoomToRect(e);
+    View.ZoomToRect(x0, y0, x1, y1);
     if (overExtend_ != 0) View.SetZoom((1 - overExtend_ / 100.0) * View.Zoom);
     if (gridLines_) {
         // A map no wider than the strips keeps the fit: the margin would leave no view at all.
@@ -123,8 +125,12 @@ void TVynMap::ComputeFullExtents() {
 }
 
 bool TVynMap::ZoomMapRect(double x1, double y1, double x2, double y2) {
-    if (!std::isfinite(x1) || !std::isfinite(y1) || !std::isfinite(x2) || !std::isfinite(y2)) return false;
-    ZoomToExtents({ToMicro(x1), ToMicro(y1), ToMicro(x2), ToMicro(y2)});
+    const double m[] = {x1 * MicroPerDegree, y1 * MicroPerDegree, x2 * MicroPerDegree, y2 * MicroPerDegree};
+    for (const double v : m)
+        if (!std::isfinite(v)) return false;
+    // ToMicro's rounding, but a corner beyond what 32 bits hold stays where it is instead of
+    // collapsing to 1: the view then comes to rest inside the range.
+    ZoomToExtents(std::nearbyint(m[0]), std::nearbyint(m[1]), std::nearbyint(m[2]), std::nearbyint(m[3]));
     return true;
 }
 
@@ -132,9 +138,9 @@ void TVynMap::ZoomScrnRect(std::int32_t rx, std::int32_t ry, std::int32_t sx, st
     if (!CheckMap(this)) return;
     SaveView();
     double x1, y1, x2, y2;
-    ScreenToMap(rx, ry, x1, y1);
-    ScreenToMap(sx, sy, x2, y2);
-    ZoomMapRect(x1, y1, x2, y2);
+    View.ScreenToMapMicro(rx, ry, x1, y1);
+    View.ScreenToMapMicro(sx, sy, x2, y2);
+    ZoomToExtents(x1, y1, x2, y2);
 }
 
 void TVynMap::RedrawIfAuto() {

@@ -36,11 +36,24 @@ TScale::TScale(IScaleMap* map) : Zoom(400.0 / 57000000.0), MinZoom(0), Map(map) 
 void TScale::SetViewWidth(std::int32_t w) {
     ViewW = std::max<std::int32_t>(w, 1);
     HalfW = ViewW / 2;
+    KeepInRange();
 }
 
 void TScale::SetViewHeight(std::int32_t h) {
     ViewH = std::max<std::int32_t>(h, 1);
     HalfH = ViewH / 2;
+    KeepInRange();
+}
+
+void TScale::KeepInRange() {
+    constexpr double limit = 2147483647.0;
+    auto keep = [&](double& centre, std::int32_t size) {
+        const double half = size / Zoom / 2;
+        if (!(half < limit)) centre = 0;
+        else centre = std::clamp(centre, half - limit, limit - half);
+    };
+    keep(CenterX, ViewW);
+    keep(CenterY, ViewH);
 }
 
 bool TScale::SetAngle(double radians) {
@@ -56,6 +69,7 @@ bool TScale::SetCenter(double X, double Y) {
     if (!std::isfinite(X) || !std::isfinite(Y)) return false;
     CenterX = X;
     CenterY = Y;
+    KeepInRange();
     return true;
 }
 
@@ -67,6 +81,7 @@ bool TScale::SetScale(double miles) {
     const double zoom = 100.0 / u;
     if (!(zoom > 0) || !std::isfinite(zoom)) return false;
     Zoom = zoom;
+    KeepInRange();
     return true;
 }
 
@@ -94,6 +109,7 @@ bool TScale::SetZoom(double z) {
     if (!std::isfinite(z)) return false;
     ComputeZoomLimits();
     Zoom = z >= MinZoom ? z : MinZoom;
+    KeepInRange();
     ClampScale();
     return true;
 }
@@ -108,9 +124,12 @@ void TScale::ClampScale() {
     if (minScale != 0 && view->GetScale() < minScale) view->SetScale(minScale);
 }
 
-void TScale::ZoomToRect(const TMicroExtents& e) {
-    const double x0 = std::min(e.Xmin, e.Xmax), x1 = std::max(e.Xmin, e.Xmax);
-    const double y0 = std::min(e.Ymin, e.Ymax), y1 = std::max(e.Ymin, e.Ymax);
+void TScale::ZoomToRect(const TMicroExtents& e) { ZoomToRect(e.Xmin, e.Ymin, e.Xmax, e.Ymax); }
+
+void TScale::ZoomToRect(double ex0, double ey0, double ex1, double ey1) {
+    if (!std::isfinite(ex0) || !std::isfinite(ey0) || !std::isfinite(ex1) || !std::isfinite(ey1)) return;
+    const double x0 = std::min(ex0, ex1), x1 = std::max(ex0, ex1);
+    const double y0 = std::min(ey0, ey1), y1 = std::max(ey0, ey1);
     const double dx = x1 - x0, dy = y1 - y0;
     CenterX = x0 + dx / 2;
     CenterY = y0 + dy / 2;
@@ -152,6 +171,13 @@ void TScale::ScreenToMapInt(std::int32_t x, std::int32_t y, std::int32_t& X, std
     if (Rotated) RotateToMap(px, py);
     X = RoundSaturated((px - HalfW) / Zoom + CenterX);
     Y = RoundSaturated(CenterY - (py - HalfH) / Zoom);
+}
+
+void TScale::ScreenToMapMicro(std::int32_t x, std::int32_t y, double& X, double& Y) const {
+    double px = x, py = y;
+    if (Rotated) RotateToMap(px, py);
+    X = std::nearbyint((px - HalfW) / Zoom + CenterX);
+    Y = std::nearbyint(CenterY - (py - HalfH) / Zoom);
 }
 
 void TScale::ScreenToMap(std::int32_t x, std::int32_t y, double& X, double& Y) const {

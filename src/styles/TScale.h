@@ -9,7 +9,12 @@
 //
 // Every setter refuses a value that is not finite and then leaves the view as it was (returning
 // false), so the view's reals stay finite. Pixel results beyond the 32-bit range saturate.
+//
+// The view stays within what micro-degrees hold (the signed 32-bit range): whenever its centre,
+// zoom or size changes, the centre is brought at least half the view's width and height inside
+// that range, so no edge of it saturates; a view larger than the range is centred on 0.
 #include <cstdint>
+#include <numbers>
 #include <string>
 
 #include "platform/core/stream.h"
@@ -21,6 +26,10 @@ class TScale;
 
 // The longest view name, characters.
 constexpr std::size_t kMaxViewName = 50;
+
+// The scale at which SetScale lets 100 pixels span the whole 360 degrees of longitude (miles per
+// 100 pixels): no view needs a larger one.
+constexpr double kWorldScale = std::numbers::pi * 3965.0 * std::numbers::sqrt2;
 
 // What a view reads of the map it belongs to. The map panel implements it; a view only keeps a
 // pointer to it (not owned), which the panel must outlive or clear.
@@ -111,8 +120,10 @@ public:
     void ClampScale();
 
     // Centre on a box in micro-degrees (corners in any order) and zoom so that it fits; a box of
-    // no width or height asks for zoom 1 in that direction.
+    // no width or height asks for zoom 1 in that direction. The box may reach beyond the 32-bit
+    // range (the view then comes to rest inside it); corners that are not finite change nothing.
     void ZoomToRect(const TMicroExtents& e);
+    void ZoomToRect(double x0, double y0, double x1, double y1);
 
     // The unrotated view rectangle, micro-degrees.
     TMicroExtents GetViewExtents() const;
@@ -127,6 +138,9 @@ public:
     // micro-degrees).
     void ScreenToMapInt(std::int32_t x, std::int32_t y, std::int32_t& X, std::int32_t& Y) const;
     void ScreenToMap(std::int32_t x, std::int32_t y, double& X, double& Y) const;
+    // The same point in whole micro-degrees as a real, not bounded by the 32-bit range (a pixel
+    // far outside a zoomed-out view lies beyond it).
+    void ScreenToMapMicro(std::int32_t x, std::int32_t y, double& X, double& Y) const;
 
     // Map point in micro-degrees to pixel.
     void MapToScreenInt(std::int32_t X, std::int32_t Y, std::int32_t& x, std::int32_t& y) const;
@@ -153,6 +167,8 @@ public:
     void LoadFromStream(TStream& stream);
 
 private:
+    // Brings the centre inside the range (see above).
+    void KeepInRange();
     // The pixel offsets (dx, dy) from the centre turned by +Angle (map to screen) or -Angle,
     // truncated toward zero, back in pixels.
     void RotateToScreen(double& x, double& y) const;

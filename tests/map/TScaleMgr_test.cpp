@@ -215,7 +215,8 @@ TEST(TScaleMgr, AFailedSaveKeepsTheOldViewsFile) {
 TEST(TScaleMgr, AViewTooFarForItsLineIsRefusedNotCut) {
     TempDir dir;
     TScaleMgr m(nullptr);
-    m.Add(u"far", 1e300, 0, 1);
+    // Written directly: a view's own setters keep it inside the micro-degree range.
+    m.Add(u"far", 0, 0, 1)->CenterX = 1e300;
     EXPECT_THROW(m.SaveToFile(dir.str() + "far"), EWriteError);
     EXPECT_FALSE(FileExists(dir.str() + "far.ZVW"));
 }

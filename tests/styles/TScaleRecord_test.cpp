@@ -135,7 +135,7 @@ TEST(TScaleRecord, ANameIsCutToFiftyCharacters) {
 
 TEST(TScaleRecord, ACentreTooLargeForItsLineIsRefusedNotCut) {
     TScale v;
-    v.SetCenter(1e300, 0);
+    v.CenterX = 1e300;  // written directly: SetCenter keeps a view inside the micro-degree range
     TMemoryStream s;
     EXPECT_THROW(v.SaveToStream(s), EWriteError);
 }
