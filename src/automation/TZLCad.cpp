@@ -16,6 +16,8 @@ namespace {
 
 [[noreturn]] void Refuse(const char* why) { throw com::ComError(com::E_INVALIDARG, why); }
 
+constexpr const char* kOutOfRange = "The coordinates are not finite numbers of degrees within range";
+
 }  // namespace
 
 IZLStyle* TZLCad::Wrap(TvynLayer* style) const {
@@ -24,7 +26,7 @@ IZLStyle* TZLCad::Wrap(TvynLayer* style) const {
 }
 
 std::int32_t TZLCad::Created(std::int32_t result) {
-    if (result == TCad::kRefused) Refuse("The coordinates are not finite numbers of degrees within range");
+    if (result == TCad::kRefused) Refuse(kOutOfRange);
     return result;
 }
 
@@ -113,10 +115,14 @@ com::HRESULT TZLCad::CreateRegPolygon(double x1, double y1, double x2, double y2
     });
 }
 com::HRESULT TZLCad::SelectPoint(double x, double y, std::int32_t flag) {
-    return Boundary([&] { Alive().SelectPoint(flag, x, y); });
+    return Boundary([&] {
+        if (!Alive().SelectPoint(flag, x, y)) Refuse(kOutOfRange);
+    });
 }
 com::HRESULT TZLCad::SelectRectangle(double x1, double y1, double x2, double y2, std::int32_t flag) {
-    return Boundary([&] { Alive().SelectRectangle(flag, x1, y1, x2, y2); });
+    return Boundary([&] {
+        if (Alive().SelectRectangle(flag, x1, y1, x2, y2) == TCad::kRefused) Refuse(kOutOfRange);
+    });
 }
 com::HRESULT TZLCad::SelectRange(std::int32_t index, std::int32_t Num, std::int32_t flag) {
     return Boundary([&] { Alive().SelectRange(index, Num, flag); });

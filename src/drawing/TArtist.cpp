@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
+
+#include "styles/RegularRing.h"
 
 namespace vyn {
 
@@ -241,17 +242,20 @@ void TArtist::PolygonOutline(std::span<const TIntPoint> points, std::span<const 
 void TArtist::DrawCircleBy2Points(std::int32_t cx, std::int32_t cy, std::int32_t ex, std::int32_t ey,
                                   std::int32_t nSeg, double aspect) {
     if (nSeg < 1) return;
-    if (aspect == 0) aspect = 1;
-    const std::int64_t dx = std::int64_t(ex) - cx, dy = std::int64_t(ey) - cy;
-    const double r = std::sqrt(double(dx) * double(dx) + double(dy) * double(dy));
-    const double a0 = dx != 0 ? std::atan2(double(dy), double(dx)) : (dy > 0 ? std::numbers::pi / 2 : -std::numbers::pi / 2);
-    const double step = 2 * std::numbers::pi / nSeg;
-    std::vector<TIntPoint> ring(std::size_t(nSeg) + 1);
-    for (std::int32_t i = 0; i <= nSeg; ++i) {
-        const double a = a0 + i * step;
-        ring[std::size_t(i)] = {SafeRound(std::cos(a) * r + cx), SafeRound(std::sin(a) * r * aspect + cy)};
+    // Only the part of the ring that can reach the device context's clip box is drawn vertex by
+    // vertex: the window is the clip box widened by the widest stroke (a cased pen's outer one)
+    // and a pixel, so what the ring's runs outside it turn into stays out of sight.
+    RECT clip;
+    const std::int32_t kind = GetClipBox(dc_, &clip);
+    TRingWindow window;
+    const TRingWindow* seen = nullptr;
+    if (kind == SIMPLEREGION || kind == COMPLEXREGION) {
+        const std::int64_t m = std::int64_t(std::max({Pen().Rec().width, Pen().Rec().OuterWidth, 1})) + 2;
+        window = {clip.left - m, clip.top - m, std::int64_t(clip.right) + m, std::int64_t(clip.bottom) + m};
+        seen = &window;
     }
-    const std::int32_t count = nSeg + 1;
+    const std::vector<TIntPoint> ring = RegularRing({cx, cy}, {ex, ey}, nSeg, aspect, seen);
+    const std::int32_t count = std::int32_t(ring.size());
     const std::span<const std::int32_t> counts(&count, 1);
     if (Brush().Rec().mode == 1)
         StyledPolyPolyline(ring, counts);

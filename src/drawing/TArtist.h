@@ -111,7 +111,8 @@ public:
     void PolygonOutline(std::span<const TIntPoint> points, std::span<const std::int32_t> counts);
     // A ring of nSeg segments about (cx, cy) through the edge point (ex, ey), vertically scaled by
     // aspect (0 counts as 1), drawn as a line when the brush's mode is 1, else as a polygon.
-    // Nothing for nSeg < 1.
+    // Nothing for nSeg < 1. Only the vertices its look within the clip box needs are drawn
+    // (RegularRing), so that a ring of many segments costs what its pixels do.
     void DrawCircleBy2Points(std::int32_t cx, std::int32_t cy, std::int32_t ex, std::int32_t ey,
                              std::int32_t nSeg, double aspect);
     // The casing queue's flush callback: the current pen takes the item's width, colour and

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
-#include <numbers>
 
 #include "drawing/TArtist.h"
 #include "map/VynMap.h"
+#include "styles/RegularRing.h"
 
 namespace vyn {
 
@@ -19,22 +19,6 @@ constexpr std::int32_t kEllipseSegments = 100;
 constexpr std::int32_t kTextOffset = 8;  // pixels right of a text's anchor
 
 int Sign(Int128 v) { return (v > 0) - (v < 0); }
-
-// The regular ring of n segments (n + 1 vertices, the last repeating the first) about c through
-// p, heights scaled by aspect (0 counts as 1).
-std::vector<TCadPoint> Ring(TCadPoint c, TCadPoint p, std::int32_t n, double aspect) {
-    if (aspect == 0 || !std::isfinite(aspect)) aspect = 1;
-    const double dx = double(p.x) - c.x, dy = double(p.y) - c.y;
-    const double r = std::sqrt(dx * dx + dy * dy);
-    const double a0 = std::atan2(dy, dx);
-    const double step = 2 * std::numbers::pi / n;
-    std::vector<TCadPoint> ring(std::size_t(n) + 1);
-    for (std::int32_t i = 0; i <= n; ++i) {
-        const double a = a0 + i * step;
-        ring[std::size_t(i)] = {SafeRound(std::cos(a) * r + c.x), SafeRound(std::sin(a) * r * aspect + c.y)};
-    }
-    return ring;
-}
 
 // P within tol of the segment A-B (the probe test).
 bool NearSegment(TCadPoint p, TCadPoint a, TCadPoint b, std::int64_t tol) {
@@ -93,6 +77,18 @@ bool InsidePolygon(TCadPoint p, std::span<const TCadPoint> points, std::span<con
         }
     }
     return crossings % 2 == 1;
+}
+
+// P inside the regular ring of n segments about c through e, heights scaled by aspect. Only the
+// ring's vertices whose runs come near P take part: whether P is inside does not change when a
+// run of vertices away from it is replaced by its chord.
+bool InsideRing(TCadPoint p, TCadPoint c, TCadPoint e, std::int32_t n, double aspect) {
+    const TRingWindow near{std::int64_t(p.x) - 2, std::int64_t(p.y) - 2, std::int64_t(p.x) + 2, std::int64_t(p.y) + 2};
+    const std::vector<TIntPoint> corners = RegularRing({c.x, c.y}, {e.x, e.y}, n, aspect, &near);
+    std::vector<TCadPoint> ring(corners.size());
+    for (std::size_t i = 0; i < corners.size(); ++i) ring[i] = {corners[i].X, corners[i].Y};
+    const std::int32_t count = std::int32_t(ring.size());
+    return InsidePolygon(p, ring, std::span<const std::int32_t>(&count, 1));
 }
 
 std::int64_t PartsTotal(std::span<const std::int32_t> counts) {
@@ -235,17 +231,11 @@ bool TCadObj::HitTest(TCadPoint p, std::int64_t tol) const {
         return false;
     case ckRectangle:
         return p.x >= Points[0].x && p.x <= Points[1].x && p.y >= Points[0].y && p.y <= Points[1].y;
-    case ckEllipse: {
-        const std::vector<TCadPoint> ring = Ring(Points[0], Points[1], kEllipseSegments, Aspect);
-        const std::int32_t n = std::int32_t(ring.size());
-        return InsidePolygon(p, ring, std::span<const std::int32_t>(&n, 1));
-    }
-    case ckRegPolygon: {
+    case ckEllipse:
+        return InsideRing(p, Points[0], Points[1], kEllipseSegments, Aspect);
+    case ckRegPolygon:
         if (Sides == 0) return false;  // no figure: nothing to hit
-        const std::vector<TCadPoint> ring = Ring(Points[0], Points[1], Sides, 1);
-        const std::int32_t n = std::int32_t(ring.size());
-        return InsidePolygon(p, ring, std::span<const std::int32_t>(&n, 1));
-    }
+        return InsideRing(p, Points[0], Points[1], Sides, 1);
     case ckText:
         return false;
     case ckPolyline: {
@@ -460,17 +450,18 @@ void TCad::Clear() {
     StyleNum = 0;
 }
 
-void TCad::SelectPoint(std::int32_t flag, double x, double y) {
+bool TCad::SelectPoint(std::int32_t flag, double x, double y) {
     TCadPoint p;
-    if (!ToCadPoint({x, y}, p)) return;
+    if (!ToCadPoint({x, y}, p)) return false;
     const std::int64_t tol = Map ? SafeRound(Map->PixelSize() * Map->Tolerance()) : 0;
     for (const auto& o : items_)
         if (o->HitTest(p, tol)) ApplyCadFlag(o->Selected, flag);
+    return true;
 }
 
 std::int32_t TCad::SelectRectangle(std::int32_t flag, double x1, double y1, double x2, double y2) {
     TCadPoint a, b;
-    if (!ToCadPoint({x1, y1}, a) || !ToCadPoint({x2, y2}, b)) return 0;
+    if (!ToCadPoint({x1, y1}, a) || !ToCadPoint({x2, y2}, b)) return kRefused;
     const std::int32_t lx = std::min(a.x, b.x), gx = std::max(a.x, b.x);
     const std::int32_t ly = std::min(a.y, b.y), gy = std::max(a.y, b.y);
     std::int32_t matched = 0;

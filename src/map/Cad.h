@@ -21,6 +21,9 @@
 //     P:<m>        then m lines "x,y" in micro-degrees
 //     END
 //
+// The text is the rest of the object line (it may hold ':', '=' and ','), up to kMaxText
+// characters. A block of a kind the reader does not know is passed over up to its own "END".
+//
 // A ".ZLC" file is outside input: lists that end early at the next item (a line with "END", ':'
 // or '=') are cut to what they hold rather than swallowing it; counts beyond the caps, negative
 // counts and shapes that do not fit drop their object; style blocks beyond kMaxStyles are read
@@ -181,7 +184,10 @@ public:
     // Frees every object; StyleNum := 0; the styles stay.
     void Clear();
 
-    void SelectPoint(std::int32_t flag, double x, double y);
+    // Degrees in. A point or corner that is not a finite number of micro-degrees is refused, as
+    // the Add operations refuse it: SelectPoint gives false, SelectRectangle kRefused, and
+    // nothing changes.
+    bool SelectPoint(std::int32_t flag, double x, double y);
     std::int32_t SelectRectangle(std::int32_t flag, double x1, double y1, double x2, double y2);
     // Runs: when start + num >= Count, num := Count - start; then a negative start becomes 0.
     // Reckoned in 64 bits, so no host value reaches past the objects.

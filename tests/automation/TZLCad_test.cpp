@@ -297,6 +297,30 @@ INSTANTIATE_TEST_SUITE_P(
                    }, E_POINTER, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The selection members refuse a point or corner that the Create members refuse, and change
+// nothing; one within range still selects.
+TEST_F(ZLCadTest, SelectionsRefuseCoordinatesTheCreateMembersRefuse) {
+    std::int32_t i = 0;
+    ASSERT_EQ(cad->CreateRectangle(5, 15, 15, 25, &i), S_OK);
+    struct Bad {
+        const char* name;
+        double x, y;
+    };
+    for (const Bad& b : {Bad{"EastOfTheRange", 2147.5, 20}, Bad{"WestOfTheRange", -2147.49, 20},
+                         Bad{"NorthOfTheRange", 10, 1e300}, Bad{"NaN", kNaN, 20}, Bad{"Infinite", 10, -kInf}}) {
+        SCOPED_TRACE(b.name);
+        EXPECT_EQ(cad->CreatePoint(b.x, b.y, &i), E_INVALIDARG);
+        EXPECT_EQ(cad->SelectPoint(b.x, b.y, 1), E_INVALIDARG);
+        EXPECT_EQ(cad->SelectRectangle(0, 0, b.x, b.y, 1), E_INVALIDARG);
+        EXPECT_EQ(cad->SelectRectangle(b.x, b.y, 30, 30, 1), E_INVALIDARG);
+        EXPECT_EQ(Item(0).Selected, 0);
+    }
+    EXPECT_EQ(cad->SelectRectangle(-2147.48, -2147.48, 2147.48, 2147.48, 1), S_OK);
+    EXPECT_EQ(Item(0).Selected, -1);
+    EXPECT_EQ(cad->SelectPoint(10, 20, 0), S_OK);
+    EXPECT_EQ(Item(0).Selected, 0);
+}
+
 TEST_F(ZLCadTest, TextsAreCutTo255AndKeptToTheirLine) {
     std::int32_t i = 0;
     const std::u16string longText(300, u'x');
