@@ -1,12 +1,11 @@
 // CAD files (".ZLC"), read by TCad::LoadFromStream from a memory stream into a layer of a panel.
 // Every object kept must hold the shape its kind needs and keep within the caps, the layer its
 // limits; the kept objects are drawn and hit-tested (reading only what they hold), and the layer
-// written and read back must hold the same objects and, written and read again, reach a fixed point.
+// written and read back must hold the same objects and texts and write the same file again.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
-#include <vector>
 
 #include <sanitizer/lsan_interface.h>
 
@@ -77,8 +76,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::int32_t i = 0; i < cad.Count(); ++i) {
         const TCadObj& o = *cad.GetObject(i);
         points += std::int64_t(o.Points.size());
-        if (o.Kind == ckRegPolygon) points += o.Sides;  // drawn with that many corners
-        if (o.Kind == ckEllipse) points += 100;          // and an ellipse with 100
         if (o.Kind == ckPoints) marks += std::int64_t(o.Points.size());
         VYN_FUZZ_REQUIRE(o.ShapeFits());
         VYN_FUZZ_REQUIRE(std::int64_t(o.Points.size()) <= TCad::kMaxPoints);
@@ -88,10 +85,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         o.HitTest({0, 0}, 4);
     }
     // A file that ends inside a point list gets its missing points as (0, 0), up to the cap of a
-    // million, and a regular polygon may have 65,535 corners: a few bytes make a layer that
-    // takes minutes to draw under the sanitizers (a shaded ring mark alone costs milliseconds).
-    // Drawing is linear in the corners and marks and held by the unit tests; the target draws
-    // only layers within the caps at the top, so that a slow input stands out as a finding.
+    // million: a few bytes make a layer that takes minutes to draw under the sanitizers (a shaded
+    // ring mark alone costs milliseconds). Drawing is linear in the points and marks and held by
+    // the unit tests; the target draws only layers within the caps at the top, so that a slow
+    // input stands out as a finding. (Regular polygons and ellipses cost what their pixels do,
+    // whatever their sides.)
     if (points <= kFuzzMaxDrawnPoints && marks <= kFuzzMaxDrawnMarks) PaintInto(cad);
     cad.SelectPoint(2, 0, 0);
     cad.SelectRectangle(2, -1, -1, 1, 1);
@@ -102,33 +100,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const EWriteError&) {
         return 0;  // a style line too long to write whole: refused rather than cut
     }
-    // Each reading keeps every object's kind, parts and points. Only a text may come back
-    // shorter, as the format reads it: the first reading cuts it at its first ':', the second at
-    // its first '=', the third at its first ','; an object line of over 255 characters loses its
-    // end in the first or second reading (the first writing may lengthen the parameter, after
-    // which it stays). So the file written after the third reading reads and writes to itself.
-    std::vector<AnsiString> texts;
-    for (std::int32_t i = 0; i < cad.Count(); ++i) texts.push_back(cad.GetObject(i)->Text);
-    AnsiString written = first;
-    for (int round = 1;; ++round) {
-        TCad back(&map);
-        back.Styles().Clear();
-        TMemoryStream s{std::string_view(written)};
-        back.LoadFromStream(s);
-        VYN_FUZZ_REQUIRE(back.Count() == cad.Count());
-        VYN_FUZZ_REQUIRE(back.Styles().Count() == cad.Styles().Count());
-        for (std::int32_t i = 0; i < cad.Count(); ++i) {
-            const TCadObj& o = *back.GetObject(i);
-            VYN_FUZZ_REQUIRE(o.Kind == cad.GetObject(i)->Kind);
-            VYN_FUZZ_REQUIRE(o.Points == cad.GetObject(i)->Points);
-            VYN_FUZZ_REQUIRE(o.Parts == cad.GetObject(i)->Parts);
-            VYN_FUZZ_REQUIRE(texts[std::size_t(i)].starts_with(o.Text));
-            texts[std::size_t(i)] = o.Text;
-        }
-        const AnsiString again = fuzz::Saved(back);
-        if (again == written) break;
-        VYN_FUZZ_REQUIRE(round < 3);
-        written = again;
+    // Reading keeps every object's kind, parts, points and text, and the file written from what
+    // was read is the file read: a written file reaches its fixed point after one reading.
+    TCad back(&map);
+    back.Styles().Clear();
+    TMemoryStream s{std::string_view(first)};
+    back.LoadFromStream(s);
+    VYN_FUZZ_REQUIRE(back.Count() == cad.Count());
+    VYN_FUZZ_REQUIRE(back.Styles().Count() == cad.Styles().Count());
+    for (std::int32_t i = 0; i < cad.Count(); ++i) {
+        const TCadObj& o = *back.GetObject(i);
+        VYN_FUZZ_REQUIRE(o.Kind == cad.GetObject(i)->Kind);
+        VYN_FUZZ_REQUIRE(o.Points == cad.GetObject(i)->Points);
+        VYN_FUZZ_REQUIRE(o.Parts == cad.GetObject(i)->Parts);
+        VYN_FUZZ_REQUIRE(o.Text == cad.GetObject(i)->Text);
     }
+    VYN_FUZZ_REQUIRE(fuzz::Saved(back) == first);
     return 0;
 }

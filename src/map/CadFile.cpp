@@ -16,11 +16,14 @@ namespace {
 
 constexpr std::size_t kMaxLine = 255;
 constexpr std::size_t kMaxParam = 30;
+// An object line: its keyword, kind, style and parameter, then a text of up to TCadObj::kMaxText
+// characters, with room for fields written longer than this writer writes them.
+constexpr std::size_t kMaxObjectLine = 1024;
 
 // The next line that holds at least one byte, read up to CR or LF, kept as it is (no trimming,
-// no comments), at most kMaxLine bytes (the rest of the line is read and dropped). At the end of
+// no comments), at most `keep` bytes (the rest of the line is read and dropped). At the end of
 // the stream: what was read, possibly nothing.
-AnsiString ReadCadLine(TStream& stream) {
+AnsiString ReadCadLine(TStream& stream, std::size_t keep = kMaxLine) {
     AnsiString line;
     char c = 0;
     while (stream.Read(&c, 1) == 1) {
@@ -28,14 +31,14 @@ AnsiString ReadCadLine(TStream& stream) {
             if (!line.empty()) return line;
             continue;
         }
-        if (line.size() < kMaxLine) line += c;
+        if (line.size() < keep) line += c;
     }
     return line;
 }
 
 // The first field of s, split at its first ':', else at its first '=', else at its first ','; s
-// keeps the text after the separator (cut to kMaxLine), empty when there was none.
-AnsiString NextCadField(AnsiString& s) {
+// keeps the text after the separator (cut to `keep`), empty when there was none.
+AnsiString NextCadField(AnsiString& s, std::size_t keep = kMaxLine) {
     std::size_t at = s.find(':');
     if (at == AnsiString::npos) at = s.find('=');
     if (at == AnsiString::npos) at = s.find(',');
@@ -45,7 +48,7 @@ AnsiString NextCadField(AnsiString& s) {
         return field;
     }
     AnsiString field = s.substr(0, at);
-    s = s.substr(at + 1, kMaxLine);
+    s = s.substr(at + 1, keep);
     return field;
 }
 
@@ -100,18 +103,21 @@ void TCadObj::WriteToStream(TStream& stream) const {
 }
 
 bool TCadObj::ReadFromStream(TStream& stream) {
-    AnsiString rest = ReadCadLine(stream);
-    NextCadField(rest);  // the keyword
-    Kind = StrToIntVal(NextCadField(rest));
-    const std::int32_t style = StrToIntVal(NextCadField(rest));
-    const AnsiString param = NextCadField(rest);
+    // The text is the rest of the object line, whatever it holds (':', '=', ','), as the writer
+    // wrote it whole; the fields before it are split off as ever.
+    AnsiString rest = ReadCadLine(stream, kMaxObjectLine);
+    NextCadField(rest, AnsiString::npos);  // the keyword
+    Kind = StrToIntVal(NextCadField(rest, AnsiString::npos));
+    const std::int32_t style = StrToIntVal(NextCadField(rest, AnsiString::npos));
+    // Cut as the writer cuts it, so that what is read is what is written back.
+    const AnsiString param = NextCadField(rest, AnsiString::npos).substr(0, kMaxParam);
     if (Kind == ckEllipse) {
         Aspect = StrToFloatVal(param);
         if (Aspect == 0 || !std::isfinite(Aspect)) Aspect = 1;
     } else {
         Sides = std::uint16_t(std::uint32_t(StrToIntVal(param)));
     }
-    Text = NextCadField(rest);
+    Text = rest.substr(0, kMaxText);
     SetStyle(style);
 
     bool sound = true;
@@ -161,11 +167,19 @@ void TCad::SaveToStream(TStream& stream) const {
 }
 
 void TCad::LoadFromStream(TStream& stream) {
+    // A block of a kind this reader does not know (a line with another key, "obj:" say) is passed
+    // over up to its own "END"; an "END" outside any block ends the reading.
+    bool unknown = false;
     while (stream.Position() < stream.Size()) {
         const std::int64_t at = stream.Position();
         AnsiString rest = Trimmed(ReadCadLine(stream));
+        const bool keyed = rest.find(':') != AnsiString::npos || rest.find('=') != AnsiString::npos;
         const AnsiString key = NextCadField(rest);
-        if (key == "END") return;
+        if (key == "END") {
+            if (!unknown) return;
+            unknown = false;
+            continue;
+        }
         if (key == "LYR" || key == "STYLE") {
             // Appended after the styles there are; a block beyond the limit is read and dropped.
             TvynLayer* s = AddStyle();
@@ -175,6 +189,8 @@ void TCad::LoadFromStream(TStream& stream) {
             stream.SetPosition(at);
             std::unique_ptr<TCadObj> o = NewObject();
             if (o->ReadFromStream(stream)) AddObject(std::move(o));
+        } else if (keyed) {
+            unknown = true;
         }
     }
 }

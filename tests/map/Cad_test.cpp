@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <functional>
 #include <fstream>
+#include <numbers>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -478,6 +479,76 @@ TEST_F(CadMap, ManySidedAndZeroSidedRegularPolygonsDraw) {
     EXPECT_EQ(m.At(260, 150), kWhite);
 }
 
+// Regular polygons and ellipses are hit where the whole ring (every vertex, from its formula)
+// holds the point, whatever their number of sides.
+TEST(CadRings, HitWhereTheWholeRingHolds) {
+    __extension__ using I128 = __int128;
+    struct Ring {
+        const char* name;
+        std::int32_t kind;
+        TCadPoint c, e;
+        std::int32_t sides;
+        double aspect;
+    };
+    const Ring rings[] = {
+        {"ManySidesOnAFewUnits", ckRegPolygon, {3, -4}, {10, -2}, 65535, 1},
+        {"ManySidesLarge", ckRegPolygon, {0, 0}, {1000000, 250000}, 65535, 1},
+        {"Heptagon", ckRegPolygon, {100, 100}, {140, 130}, 7, 1},
+        {"EllipseHalfHeight", ckEllipse, {0, 0}, {5000, 0}, 100, 0.5},
+        {"EllipseFlipped", ckEllipse, {0, 0}, {30, 10}, 100, -2},
+    };
+    for (const Ring& r : rings) {
+        SCOPED_TRACE(r.name);
+        TCadObj o;
+        if (r.kind == ckEllipse)
+            o.SetEllipse(r.c.x, r.c.y, r.e.x, r.e.y, r.aspect);
+        else
+            o.SetRegPolygon(r.c.x, r.c.y, r.e.x, r.e.y, r.sides);
+        const double dx = double(r.e.x) - r.c.x, dy = double(r.e.y) - r.c.y;
+        const double rad = std::sqrt(dx * dx + dy * dy), a0 = std::atan2(dy, dx);
+        std::vector<TCadPoint> ring;
+        for (std::int32_t i = 0; i <= r.sides; ++i) {
+            const double a = a0 + i * (2 * std::numbers::pi / r.sides);
+            ring.push_back({std::int32_t(std::nearbyint(std::cos(a) * rad + r.c.x)),
+                            std::int32_t(std::nearbyint(std::sin(a) * rad * r.aspect + r.c.y))});
+        }
+        // Probes on circles just inside, on and just outside the ring, and a grid over small ones.
+        std::vector<TCadPoint> probes;
+        for (int k = 0; k < 720; ++k)
+            for (const double f : {0.9, 0.999, 0.99999, 1.0, 1.00001, 1.001, 1.1}) {
+                const double a = k * std::numbers::pi / 360 + 0.0123;
+                probes.push_back({std::int32_t(std::nearbyint(std::cos(a) * rad * f + r.c.x)),
+                                  std::int32_t(std::nearbyint(std::sin(a) * rad * f * r.aspect + r.c.y))});
+            }
+        for (std::int32_t y = -12; y <= 12; ++y)
+            for (std::int32_t x = -12; x <= 12; ++x) probes.push_back({r.c.x + x, r.c.y + y});
+        std::int32_t inside = 0, checked = 0;
+        for (const TCadPoint& p : probes) {
+            bool in = false, edge = false;
+            for (std::size_t i = 0; i + 1 < ring.size(); ++i) {
+                const TCadPoint a = ring[i], b = ring[i + 1];
+                const I128 cross = I128(std::int64_t(b.x) - a.x) * (std::int64_t(p.y) - a.y) -
+                                   I128(std::int64_t(b.y) - a.y) * (std::int64_t(p.x) - a.x);
+                if (cross == 0 && std::min(a.x, b.x) <= p.x && p.x <= std::max(a.x, b.x) &&
+                    std::min(a.y, b.y) <= p.y && p.y <= std::max(a.y, b.y))
+                    edge = true;
+                if ((a.y > p.y) != (b.y > p.y)) {
+                    // p left of the edge's crossing of its row
+                    const I128 lhs = I128(std::int64_t(p.x) - a.x) * (std::int64_t(b.y) - a.y);
+                    const I128 rhs = I128(std::int64_t(p.y) - a.y) * (std::int64_t(b.x) - a.x);
+                    if (b.y > a.y ? lhs < rhs : lhs > rhs) in = !in;
+                }
+            }
+            if (edge) continue;
+            ++checked;
+            inside += in;
+            ASSERT_EQ(o.HitTest(p, 0), in) << p.x << "," << p.y;
+        }
+        EXPECT_GT(inside, 100);
+        EXPECT_GT(checked - inside, 100);
+    }
+}
+
 // ---- The ".ZLC" file ----
 
 class CadFiles : public ::testing::Test {
@@ -525,7 +596,7 @@ TEST_F(CadFiles, GoldenFileAndRoundTrip) {
     EXPECT_EQ(back.GetStyle(1)->Name(), "Fence");
     EXPECT_EQ(back.GetObject(0)->Style, 1);
     EXPECT_EQ(back.GetObject(1)->Aspect, 0.5);
-    EXPECT_EQ(back.GetObject(2)->Text, "Two  OBJ");  // a text is read up to its first ':'
+    EXPECT_EQ(back.GetObject(2)->Text, "Two  OBJ:1:0:0:lines");  // the rest of its line, ':' and all
     back.SaveToFile(Path("again.zlc"));
     back.LoadFromFile(Path("golden.ZLC"));
     EXPECT_EQ(back.Count(), 6);  // loading adds
@@ -586,16 +657,62 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ReadCase{"EmptyLinesAnywhere", "\r\n\nOBJ:1:0:0:a\r\n\r\n\nP:2\n\n1,2\n\r\n3,4\n\nEND\n\n", 1, "a", 1, 0, {}, {{1, 2}, {3, 4}}},
         ReadCase{"PartsAfterPoints", "OBJ:6:0:0:\nP:3\n1,1\n2,2\n3,3\nC:2\n1\n2\nEND\n", 6, "", 1, 0, {1, 2}, {{1, 1}, {2, 2}, {3, 3}}},
-        ReadCase{"TextCutAtColon", "OBJ:5:0:0:a:b\nP:1\n0,0\nEND\n", 5, "a", 1, 0, {}, {{0, 0}}},
-        ReadCase{"TextCutAtComma", "OBJ:5:0:0:a,b\nP:1\n0,0\nEND\n", 5, "a", 1, 0, {}, {{0, 0}}},
+        ReadCase{"TextHoldsColons", "OBJ:5:0:0:a:b\nP:1\n0,0\nEND\n", 5, "a:b", 1, 0, {}, {{0, 0}}},
+        ReadCase{"TextHoldsCommas", "OBJ:5:0:0:a,b\nP:1\n0,0\nEND\n", 5, "a,b", 1, 0, {}, {{0, 0}}},
+        ReadCase{"TextHoldsBlanksAtItsEnds", "OBJ:5:0:0:  a  \nP:1\n0,0\nEND\n", 5, "  a  ", 1, 0, {}, {{0, 0}}},
+        ReadCase{"OldLineWithoutText", "OBJ:5:0:0\nP:1\n0,0\nEND\n", 5, "", 1, 0, {}, {{0, 0}}},
+        ReadCase{"OldLineFieldsByEquals", "OBJ:5=0=0=x\nP:1\n0,0\nEND\n", 5, "x", 1, 0, {}, {{0, 0}}},
+        ReadCase{"ParameterCutAsWritten", "OBJ:3:0:" + std::string(40, '1') + ":\nP:2\n0,0\n1,0\nEND\n", 3, "",
+                 1.1111111111111111e29, 0, {}, {{0, 0}, {1, 0}}},
         ReadCase{"AspectZeroIsOne", "OBJ:3:0:0:\nP:2\n0,0\n1,0\nEND\n", 3, "", 1, 0, {}, {{0, 0}, {1, 0}}},
         ReadCase{"AspectAsWritten", "OBJ:3:0:0.500000:\nP:2\n0,0\n1,0\nEND\n", 3, "", 0.5, 0, {}, {{0, 0}, {1, 0}}},
         ReadCase{"SidesKeepSixteenBits", "OBJ:4:0:70000:\nP:2\n0,0\n1,0\nEND\n", 4, "", 1, 4464, {}, {{0, 0}, {1, 0}}},
-        ReadCase{"LongObjectLineCut", "OBJ:5:0:0:" + std::string(290, 't') + "\nP:1\n0,0\nEND\n", 5, std::string(245, 't'), 1, 0,
+        ReadCase{"LongTextCutToTheLimit", "OBJ:5:0:0:" + std::string(290, 't') + "\nP:1\n0,0\nEND\n", 5, std::string(255, 't'), 1, 0,
                  {}, {{0, 0}}},
         ReadCase{"EndOfStreamInsideThePoints", "OBJ:8:0:0:\nP:4\n5,6\n7,8", 8, "", 1, 0, {}, {{5, 6}, {7, 8}, {0, 0}, {0, 0}}},
         ReadCase{"OtherLinesIgnored", "OBJ:8:0:0:\nQ:5\nP:1\n5,6\nzzz\nEND\n", 8, "", 1, 0, {}, {{5, 6}}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Texts through a file: every text a host can give comes back whole, and the file written from
+// what was read is the file read.
+TEST(CadTexts, WriteAndReadBackWhole) {
+    const std::string texts[] = {
+        "Paris, France", "Time 12:30", "a=b", "k:v=w,x", "OBJ:1:0:0:x", "END of the road", "  blanks at both ends  ",
+        "", std::string(255, 'w'), std::string(100, ':') + std::string(100, '=') + std::string(55, ','),
+        "STYLE=3",
+    };
+    TCad c;
+    c.Styles().Clear();
+    for (const std::string& t : texts) ASSERT_GE(c.AddText(1.5, -2.25, t), 0);
+    c.AddEllipse(10, 20, 0.5, 0.25);
+    c.AddRegPolygon(0, 0, 1, 0, 65535);
+    const std::string written = Saved(c);
+    TCad back;
+    back.Styles().Clear();
+    Load(back, written);
+    ASSERT_EQ(back.Count(), c.Count());
+    for (std::size_t i = 0; i < std::size(texts); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(back.GetObject(std::int32_t(i))->Text, texts[i]);
+        EXPECT_EQ(back.GetObject(std::int32_t(i))->Points, c.GetObject(std::int32_t(i))->Points);
+    }
+    EXPECT_EQ(back.GetObject(std::int32_t(std::size(texts)))->Aspect, 0.25);
+    EXPECT_EQ(back.GetObject(std::int32_t(std::size(texts)) + 1)->Sides, 65535);
+    EXPECT_EQ(Saved(back), written);
+}
+
+// A file written before reads as it did: the golden file's objects, styles and texts.
+TEST(CadTexts, FilesWrittenBeforeReadAsTheyDid) {
+    TCad c;
+    c.Styles().Clear();
+    c.LoadFromFile(kData + "golden.zlc");
+    ASSERT_EQ(c.Count(), 3);
+    EXPECT_EQ(c.GetObject(0)->Text, "Fence");
+    EXPECT_EQ(c.GetObject(0)->Parts, (std::vector<std::int32_t>{2, 3}));
+    EXPECT_EQ(c.GetObject(1)->Text, "");
+    EXPECT_EQ(c.GetObject(1)->Aspect, 0.5);
+    EXPECT_EQ(Saved(c), ReadAll(kData + "golden.zlc"));
+}
 
 // Hostile files: no overrun, no exhaustion, no hang; unsound objects are dropped.
 struct HostileCase {
@@ -659,6 +776,14 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"StyleOutsideTheRange", "OBJ:8:999:0:\nP:1\n1,1\nEND\nOBJ:8:-1:0:\nP:1\n1,1\nEND\n", 2, 0},
         HostileCase{"UnknownKinds", "OBJ:0:0:0:\nEND\nOBJ:99:0:0:\nP:1\n1,1\nEND\n", 2, 0},
         HostileCase{"EndStopsTheFile", "OBJ:8:0:0:\nP:1\n1,1\nEND\nEND\nOBJ:8:0:0:\nP:1\n1,1\nEND\n", 1, 0},
+        HostileCase{"LowerCaseBlockPassedOver",
+                    "obj:4:0:65535:\nP:2\n0,0\n1,1\nEND\nOBJ:8:0:0:\nP:1\n1,1\nEND\nOBJ:8:0:0:\nP:1\n2,2\nEND\n", 2, 0},
+        HostileCase{"BlockOfAnotherKindPassedOver",
+                    "GRP:1\n  NAME=x\n  C:2\n4\nEND\nSTYLE=0\n  NM=s\nEND\nOBJ:8:0:0:\nP:1\n1,1\nEND\n", 1, 1},
+        HostileCase{"KnownBlockInsideAnUnknownOne",
+                    "GRP:1\nOBJ:8:0:0:\nP:1\n1,1\nEND\nEND\nOBJ:8:0:0:\nP:1\n2,2\nEND\n", 2, 0},
+        HostileCase{"EndAfterAnUnknownBlockStillEnds",
+                    "zz:1\nEND\nOBJ:8:0:0:\nP:1\n1,1\nEND\nEND\nOBJ:8:0:0:\nP:1\n2,2\nEND\n", 1, 0},
         HostileCase{"LongLinesAndNuls", std::string(100000, 'x') + "\n" + std::string("OBJ:8:0:0:\0\nP:1\n1\0,1\nEND\n", 25),
                     1, 0},
         HostileCase{"OnlyCRs", std::string(200000, '\r'), 0, 0},
