@@ -3,16 +3,23 @@
 // image, a 16-bit picture whose pixels are signed 16-bit elevations, one column per profile, row
 // 0 at the north edge.
 //
-// Two layouts of the same records: 1024-byte blocks (a file whose size is a multiple of 1024),
-// where a field never straddles a block and each profile starts a block; or records running on
-// with line breaks (LF or CR LF) between fields.
+// The records are read as GDAL's USGS DEM driver reads them: the header (A record) as fixed-width
+// fields from the start of the file, then the profiles (B records) from the first one found after
+// the header (byte 864 of an old-style file, else byte 1024, or 893), their integers in free form
+// (blanks, line ends and the padding of 1024-byte blocks between them skipped) and their reals as
+// fixed 24-character fields. So 1024-byte blocks, blocks each ended by a line end, and records
+// running on with line breaks between fields all read alike.
 //
-// The file is outside data: counts are bounded by the profile table and by the bytes the file
-// holds, the image size is checked before anything is allocated, and reading stops at the end of
-// the file.
+// The elevation image holds every post: (w + 1) x (h + 1) posts, w and h the corners' spans over
+// the resolution, profile m in column m, GDAL's rows (row 0 at the north edge, a profile's first
+// post h - offset rows down). Posts that no profile reaches hold 0.
+//
+// The file is outside data: the image size is checked before anything is allocated, every count
+// stops at the end of the file, and a file the map cannot show is refused with the reason.
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "platform/core/dib.h"
@@ -20,21 +27,21 @@
 
 namespace vyn {
 
-// Profiles the table holds, and so the widest elevation image.
-constexpr std::int32_t kMaxDemProfiles = 1202;
-// The tallest elevation image (rows of the image, the extra southern row included).
-constexpr std::int32_t kMaxDemRows = 16384;
+// The most posts along either side of the elevation image, and in all.
+constexpr std::int32_t kMaxDemSide = 16384;
+constexpr std::int64_t kMaxDemPosts = std::int64_t(1) << 25;
 // The largest DEM file read.
 constexpr std::int64_t kMaxDemFileBytes = std::int64_t(256) << 20;
 
-// The elevation image of a file, w x (h + 1) at 16 bits (Dib's 16-bit words hold the signed
-// elevations; row h is never written), and its bounds in micro-degrees: the ground bounds /
-// 3600 when the ground unit is arc-seconds (code 3), else as they are, each SafeRound(x 1e6).
-// No image (null) for a missing or unreadable file, or an image size outside 1..kMaxDemProfiles
-// by 1..kMaxDemRows - 1; the bounds are then those of the last file read (zero before the first).
-std::unique_ptr<Dib> LoadDemBitmap(std::string_view fileName, TMicroExtents& bounds);
+// The elevation image of a file, (w + 1) x (h + 1) at 16 bits (Dib's 16-bit words hold the signed
+// elevations), and its bounds in micro-degrees: the ground bounds (arc-seconds) / 3600, each
+// SafeRound(x 1e6). No image (null) for a missing file, or for one the map cannot show: then
+// `problem`, when given, says why (empty for a missing file), and the bounds are those of the
+// last file whose header was read (zero before the first).
+std::unique_ptr<Dib> LoadDemBitmap(std::string_view fileName, TMicroExtents& bounds, std::string* problem = nullptr);
 // The same from the bytes of a file.
-std::unique_ptr<Dib> ReadDemBytes(std::span<const std::uint8_t> bytes, TMicroExtents& bounds);
+std::unique_ptr<Dib> ReadDemBytes(std::span<const std::uint8_t> bytes, TMicroExtents& bounds,
+                                  std::string* problem = nullptr);
 
 // The file size is a multiple of 1024 (the blocked layout).
 bool IsBlockedDemFile(std::string_view fileName);

@@ -98,23 +98,21 @@ void RgbToHsl(std::int32_t r, std::int32_t g, std::int32_t b, std::int32_t& h, s
     const double R = r / 255.0, G = g / 255.0, B = b / 255.0;
     const double mx = std::max({R, G, B}), mn = std::min({R, G, B});
     const double L = (mx + mn) / 2;
-    double H = 0, S = 0;  // H in turns (0..1)
+    double H = 0, S = 0;  // H in degrees (0..360)
     if (mx != mn) {
         const double d = mx - mn;
         S = L < 0.5 ? d / (mx + mn) : d / (2 - mx - mn);
-        // The distances of the channels from the maximum, so that hues that land on a half
-        // round as the model's usual implementations round them.
-        const double rc = (mx - R) / d, gc = (mx - G) / d, bc = (mx - B) / d;
+        // The hue in degrees from the first channel that holds the maximum, red, green, blue.
         if (R == mx)
-            H = bc - gc;
+            H = (G - B) / d;
         else if (G == mx)
-            H = 2 + rc - bc;
+            H = 2 + (B - R) / d;
         else
-            H = 4 + gc - rc;
-        H /= 6;
-        H -= std::floor(H);
+            H = 4 + (R - G) / d;
+        H *= 60;
+        if (H < 0) H += 360;
     }
-    h = RoundEven(H * 255);
+    h = RoundEven(H / 360 * 255);
     s = RoundEven(S * 255);
     l = RoundEven(L * 255);
 }

@@ -163,9 +163,8 @@ TEST(DemReader, BothLayoutsGiveTheSameImage) {
     const std::string blocked = Blocked(d), lines = Lines(d), crlf = Lines(d, "\r\n");
     ASSERT_EQ(blocked.size() % 1024, 0u);
     ASSERT_NE(lines.size() % 1024, 0u);
-    // Profile m is column m; point v (south to north) row h - 1 - v; the northernmost point and
-    // the last profile have no place; row h stays 0.
-    const std::vector<std::vector<std::int32_t>> want = {{2, 5}, {1, 4}, {0, 0}};
+    // Profile m is column m; point v (south to north) row h - v: every post has its place.
+    const std::vector<std::vector<std::int32_t>> want = {{3, 6, 9}, {2, 5, 8}, {1, 4, 7}};
     for (const std::string* bytes : {&blocked, &lines, &crlf}) {
         TMicroExtents bounds{};
         const std::unique_ptr<Dib> e = Read(*bytes, bounds);
@@ -179,7 +178,7 @@ TEST(DemReader, BothLayoutsGiveTheSameImage) {
 TEST(DemReader, ALongProfileCrossesBlocksAt146And170) {
     DemSpec d;
     d.maxX = 1;
-    d.maxY = 400;
+    d.maxY = 399;
     Profile p;
     for (int v = 0; v < 400; ++v) p.values.push_back(v);
     d.profiles = {p, p};
@@ -191,10 +190,10 @@ TEST(DemReader, ALongProfileCrossesBlocksAt146And170) {
         TMicroExtents bounds{};
         const std::unique_ptr<Dib> e = Read(bytes, bounds);
         ASSERT_TRUE(e);
-        ASSERT_EQ(e->width, 1);
-        ASSERT_EQ(e->height, 401);
+        ASSERT_EQ(e->width, 2);
+        ASSERT_EQ(e->height, 400);
         for (int r = 0; r < 400; ++r) ASSERT_EQ(DemElevation(*e, 0, r), 399 - r) << r;
-        EXPECT_EQ(DemElevation(*e, 0, 400), 0);
+        for (int r = 0; r < 400; ++r) ASSERT_EQ(DemElevation(*e, 1, r), 399 - r) << r;
     }
 }
 
@@ -209,15 +208,49 @@ TEST(DemReader, PlacementOffsetsLowBitsAndUnits) {
     const std::unique_ptr<Dib> e = Read(Blocked(d), bounds);
     ASSERT_TRUE(e);
     const std::vector<std::vector<std::int32_t>> want = {
-        {13, -86}, {12, std::int16_t(70000 & 0xFFFF)}, {11, 0}, {10, 0}, {0, 0}};
+        {14, -32767, 1}, {13, -86, 1}, {12, std::int16_t(70000 & 0xFFFF), 1}, {11, 0, 1}, {10, 0, 1}};
     EXPECT_EQ(Grid(*e), want);
+}
 
-    // A ground unit other than arc-seconds: the bounds are taken as they are.
-    d.groundUnit = 2;
-    d.minX = 10;
-    d.maxX = 12;
-    ASSERT_TRUE(Read(Blocked(d), bounds));
-    EXPECT_EQ(bounds, (TMicroExtents{10 * kDegree, 0, 12 * kDegree, 4 * kDegree}));
+// Ground units other than arc-seconds (a UTM DEM in metres, say) have no place on a map in
+// degrees: the file is refused with the reason, rather than shown at a millionth of its size.
+TEST(DemReader, GroundUnitsOtherThanArcSecondsAreRefusedWithTheReason) {
+    const struct {
+        std::int32_t unit;
+        const char* words;
+    } cases[] = {{0, "in radians"}, {1, "in feet"}, {2, "in metres"}, {7, "of unit code 7"}};
+    for (const auto& c : cases) {
+        DemSpec d = Tiny();
+        d.groundUnit = c.unit;
+        d.minX = 500000;
+        d.maxX = 500002;
+        for (const std::string& bytes : {Blocked(d), Lines(d)}) {
+            TMicroExtents bounds{};
+            std::string problem;
+            EXPECT_FALSE(ReadDemBytes(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()),
+                                      bounds, &problem));
+            EXPECT_EQ(problem, std::string("its ground coordinates are ") + c.words +
+                                   ", not arc-seconds: only DEMs in geographic coordinates can be shown");
+        }
+    }
+}
+
+// More profiles than one degree at 3" has (every 1" DEM has 3601): each has its column.
+TEST(DemReader, ManyProfilesEachHaveTheirColumn) {
+    DemSpec d;
+    d.maxX = 3600;
+    d.maxY = 2;
+    for (int m = 0; m <= 3600; ++m) d.profiles.push_back({0, {m, m + 1, m + 2}});
+    TMicroExtents bounds{};
+    const std::unique_ptr<Dib> e = Read(Blocked(d), bounds);
+    ASSERT_TRUE(e);
+    ASSERT_EQ(e->width, 3601);
+    ASSERT_EQ(e->height, 3);
+    for (int m = 0; m <= 3600; ++m) {
+        ASSERT_EQ(DemElevation(*e, m, 2), m) << m;
+        ASSERT_EQ(DemElevation(*e, m, 0), m + 2) << m;
+    }
+    EXPECT_EQ(bounds.Xmax, kDegree);
 }
 
 TEST(DemReader, AMissingFileAnswersTheBoundsOfTheLastFileRead) {
@@ -268,6 +301,51 @@ std::string FileText(const std::string& path) {
     return s.str();
 }
 
+// Every post of the image against GDAL's reading: the same size, the same value in the same
+// row and column (the void value keeps its sign).
+void ExpectPostsAsGdalReadsThem(const Dib& e, const AsciiGrid& gdal) {
+    ASSERT_EQ(e.width, gdal.cols);
+    ASSERT_EQ(e.height, gdal.rows);
+    int differing = 0, voids = 0;
+    for (std::int32_t r = 0; r < e.height; ++r)
+        for (std::int32_t m = 0; m < e.width; ++m) {
+            if (DemElevation(e, m, r) != gdal.at(m, r) && ++differing <= 5)
+                ADD_FAILURE() << "column " << m << " row " << r << ": " << DemElevation(e, m, r) << ", GDAL "
+                              << gdal.at(m, r);
+            voids += DemElevation(e, m, r) == -32767;
+        }
+    EXPECT_EQ(differing, 0);
+    EXPECT_GT(voids, 0);
+}
+
+// A real DEM whose 1024-byte records each end with a line end: GDAL's reading of that very file,
+// post for post, and its bounds; with LF and with CR LF after each record.
+TEST(DemReader, RecordsEndedByLineEndsAsGdalReadsThem) {
+    const AsciiGrid gdal = ReadAsciiGrid(DataPath("raster/ridge_records.gdal.asc"));
+    ASSERT_EQ(gdal.cols, 13);
+    ASSERT_EQ(gdal.rows, 9);
+    const std::string lf = FileText(DataPath("raster/ridge_records.dem"));
+    ASSERT_EQ(lf.size(), 14u * 1025);
+    std::string crlf, blocked;  // the records with CR LF, and with no line end
+    for (std::size_t i = 0; i < lf.size(); i += 1025) {
+        crlf += lf.substr(i, 1024) + "\r\n";
+        blocked += lf.substr(i, 1024);
+    }
+    for (const std::string* bytes : std::vector<const std::string*>{&lf, &crlf, &blocked}) {
+        SCOPED_TRACE(bytes->size());
+        TMicroExtents bounds{};
+        const std::unique_ptr<Dib> e = Read(*bytes, bounds);
+        ASSERT_TRUE(e);
+        ExpectPostsAsGdalReadsThem(*e, gdal);
+        // GDAL's grid is of posts: its corners lie half a cell outside them.
+        const double half = gdal.cell / 2;
+        EXPECT_NEAR(bounds.Xmin / 1e6, gdal.xll + half, 1e-6);
+        EXPECT_NEAR(bounds.Ymin / 1e6, gdal.yll + half, 1e-6);
+        EXPECT_NEAR(bounds.Xmax / 1e6, gdal.xll + gdal.cols * gdal.cell - half, 1e-6);
+        EXPECT_NEAR(bounds.Ymax / 1e6, gdal.yll + gdal.rows * gdal.cell - half, 1e-6);
+    }
+}
+
 TEST(DemReader, LuxembourgCellByCellAsGdalReadsIt) {
     const AsciiGrid gdal = ReadAsciiGrid(DataPath("raster/lux.gdal.asc"));
     ASSERT_EQ(gdal.cols, 95);
@@ -289,20 +367,7 @@ TEST(DemReader, LuxembourgCellByCellAsGdalReadsIt) {
         TMicroExtents bounds{};
         const std::unique_ptr<Dib> e = LoadDemBitmap(f.path, bounds);
         ASSERT_TRUE(e);
-        // 94 x 89 cells of 30": the image is 94 x 90; GDAL's last column and northern row have
-        // no place, and our row r is GDAL's row r + 1.
-        ASSERT_EQ(e->width, gdal.cols - 1);
-        ASSERT_EQ(e->height, gdal.rows);
-        const std::int32_t h = e->height - 1;
-        int differing = 0, voids = 0;
-        for (std::int32_t r = 0; r < h; ++r)
-            for (std::int32_t m = 0; m < e->width; ++m) {
-                differing += DemElevation(*e, m, r) != gdal.at(m, r + 1);
-                voids += DemElevation(*e, m, r) == -32767;
-            }
-        EXPECT_EQ(differing, 0);
-        EXPECT_GT(voids, 0);  // the void value keeps its sign
-        for (std::int32_t m = 0; m < e->width; ++m) EXPECT_EQ(DemElevation(*e, m, h), 0);
+        ExpectPostsAsGdalReadsThem(*e, gdal);
         // The bounds in degrees: GDAL's corners are half a cell outside the points.
         const double half = gdal.cell / 2;
         EXPECT_NEAR(bounds.Xmin / 1e6, gdal.xll + half, 1e-6);
@@ -317,26 +382,26 @@ TEST(DemReader, LuxembourgShownAsAShadedRasterPlacedByItsBounds) {
     const std::string path = dir.Write("lux.dem", FileText(DataPath("raster/lux.dem")));
     TSatObj sat(path, false);
     EXPECT_EQ(sat.InMemory, 1);
-    EXPECT_EQ(sat.Width, 93);
+    EXPECT_EQ(sat.Width, 94);
     EXPECT_EQ(sat.Height, 89);
     EXPECT_NEAR(sat.Left / 1e6, 20685 / 3600.0, 1e-6);
     EXPECT_NEAR(sat.Top / 1e6, 180675 / 3600.0, 1e-6);
     Canvas canvas(100, 100);
-    sat.Draw(canvas.canvas(), kWholeWorld, 1, RECT{0, 0, 93, 89});
+    sat.Draw(canvas.canvas(), kWholeWorld, 1, RECT{0, 0, 94, 89});
     EXPECT_GT(canvas.NotWhite(), 93 * 88);
     // Connecting the theme asks for streaming: a DEM stays in memory.
     sat.SetInMemory(false);
     EXPECT_EQ(sat.InMemory, 1);
     ASSERT_TRUE(sat.Image);
     Canvas again(100, 100);
-    sat.Draw(again.canvas(), kWholeWorld, 1, RECT{0, 0, 93, 89});
+    sat.Draw(again.canvas(), kWholeWorld, 1, RECT{0, 0, 94, 89});
     EXPECT_EQ(again.NotWhite(), canvas.NotWhite());
 }
 
 TEST(DemHostile, ARasterOfAnUnreadableDemHoldsAnEmptyPictureAndDrawsNothing) {
     ScratchDir dir("dem_raster");
     DemSpec wide = Tiny();
-    wide.maxX = 5000;
+    wide.maxX = 1e7;
     const struct {
         const char* name;
         std::string bytes;
@@ -372,7 +437,7 @@ TEST(DemHostile, FilesTerminateWithoutOverrunsOrAHugeImage) {
         DemSpec d = Tiny();  // more profiles than the table holds
         d.maxX = 1500;
         d.profiles.assign(1500, Profile{0, {1, 2, 3}});
-        cases.push_back({"1500 profiles, w 1500", Blocked(d), false});
+        cases.push_back({"1500 profiles, w 1500", Blocked(d), true});
         d.maxX = 1000;
         cases.push_back({"1500 profiles, w 1000", Blocked(d), true});
     }
@@ -380,8 +445,17 @@ TEST(DemHostile, FilesTerminateWithoutOverrunsOrAHugeImage) {
         DemSpec d = Tiny();  // w from the resolution, far more than the profiles
         d.maxX = 5000;
         cases.push_back({"w 5000 with 3 profiles", Blocked(d), false});
-        d.maxX = 1000;
-        cases.push_back({"w 1000 with 3 profiles", Blocked(d), true});
+        d.maxX = 20000;
+        cases.push_back({"w 20000 with 3 profiles", Blocked(d), false});
+        d.maxX = 20;
+        cases.push_back({"w 20 with 3 profiles", Blocked(d), true});
+        d.maxX = 2;
+        d.maxY = 4000;
+        cases.push_back({"h 4000 with profiles of 3 points", Blocked(d), false});
+        d.maxX = 8000;
+        d.maxY = 8000;
+        d.profiles.assign(8001, Profile{0, {1, 2, 3}});
+        cases.push_back({"8001 x 8001 posts", Blocked(d), false});
     }
     {
         DemSpec d = Tiny();  // a count of 999999 in a file that ends soon after
@@ -429,8 +503,8 @@ TEST(DemHostile, FilesTerminateWithoutOverrunsOrAHugeImage) {
         const std::unique_ptr<Dib> e = Read(c.bytes, bounds);
         EXPECT_EQ(bool(e), c.image);
         if (e) {
-            EXPECT_LE(e->width, kMaxDemProfiles);
-            EXPECT_LE(e->height, kMaxDemRows);
+            EXPECT_LE(e->width, kMaxDemSide);
+            EXPECT_LE(e->height, kMaxDemSide);
         }
         EXPECT_LE(beeps.beepCount, 1u);  // at most one at the end of a blocked file
     }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -58,12 +59,61 @@ TEST(Relief, HslAgainstColorsys) {
         } else {
             HslToRgb(a, b, c, p, q, r);
         }
-        EXPECT_EQ(p, x) << kind << " " << a << " " << b << " " << c;
+        // colorsys takes the hue from the channels' distances to the maximum, which rounds some
+        // hues that land on a half the other way: the hue is pinned exactly by
+        // RgbToHslFollowsTheFormulaForEveryColour.
+        if (kind == "rgb")
+            EXPECT_LE(std::abs(p - x) % 254, 1) << kind << " " << a << " " << b << " " << c;
+        else
+            EXPECT_EQ(p, x) << kind << " " << a << " " << b << " " << c;
         EXPECT_EQ(q, y) << kind << " " << a << " " << b << " " << c;
         EXPECT_EQ(r, z) << kind << " " << a << " " << b << " " << c;
         ++checked;
     }
     EXPECT_GT(checked, 1700);
+}
+
+// The HLS model's hue, saturation and lightness written out as the formula reads: each channel
+// over 255; l = (max + min) / 2; s = d / (max + min) below a lightness of one half, else
+// d / (2 - max - min); the hue from the first channel equal to the maximum in the order red,
+// green, blue, times 60, plus 360 when negative; each result over its range times 255, rounded
+// half to even.
+std::array<std::int32_t, 3> FormulaHsl(int r, int g, int b) {
+    const double c[3] = {r / 255.0, g / 255.0, b / 255.0};
+    double top = c[0], low = c[0];
+    int first = 0;
+    for (int i = 1; i < 3; ++i) {
+        if (c[i] > top) top = c[i], first = i;
+        low = std::min(low, c[i]);
+    }
+    const double light = (top + low) / 2;
+    if (top == low) return {0, 0, std::int32_t(std::nearbyint(light * 255))};
+    const double d = top - low;
+    const double sat = light < 0.5 ? d / (top + low) : d / (2 - top - low);
+    const double sector[3] = {(c[1] - c[2]) / d, 2 + (c[2] - c[0]) / d, 4 + (c[0] - c[1]) / d};
+    double degrees = sector[first] * 60;
+    if (degrees < 0) degrees += 360;
+    return {std::int32_t(std::nearbyint(degrees / 360 * 255)), std::int32_t(std::nearbyint(sat * 255)),
+            std::int32_t(std::nearbyint(light * 255))};
+}
+
+TEST(Relief, RgbToHslFollowsTheFormulaForEveryColour) {
+    std::int64_t differing = 0;
+    for (int r = 0; r < 256; ++r)
+        for (int g = 0; g < 256; ++g)
+            for (int b = 0; b < 256; ++b) {
+                std::int32_t h, s, l;
+                RgbToHsl(r, g, b, h, s, l);
+                const std::array<std::int32_t, 3> want = FormulaHsl(r, g, b);
+                if (h != want[0] || s != want[1] || l != want[2]) {
+                    if (++differing <= 5) ADD_FAILURE() << r << " " << g << " " << b << ": " << h << " " << s << " " << l;
+                }
+            }
+    EXPECT_EQ(differing, 0);
+    // A hue that lands on a half: red 255, green 0, blue 1 gives -1/255 x 60 + 360 degrees, 254.83.
+    std::int32_t h, s, l;
+    RgbToHsl(255, 0, 1, h, s, l);
+    EXPECT_EQ(h, 255);
 }
 
 // A 16-bit elevation image from rows of values.
