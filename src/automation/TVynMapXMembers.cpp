@@ -271,7 +271,11 @@ HRESULT TVynMapX::ConnectTheme(BSTR filename, std::int32_t options, IZLTheme** r
         // The name is tested where the panel will open it (a ".\" name under the program's
         // directory); a missing file is no error, only no theme.
         if (!FileExists(map_->MakeAbsolutePath(name))) return;
-        Tdwg* theme = options == 1 ? map_->OpenTheme(name) : map_->ConnectThemeFile(name);
+        // A file of which nothing can be read fails the call with the theme's message (the file
+        // and the cause), and adds no theme.
+        AnsiString failure;
+        Tdwg* theme = options == 1 ? map_->OpenTheme(name, &failure) : map_->ConnectThemeFile(name, &failure);
+        if (!failure.empty()) throw com::ComError(com::E_FAIL, failure);
         *result = Wrap(*map_, theme).detach();
     });
 }

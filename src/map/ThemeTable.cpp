@@ -51,22 +51,46 @@ Tdwg* TVynMap::NewTheme() {
     return themes_.back().get();
 }
 
-Tdwg* TVynMap::OpenTheme(std::string_view fileName) {
+namespace {
+
+// A theme whose file could not be read at all: it failed with a message and holds nothing.
+bool FailedWhole(const Tdwg& theme) {
+    return theme.LoadFailed() && !theme.LoadError().empty() && !theme.Loaded() && !theme.Connect();
+}
+
+}  // namespace
+
+Tdwg* TVynMap::OpenTheme(std::string_view fileName, AnsiString* failure) {
     if (themes_.size() >= std::size_t(kMaxThemes)) return nullptr;
     const AnsiString name = MakeAbsolutePath(fileName);
     if (name.size() > kMaxThemeFileName) return nullptr;
     auto theme = std::make_unique<Tdwg>(this);
+    theme->ShowLoadErrors = !failure;
     theme->LoadFile(name);
+    theme->ShowLoadErrors = true;
+    if (failure && FailedWhole(*theme)) {
+        *failure = theme->LoadError();
+        return nullptr;
+    }
     return AddTheme(std::move(theme));
 }
 
-Tdwg* TVynMap::ConnectThemeFile(std::string_view fileName) {
+Tdwg* TVynMap::ConnectThemeFile(std::string_view fileName, AnsiString* failure) {
     if (!CheckMap(this)) return nullptr;
     if (themes_.size() >= std::size_t(kMaxThemes)) return nullptr;
     const AnsiString name = MakeAbsolutePath(fileName);
     if (!FileExists(name)) return nullptr;
     auto theme = std::make_unique<Tdwg>(this);
+    theme->ShowLoadErrors = !failure;
     theme->ConnectFile(name);
+    // GIF, JPEG and DEM images are always held in memory: reading one now instead of at the
+    // next paint changes nothing but when a file that cannot be shown says so.
+    if (failure && theme->IsRaster() && !theme->Raster() && !theme->LoadFailed()) theme->LoadFile(theme->FileName());
+    theme->ShowLoadErrors = true;
+    if (failure && FailedWhole(*theme)) {
+        *failure = theme->LoadError();
+        return nullptr;
+    }
     return AddTheme(std::move(theme));
 }
 

@@ -554,11 +554,14 @@ public:
     Tdwg* NewTheme();
     // A new theme reading the file into memory now (the name through MakeAbsolutePath), added
     // whatever the load gave. None, nothing added, for a name longer than kMaxThemeFileName or a
-    // full table.
-    Tdwg* OpenTheme(std::string_view fileName);
+    // full table. With `failure`, a file of which nothing could be read (Tdwg::LoadError) is not
+    // added either: the answer is none, the message goes into `failure` and no box is shown.
+    Tdwg* OpenTheme(std::string_view fileName, AnsiString* failure = nullptr);
     // A new theme connected to the file (data read at the next paint), added. None, nothing
-    // added, when no such file exists or the table is full.
-    Tdwg* ConnectThemeFile(std::string_view fileName);
+    // added, when no such file exists or the table is full. `failure` as for OpenTheme; an image
+    // that cannot be connected (GIF, JPEG, DEM) is then read at once, so that a file that cannot
+    // be shown fails here rather than at the next paint.
+    Tdwg* ConnectThemeFile(std::string_view fileName, AnsiString* failure = nullptr);
     // Takes the first slot holding the theme out of the table (those after it move down), deletes
     // the List line of the same index when there is one and fires OnThemeChange. The theme is not
     // released: it belongs to the caller now. Nothing for a theme not in the table.

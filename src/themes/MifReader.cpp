@@ -160,17 +160,37 @@ bool TMifObjectReader::Line(AnsiString& line) {
     return blocked_ ? blocked_->ReadLineInto(line, kMaxMifLine) : ReadMifLine(stream_, line);
 }
 
+bool TMifObjectReader::Line(AnsiString& line, bool needed) {
+    if (Line(line)) return true;
+    if (needed) cut_ = true;
+    return false;
+}
+
+bool TMifObjectReader::LastLineCut() {
+    const std::int64_t size = stream_.Size();
+    if (size <= 0 || stream_.Position() < size) return false;
+    char last = 0;
+    const bool read = stream_.Seek(size - 1, soFromBeginning) == size - 1 && stream_.Read(&last, 1) == 1;
+    stream_.Seek(size, soFromBeginning);
+    return read && last != '\n' && last != '\r';
+}
+
 void TMifObjectReader::ReadCoordinates(std::int64_t n) {
-    for (std::int64_t i = 0; i < n && Line(line_); ++i) {
+    for (std::int64_t i = 0; i < n && Line(line_, true); ++i) {
         std::string_view s = line_;
         const std::int32_t x = TokenMicro(s, notDegrees_);
+        // The file's last line, without its line end and its Y: cut in the middle of the line.
+        if (TrimView(s).empty() && LastLineCut()) {
+            cut_ = true;
+            return;
+        }
         const std::int32_t y = TokenMicro(s, notDegrees_);
         table_.AddPoint(x, y);
     }
 }
 
 void TMifObjectReader::ReadSections(std::int64_t n) {
-    for (std::int64_t i = 0; i < n && Line(line_); ++i) {
+    for (std::int64_t i = 0; i < n && !cut_ && Line(line_, true); ++i) {
         const std::int32_t c = MifLeadingInt(line_);
         table_.BeginPart();
         ReadCoordinates(c);
@@ -180,7 +200,7 @@ void TMifObjectReader::ReadSections(std::int64_t n) {
 void TMifObjectReader::SkipCollection(std::int64_t n) {
     // Its parts are Region, Pline and Multipoint clauses of their own; they are read over here so
     // that they are not taken for objects.
-    for (std::int64_t parts = 0; parts < n && Line(line_);) {
+    for (std::int64_t parts = 0; parts < n && !cut_ && Line(line_, true);) {
         std::string_view rest;
         const AnsiString word = FirstWord(line_, &rest);
         if (word == "REGION") {
@@ -204,14 +224,15 @@ void TMifObjectReader::SkipCollection(std::int64_t n) {
 void TMifObjectReader::ReadText(std::string_view rest, TMifObject& object) {
     // The text stands after the word, or alone on the next line; the rectangle follows.
     std::string_view text = TrimView(rest);
-    if (text.empty() && Line(line_)) text = TrimView(line_);
+    if (text.empty() && Line(line_, true)) text = TrimView(line_);
     object.Text = UpperAscii(text);
     TMicroExtents r{};
-    if (Line(line_)) {
+    if (Line(line_, true)) {
         std::string_view s = line_;
         const std::int32_t x1 = TokenMicro(s, notDegrees_);
         const std::int32_t y1 = TokenMicro(s, notDegrees_);
         const std::int32_t x2 = TokenMicro(s, notDegrees_);
+        if (TrimView(s).empty() && LastLineCut()) cut_ = true;
         const std::int32_t y2 = TokenMicro(s, notDegrees_);
         r = {std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)};
     }
@@ -219,7 +240,7 @@ void TMifObjectReader::ReadText(std::string_view rest, TMifObject& object) {
 }
 
 bool TMifObjectReader::Next(TMifObject& object) {
-    if (notDegrees_) return false;
+    if (notDegrees_ || cut_) return false;
     for (;;) {
         const std::int64_t offset = stream_.Position();
         if (!Line(line_)) return false;
@@ -229,10 +250,13 @@ bool TMifObjectReader::Next(TMifObject& object) {
         object = TMifObject();
         object.Offset = offset;
         table_.Clear();
+        // A clause line that ends the file without its line end may have lost its count.
+        if ((word == "PLINE" || word == "REGION" || word == "COLLECTION") && LastLineCut()) cut_ = true;
         if (word == "POINT") {
             object.Kind = kDwgPoints;
             std::string_view s = rest;
             const std::int32_t x = TokenMicro(s, notDegrees_);
+            if (TrimView(s).empty() && LastLineCut()) cut_ = true;
             const std::int32_t y = TokenMicro(s, notDegrees_);
             table_.AddPoint(x, y);
         } else if (word == "PLINE") {
@@ -261,7 +285,7 @@ bool TMifObjectReader::Next(TMifObject& object) {
             continue;  // Pen, Brush, Symbol, Smooth, Center, Font and any other line
         }
         object.Keyword = std::move(word);
-        if (notDegrees_) {
+        if (notDegrees_ || cut_) {
             table_.Clear();
             return false;
         }

@@ -90,11 +90,16 @@ public:
 
     // Reads the next object: the table is cleared and filled with its points (a point set: plain
     // points; a polyline or region: one part per section or ring, a count of 0 or less giving a
-    // part of no points). False at the end of the stream, and from an object with a coordinate
-    // beyond the range of micro-degrees on (NotDegrees).
+    // part of no points). False at the end of the stream, from an object with a coordinate
+    // beyond the range of micro-degrees on (NotDegrees), and from an object that the end of the
+    // stream cuts short on (Cut): one whose counts ask for more lines than are left, whose clause
+    // line (Pline, Region, Collection) ends the file without its line end, or whose point ends
+    // the file before its Y. Such an object is dropped whole.
     bool Next(TMifObject& object);
     // The reading ended at a coordinate that is no degrees (a file in metres or feet).
     bool NotDegrees() const { return notDegrees_; }
+    // The reading ended at an object that the end of the file cut short (a truncated file).
+    bool Cut() const { return cut_; }
     // Reads the object whose clause line starts at `offset` (an Offset answered by Next).
     bool ReadAt(std::int64_t offset, TMifObject& object);
 
@@ -105,6 +110,10 @@ private:
     void ReadText(std::string_view rest, TMifObject& object);
     // The next line, as ReadMifLine reads it (from the read-ahead block when the stream has one).
     bool Line(AnsiString& line);
+    // The same for a line the object's counts ask for: its absence marks the object cut.
+    bool Line(AnsiString& line, bool needed);
+    // The stream stands at its end and its last byte is no line end: the line just read was cut.
+    bool LastLineCut();
 
     TStream& stream_;
     TXstream* blocked_ = nullptr;  // the stream, when it reads ahead
@@ -112,6 +121,7 @@ private:
     TScratchTable& table_;
     AnsiString line_;
     bool notDegrees_ = false;
+    bool cut_ = false;
 };
 
 }  // namespace vyn

@@ -46,6 +46,9 @@ TMicroExtents ObjectBox(const TMifObject& object, const TScratchTable& table) {
 
 constexpr std::int32_t kMaxObjects = std::numeric_limits<std::int32_t>::max();
 
+// A MIF file's objects follow its DATA line: a file without one holds none, and is no MIF file.
+constexpr const char* kNoDataLine = "it is not a MIF file (it has no DATA line)";
+
 std::atomic<std::int64_t> objectsRead{0};
 
 // The walk of a file that is as the scan read it: the objects whose box meets the view (all of
@@ -95,7 +98,7 @@ bool LoadMif(Tdwg& theme, std::string_view name) {
         TXstream stream(theme.FileName(), fmOpenRead | fmShareDenyNone);
         MifLinkOf(theme);
         const TMifHeader header = ReadMifHeader(stream);
-        if (!header.HasData) return true;
+        if (!header.HasData) throw EThemeFile(kNoDataLine);
         TScratchTable& table = ScratchTable();
         TMifObjectReader reader(stream, header.Version, table);
         TMifObject object;
@@ -103,8 +106,9 @@ bool LoadMif(Tdwg& theme, std::string_view name) {
             if (!AddObject(theme, object, table)) return false;
         }
         if (reader.NotDegrees()) throw ECoordinateRange();
+        if (reader.Cut()) theme.MarkPartlyRead();
         return true;
-    } catch (const ECoordinateRange&) {
+    } catch (const EThemeFile&) {
         throw;
     } catch (const std::exception&) {
         return false;
@@ -124,7 +128,9 @@ bool ConnectMif(Tdwg& theme, std::string_view name) {
         // Grown one entry per object read, never sized by a count the file gives.
         std::vector<TMidLink::TObjectRef> objects;
         TMicroExtents bounds = TMicroExtents::Empty();
-        if (header.HasData) {
+        if (!header.HasData) throw EThemeFile(kNoDataLine);
+        bool cut = false;
+        {
             TScratchTable& table = ScratchTable();
             TMifObjectReader reader(stream, header.Version, table);
             TMifObject object;
@@ -133,6 +139,7 @@ bool ConnectMif(Tdwg& theme, std::string_view name) {
                 Include(bounds, objects.back().Box);
             }
             if (reader.NotDegrees()) throw ECoordinateRange();
+            cut = reader.Cut();
         }
         objects.shrink_to_fit();
         link.ObjectIndex.Version = header.Version;
@@ -141,8 +148,9 @@ bool ConnectMif(Tdwg& theme, std::string_view name) {
         theme.Extents = bounds;
         theme.SetConnected(true);
         theme.Count = std::int32_t(link.ObjectIndex.Objects.size());
+        if (cut) theme.MarkPartlyRead();
         return true;
-    } catch (const ECoordinateRange&) {
+    } catch (const EThemeFile&) {
         throw;
     } catch (const std::exception&) {
         return false;
@@ -171,6 +179,7 @@ bool DrawMif(Tdwg& theme, const TMicroExtents* view, const TMifDrawEvent& draw) 
             theme.DropLast();
         }
         if (reader.NotDegrees()) throw ECoordinateRange();
+        if (reader.Cut()) theme.MarkPartlyRead();
         return true;
     } catch (const ECoordinateRange&) {
         theme.DropLast();

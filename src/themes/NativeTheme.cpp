@@ -13,6 +13,7 @@
 #include "themes/Tdbx.h"
 #include "themes/Tdwg.h"
 #include "themes/ThemeDrawers.h"
+#include "themes/ThemeReaders.h"
 
 namespace vyn {
 
@@ -44,6 +45,12 @@ TDwgObject* AddRecord(Tdwg& theme, const TNativeRecord& record, const TNativeRec
     }
 }
 
+// A file that does not begin with a whole header and the magic is no native vector file.
+void CheckNativeHeader(bool read, const TNativeHeader& header) {
+    if (!read) throw EThemeFile("it is not a native vector file (its header is cut short)");
+    if (!header.Magic) throw EThemeFile("it is not a native vector file (it does not begin with \"ZOLVA\")");
+}
+
 bool Drawable(std::uint8_t kind) { return kind == kZxfPoints || kind == kZxfPolyline || kind == kZxfRegion; }
 
 }  // namespace
@@ -68,10 +75,7 @@ bool LoadNative(Tdwg& theme, std::string_view name) {
         TXstream stream(theme.FileName(), fmOpenRead | fmShareDenyNone);
         NativeTableOf(theme);
         TNativeHeader header;
-        if (!ReadNativeHeader(stream, header)) {
-            Beep();
-            return true;
-        }
+        CheckNativeHeader(ReadNativeHeader(stream, header), header);
         TNativeRecordReader reader(stream, kLoadPoints, kLoadParts);
         TNativeRecord record;
         const std::int32_t count = NativeRecordBound(header.Count, stream.Size());
@@ -89,6 +93,8 @@ bool LoadNative(Tdwg& theme, std::string_view name) {
         }
         if (!ended && count < header.Count) Beep();  // the file holds fewer records than announced
         return true;
+    } catch (const EThemeFile&) {
+        throw;
     } catch (const std::exception&) {
         return false;
     }
@@ -103,7 +109,7 @@ bool ConnectNative(Tdwg& theme, std::string_view name) {
         std::int64_t size = 0;
         {
             TXstream stream(theme.FileName(), fmOpenRead | fmShareDenyNone);
-            if (!ReadNativeHeader(stream, header) || !header.Magic) return false;
+            CheckNativeHeader(ReadNativeHeader(stream, header), header);
             size = stream.Size();
         }
         theme.Extents = header.Extents;
@@ -112,6 +118,8 @@ bool ConnectNative(Tdwg& theme, std::string_view name) {
         theme.SetConnected(true);
         NativeTableOf(theme);
         return true;
+    } catch (const EThemeFile&) {
+        throw;
     } catch (const std::exception&) {
         return false;
     }

@@ -1,8 +1,11 @@
 // Raster themes: BMP, GIF, JPEG and DEM files open as a TSatObj, which the theme holds as its
 // raster, positions with its extents and asks to draw.
 #include <memory>
+#include <string>
 #include <string_view>
 
+#include "platform/core/files.h"
+#include "raster/DemReader.h"
 #include "raster/TSatObj.h"
 #include "themes/ThemeDrawers.h"
 #include "themes/ThemeReaders.h"
@@ -13,7 +16,8 @@ namespace {
 
 class TThemeSatObj final : public IThemeRaster, public IThemeRasterPainter {
 public:
-    TThemeSatObj(std::string_view name, bool inMemory) : sat_(name, inMemory) {}
+    // Raises EThemeFile for an existing file that gives no picture to show.
+    TThemeSatObj(std::string_view name, bool inMemory) : sat_(name, inMemory) { CheckPicture(name); }
 
     void SetInMemory(bool inMemory) override { sat_.SetInMemory(inMemory); }
     void LoadExtents() override { sat_.LoadExtents(); }
@@ -25,6 +29,22 @@ public:
     }
 
 private:
+    void CheckPicture(std::string_view name) const {
+        if (!FileExists(name)) return;
+        const bool drawn = sat_.InMemory ? sat_.Image && sat_.Image->Size() > 0 : true;
+        if (drawn && sat_.Width > 0 && sat_.Height > 0) return;
+        const AnsiString ext = UpperAscii(ExtractFileExt(name));
+        if (ext == ".DEM") {
+            // The reader's reason, read again only now that the file has failed.
+            TMicroExtents bounds{};
+            std::string problem;
+            if (!LoadDemBitmap(name, bounds, &problem) && !problem.empty()) throw EThemeFile(problem);
+            throw EThemeFile("it holds too few elevations to make a picture of");
+        }
+        const char* kind = ext == ".GIF" ? "GIF" : ext == ".JPG" ? "JPEG" : "BMP";
+        throw EThemeFile(std::string("it is not a ") + kind + " image the map can decode");
+    }
+
     TSatObj sat_;
 };
 

@@ -76,7 +76,7 @@ bool LoadShp(Tdwg& theme, std::string_view name) {
         theme.Extents = FileExtents(reader, false);
         if (reader.Damaged()) theme.MarkPartlyRead();
         return true;
-    } catch (const ECoordinateRange&) {
+    } catch (const EThemeFile&) {
         throw;
     } catch (const std::exception&) {
         return false;
@@ -100,7 +100,7 @@ bool ScanShp(Tdwg& theme) {
         theme.Extents = FileExtents(reader, theme.DatelineMode);
         if (reader.Damaged()) theme.MarkPartlyRead();
         return true;
-    } catch (const ECoordinateRange&) {
+    } catch (const EThemeFile&) {
         throw;
     } catch (const std::exception&) {
         return false;

@@ -21,6 +21,30 @@ namespace {
 // cut off.
 AnsiString BaseName(std::string_view fileName) { return Utf8ToAnsi(ChangeFileExt(ExtractFileName(fileName), "")); }
 
+// The cause of a load that read nothing of a file whose reader gave none.
+std::string NotReadableAs(std::string_view ext) {
+    const char* kind = ext == ".MIF"   ? "a MIF file"
+                       : ext == ".SHP" ? "a shapefile"
+                       : ext == ".ZXF" ? "a native vector file"
+                       : ext == ".BMP" ? "a BMP image"
+                       : ext == ".GIF" ? "a GIF image"
+                       : ext == ".JPG" ? "a JPEG image"
+                       : ext == ".DEM" ? "a USGS DEM file"
+                                       : "a map file";
+    return std::string("its contents cannot be read as ") + kind;
+}
+
+constexpr const char* kNoMapFile =
+    "it is not a file the map reads (only .MIF, .SHP, .ZXF, .BMP, .GIF, .JPG and .DEM files)";
+
+// Raises EThemeFile when an existing file cannot be read as data at all (not a regular file, no
+// permission, empty); a missing file is no failure.
+void CheckReadable(std::string_view fileName) {
+    if (!FileExists(fileName)) return;
+    const std::string problem = FileReadProblem(fileName);
+    if (!problem.empty()) throw EThemeFile(problem);
+}
+
 AnsiString Cut(AnsiString text, std::size_t n) {
     if (text.size() > n) text.resize(n);
     return text;
@@ -175,6 +199,7 @@ void Tdwg::LoadFile(std::string_view nameIn) {
     BusyScope busy(busy_, owner_);
     if (name_.empty()) SetName(BaseName(name));
     try {
+        CheckReadable(fileName_);
         if (!IsRaster()) {
             Extents = TMicroExtents::Empty();
             const TThemeReader* reader = FindThemeReader(fileExt_);
@@ -186,23 +211,30 @@ void Tdwg::LoadFile(std::string_view nameIn) {
                 Count = 0;
                 ScratchRecord = TDwgObject();
                 SetConnected(false);
-                if (!FileExists(fileName_) || load(*this, fileName_)) {
+                if (!FileExists(fileName_)) {
                     loaded_ = true;
-                } else {
+                } else if (load(*this, fileName_) && !(loadFailed_ && Count <= 0)) {
+                    loaded_ = true;
+                } else if (Count > 0) {
                     MarkLoadBroken();
+                } else {
+                    // Nothing of the file could be read: it fails whole, with the reason.
+                    throw EThemeFile(NotReadableAs(fileExt_));
                 }
+            } else if (FileExists(fileName_)) {
+                throw EThemeFile(kNoMapFile);
             }
         } else if (RasterOpener()) {
             OpenRaster(name, true);
             loaded_ = true;
         }
-    } catch (const ECoordinateRange& e) {
+    } catch (const EThemeFile& e) {
         FailWithMessage(e.what());
     } catch (...) {
-        if (IsRaster())
-            MarkLoadFailed();
-        else
+        if (!IsRaster() && Count > 0)
             MarkLoadBroken();
+        else
+            FailWithMessage(NotReadableAs(fileExt_));
     }
     SavedExtents = Extents;
 }
@@ -213,10 +245,16 @@ void Tdwg::ConnectFile(std::string_view nameIn) {
     if (ext == ".BMP") {
         if (!RasterOpener()) return;
         loadFailed_ = false;
+        loadError_.clear();
         try {
+            CheckReadable(name);
             OpenRaster(name, false);
+        } catch (const EThemeFile& e) {
+            SetFileName(name);
+            FailWithMessage(e.what());
         } catch (...) {
-            MarkLoadFailed();
+            SetFileName(name);
+            FailWithMessage(NotReadableAs(".BMP"));
         }
         return;
     }
@@ -227,18 +265,32 @@ void Tdwg::ConnectFile(std::string_view nameIn) {
         return;
     }
     const TThemeReader* reader = FindThemeReader(ext);
-    if (!reader || !reader->Connect) return;
+    if (!reader || !reader->Connect) {
+        if (!FileExists(name)) return;
+        SetFileName(name);
+        loadFailed_ = false;
+        try {
+            CheckReadable(name);
+            FailWithMessage(kNoMapFile);
+        } catch (const EThemeFile& e) {
+            FailWithMessage(e.what());
+        }
+        return;
+    }
     const TThemeFileOperation connect = reader->Connect;
     SetFileName(name);
     if (!FileExists(fileName_)) return;
     loadFailed_ = false;
     loadError_.clear();
     try {
-        if (!connect(*this, fileName_)) MarkLoadFailed();
-    } catch (const ECoordinateRange& e) {
+        CheckReadable(fileName_);
+        // A scan that ended at damage before it found any object read nothing of the file.
+        if (!connect(*this, fileName_) || (loadFailed_ && Count <= 0))
+            throw EThemeFile(NotReadableAs(UpperAscii(ExtractFileExt(fileName_))));
+    } catch (const EThemeFile& e) {
         FailWithMessage(e.what());
     } catch (...) {
-        MarkLoadFailed();
+        FailWithMessage(NotReadableAs(UpperAscii(ExtractFileExt(fileName_))));
     }
 }
 
@@ -269,7 +321,7 @@ void Tdwg::MarkLoadBroken() {
 void Tdwg::FailWithMessage(std::string_view cause) {
     MarkLoadFailed();
     loadError_ = "Cannot load \"" + Utf8ToAnsi(ExtractFileName(fileName_)) + "\": " + AnsiString(cause);
-    MsgBox(loadError_, "Error", MB_OK);
+    if (ShowLoadErrors) MsgBox(loadError_, "Error", MB_OK);
 }
 
 void Tdwg::Reload() {

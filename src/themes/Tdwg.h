@@ -13,10 +13,11 @@
 //
 // Data files are outside data. Loading goes through the readers registered by extension
 // (ThemeReaders.h); a reader that fails or raises leaves the theme marked LoadFailed, keeping the
-// objects read before the failure (a theme with none is not loaded), and no later LoadFile of the
-// same file tries again, so that a damaged file costs one attempt and the other themes of the map
-// go on drawing. Coordinates that are no degrees (ECoordinateRange) fail the file whole, with a
-// message.
+// objects read before the failure, and no later LoadFile of the same file tries again, so that a
+// damaged file costs one attempt and the other themes of the map go on drawing. A file of which
+// nothing can be read (not a regular file, unreadable, empty, of an extension no reader takes, not
+// of its format, coordinates that are no degrees) fails whole: the theme keeps nothing and shows
+// the message naming the file and the cause (LoadError).
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -139,8 +140,12 @@ public:
     // Called by a reader that keeps what it could read of a damaged file (a shapefile cut short):
     // the theme stays loaded or connected with those objects, and is marked failed all the same.
     void MarkPartlyRead() { loadFailed_ = true; }
-    // The message shown by the last load or connect that failed with one; empty otherwise.
+    // The message of the last load or connect that failed whole ("Cannot load "name": cause");
+    // empty otherwise.
     const AnsiString& LoadError() const { return loadError_; }
+    // Whether such a failure shows its message in a box ("Error"). A caller that hands the
+    // message on itself (the control's ConnectTheme) turns it off around its own load.
+    bool ShowLoadErrors = true;
 
     bool Visible = true;  // drawn and hit-tested
     bool Enabled = true;  // hit-tested
@@ -200,14 +205,14 @@ public:
     void SetFileName(std::string_view name);
     // Reads the file into memory through the reader of its extension, or opens an image in memory.
     // Nothing when already loaded, for an empty name, or for a file whose load failed before.
-    // A missing file loads as an empty theme; an extension without a reader loads nothing (Loaded
-    // stays off). Never raises: a failing reader marks LoadFailed (see the top of this file).
+    // A missing file loads as an empty theme; an existing file of an extension without a reader
+    // fails. Never raises: a failing reader marks LoadFailed (see the top of this file).
     // Shows the hourglass through the owner while it runs.
     void LoadFile(std::string_view name);
     // Connects the file through the reader of the first four characters of its upper-cased
     // extension; ".BMP" opens the image for streaming without setting connected mode; ".GIF",
     // ".JPG" and ".DEM" only take the name (they cannot be connected: the next paint loads them).
-    // Nothing for any other extension, nor (after SetFileName) for a missing file. A failing
+    // Nothing for a missing file; an existing file of any other extension fails. A failing
     // reader marks LoadFailed and leaves the theme unconnected.
     void ConnectFile(std::string_view name);
     // Nothing when connected or loaded; otherwise Clear (styles reset) and LoadFile(FileName).
@@ -253,7 +258,8 @@ public:
     // replaced only once it is written whole; a failure (EFCreateError, EWriteError) leaves any
     // earlier file as it was and the theme unchanged.
     void SaveThemeFile(std::string_view name) const;
-    // Reads a theme file (opened for reading, shared). EFOpenError when it cannot be opened.
+    // Reads a theme file (opened for reading, shared). EFOpenError when it cannot be opened; an
+    // Exception naming the file, and the theme unchanged, when its first line is no THEME line.
     void LoadThemeFile(std::string_view name);
 
     // Progress in percent (0 to 100) of a long operation; fired only when assigned.

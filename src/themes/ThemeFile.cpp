@@ -200,6 +200,12 @@ void Tdwg::SaveThemeFile(std::string_view nameIn) const {
 
 void Tdwg::LoadThemeFile(std::string_view name) {
     TXstream in(name, fmOpenRead | fmShareDenyNone);
+    // A theme file is one theme block, which begins with its THEME line: anything else (a data
+    // file, a profile, some text) is refused before the theme changes.
+    if (SplitKey(ReadCleanLine(in, IsThemeTextLine)) != "THEME")
+        throw Exception("Cannot load \"" + Utf8ToAnsi(ExtractFileName(name)) +
+                        "\": it is not a theme file (it does not begin with a THEME line)");
+    in.Seek(0, soFromBeginning);
     ReadTheme(in);
 }
 

@@ -4,12 +4,14 @@
 // nothing, exactly like an extension the system does not know.
 //
 // The readers are called only for a file that exists (the theme checks first: a missing data file
-// is not an error, the theme just stays empty or unconnected). A reader treats the file as hostile:
-// when it cannot read the file it answers false or raises, and the theme is then marked "load
-// failed" (Tdwg::LoadFailed) instead of passing the error on; the objects a load read before the
-// failure stay.
+// is not an error, the theme just stays empty or unconnected) and only for a file that opens for
+// reading and holds bytes. A reader treats the file as hostile: when it cannot read the file it
+// answers false or raises (EThemeFile with the cause, when it knows one), and the theme is then
+// marked "load failed" (Tdwg::LoadFailed) instead of passing the error on; the objects a load
+// read before the failure stay, and a failure that leaves none is reported with its cause.
 #include <functional>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "platform/core/exceptions.h"
@@ -19,14 +21,22 @@ namespace vyn {
 
 class Tdwg;
 
+// Raised by a reader for a file it cannot read at all: not of its format, or damaged from its
+// start. The load or connect fails whole and the theme shows the cause with the file's name
+// ("Cannot load "roads.shp": <cause>"). The cause is a clause: "it is not a MIF file (...)".
+class EThemeFile : public Exception {
+public:
+    explicit EThemeFile(const std::string& cause) : Exception(cause) {}
+};
+
 // Raised by a reader for coordinates that are no degrees at all: beyond the range of micro-degrees
 // (a file projected in metres or feet). Such a file cannot be shown in part, so the theme keeps
 // nothing of it: the load or connect fails whole and the theme shows the message ("Error") with
 // the file's name. Drawing from disk ends there and marks the theme failed.
-class ECoordinateRange : public Exception {
+class ECoordinateRange : public EThemeFile {
 public:
     ECoordinateRange()
-        : Exception("its coordinates lie beyond the range of degrees (is it projected in metres or feet?)") {}
+        : EThemeFile("its coordinates lie beyond the range of degrees (is it projected in metres or feet?)") {}
 };
 
 // Called with the theme and its FileName.
@@ -62,7 +72,7 @@ public:
 };
 
 // Opens the raster object of an image file, in memory or streamed from disk; a missing file still
-// gives an object (an empty image). May raise for a file it cannot read.
+// gives an object (an empty image). Raises EThemeFile for a file it cannot show.
 using TRasterOpener = std::function<std::unique_ptr<IThemeRaster>(std::string_view fileName, bool inMemory)>;
 
 // Registers the raster opener (one for every raster format) and answers the one it replaces; an

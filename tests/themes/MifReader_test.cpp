@@ -234,7 +234,8 @@ TEST(MifCounts, HugeCountsAtTheEndOfTheFileReturnAtOnce) {
         const auto start = std::chrono::steady_clock::now();
         const Parsed parsed = ParseMif(std::string(kHeader250) + tail);
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2)) << tail;
-        EXPECT_EQ(parsed.Objects.size(), 1u) << tail;
+        // The object the end of the file cuts is dropped.
+        EXPECT_EQ(parsed.Objects.size(), 0u) << tail;
     }
     const auto start = std::chrono::steady_clock::now();
     const Parsed parsed = ParseMif("Columns 2000000000\n  A Char(1)\n");

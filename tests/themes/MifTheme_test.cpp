@@ -360,8 +360,10 @@ TEST(MifTheme, AHugeCountAtTheEndOfTheFileLoadsAtOnce) {
     Tdwg connected(nullptr);
     connected.ConnectFile(mif);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
-    EXPECT_EQ(theme.Count, 2);
-    EXPECT_EQ(connected.Count, 2);
+    // The Pline that the end of the file cuts is dropped; the point before it stays.
+    EXPECT_EQ(theme.Count, 1);
+    EXPECT_EQ(connected.Count, 1);
+    EXPECT_TRUE(theme.LoadFailed() && connected.LoadFailed());
 }
 
 }  // namespace

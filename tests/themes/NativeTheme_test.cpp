@@ -145,6 +145,17 @@ TEST(NativeTheme, EveryPrefixOfAFile) {
         SCOPED_TRACE(n);
         const std::string path = WithBytes(dir, "cut", bytes.substr(0, n), dir.Path("small.ZDB"));
         TScopedMessageRecorder recorder;
+        if (n < 32) {
+            // Cut inside its header it is no native file: it fails whole, with the message.
+            Tdwg loaded(nullptr), connected(nullptr);
+            loaded.LoadFile(path);
+            EXPECT_FALSE(loaded.Loaded());
+            EXPECT_TRUE(loaded.LoadFailed());
+            connected.ConnectFile(path);
+            EXPECT_FALSE(connected.Connect());
+            EXPECT_EQ(recorder.boxCount, 2u);
+            continue;
+        }
         auto loaded = Load(path);
         EXPECT_FALSE(loaded->LoadFailed());
         const std::vector<Obj> got = Objects(*loaded);
@@ -154,10 +165,6 @@ TEST(NativeTheme, EveryPrefixOfAFile) {
 
         recorder.Clear();
         auto connected = Connect(path);
-        if (n < 32) {
-            EXPECT_FALSE(connected->Connect());
-            continue;
-        }
         ASSERT_TRUE(connected->Connect());
         bool ok = false;
         const std::vector<Drawn> drawn = DrawAll(*connected, &ok);

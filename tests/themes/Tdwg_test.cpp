@@ -649,14 +649,20 @@ TEST_F(ThemeFiles, ExtensionsWithoutAReaderLoadNothing) {
     } restore{RegisterRasterOpener({})};
     Write("roads.xyz", "1 2\n");
     Write("picture.gif", "GIF89a");
+    TScopedMessageRecorder boxes;
     for (const char* name : {"roads.xyz", "picture.gif", "noextension"}) {
         Tdwg t(&host);
         t.LoadFile(dir + "/" + name);
         EXPECT_FALSE(t.Loaded()) << name;
-        EXPECT_FALSE(t.LoadFailed()) << name;
+        // An existing file of an extension no reader takes is no map file: it fails, and says so.
+        EXPECT_EQ(t.LoadFailed(), std::string(name) == "roads.xyz") << name;
         EXPECT_FALSE(t.Busy()) << name;
         EXPECT_EQ(t.Raster(), nullptr) << name;
     }
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].text,
+              "Cannot load \"roads.xyz\": it is not a file the map reads (only .MIF, .SHP, .ZXF, .BMP, .GIF, .JPG "
+              "and .DEM files)");
     Tdwg t(nullptr);
     t.LoadFile("");
     EXPECT_FALSE(t.Loaded());

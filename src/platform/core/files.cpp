@@ -177,6 +177,19 @@ int OpenRegularFile(const std::string& native, int flags, int& err) {
     return fd;
 }
 
+std::string FileReadProblem(std::string_view name) {
+    int err = 0;
+    const int fd = OpenRegularFile(NativePath(name), O_RDONLY, err);
+    if (fd < 0) {
+        if (err == kNotRegularFile || err == EISDIR) return "it is not a regular file (a folder, a device or a pipe)";
+        return std::string("it cannot be read (") + std::strerror(err) + ")";
+    }
+    struct stat st;
+    const bool empty = ::fstat(fd, &st) == 0 && st.st_size == 0;
+    ::close(fd);
+    return empty ? "it is empty" : "";
+}
+
 bool DirectoryExists(std::string_view name) {
     struct stat st;
     const std::string p = NativePath(name);

@@ -60,6 +60,10 @@ bool IsRegularFile(std::string_view name);
 // for ever. The descriptor, or -1 with `err` set to errno or kNotRegularFile.
 constexpr int kNotRegularFile = -1;
 int OpenRegularFile(const std::string& native, int flags, int& err);
+// Why an existing name cannot be read as a data file, as a clause for a message ("it is not a
+// regular file (a folder, a device or a pipe)", "it cannot be read (Permission denied)", "it is
+// empty"); empty when it opens for reading and holds bytes. Never waits on a FIFO or device.
+std::string FileReadProblem(std::string_view name);
 bool DirectoryExists(std::string_view name);
 // Whether a name names no file that could be written: it is empty, ends with a separator or with
 // the component "." or "..", or names an existing directory.

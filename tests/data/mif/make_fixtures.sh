@@ -49,3 +49,9 @@ mif ne_borders "$countries" -dialect sqlite -sql "SELECT name, iso_a3, ST_Bounda
 mif ne_labels "$cities" -dialect sqlite -sql "SELECT geometry, name,
     'LABEL(t:\"' || name || '\")' AS OGR_STYLE FROM naturalearth_cities
     WHERE name IN ('Vaduz','Paris','Lomé')"
+
+# A file cut short: ne_borders up to two bytes into the second point of its last Pline.
+cut=$(grep -b -o '^6.2 49.7' "$here/ne_borders.mif" | cut -d: -f1)
+head -c "$cut" "$here/ne_borders.mif" > "$here/ne_borders_cut.mif"
+printf '6.2 4' >> "$here/ne_borders_cut.mif"
+cp "$here/ne_borders.mid" "$here/ne_borders_cut.mid"
