@@ -318,6 +318,17 @@ void ExpectPostsAsGdalReadsThem(const Dib& e, const AsciiGrid& gdal) {
     EXPECT_GT(voids, 0);
 }
 
+// The posts as above, and the bounds in degrees: GDAL's grid is of cells around the posts, its
+// corners half a cell outside them.
+void ExpectAsGdalReadsIt(const Dib& e, const TMicroExtents& bounds, const AsciiGrid& gdal) {
+    ExpectPostsAsGdalReadsThem(e, gdal);
+    const double half = gdal.cell / 2;
+    EXPECT_NEAR(bounds.Xmin / 1e6, gdal.xll + half, 1e-6);
+    EXPECT_NEAR(bounds.Ymin / 1e6, gdal.yll + half, 1e-6);
+    EXPECT_NEAR(bounds.Xmax / 1e6, gdal.xll + gdal.cols * gdal.cell - half, 1e-6);
+    EXPECT_NEAR(bounds.Ymax / 1e6, gdal.yll + gdal.rows * gdal.cell - half, 1e-6);
+}
+
 // A real DEM whose 1024-byte records each end with a line end: GDAL's reading of that very file,
 // post for post, and its bounds; with LF and with CR LF after each record.
 TEST(DemReader, RecordsEndedByLineEndsAsGdalReadsThem) {
@@ -336,13 +347,7 @@ TEST(DemReader, RecordsEndedByLineEndsAsGdalReadsThem) {
         TMicroExtents bounds{};
         const std::unique_ptr<Dib> e = Read(*bytes, bounds);
         ASSERT_TRUE(e);
-        ExpectPostsAsGdalReadsThem(*e, gdal);
-        // GDAL's grid is of posts: its corners lie half a cell outside them.
-        const double half = gdal.cell / 2;
-        EXPECT_NEAR(bounds.Xmin / 1e6, gdal.xll + half, 1e-6);
-        EXPECT_NEAR(bounds.Ymin / 1e6, gdal.yll + half, 1e-6);
-        EXPECT_NEAR(bounds.Xmax / 1e6, gdal.xll + gdal.cols * gdal.cell - half, 1e-6);
-        EXPECT_NEAR(bounds.Ymax / 1e6, gdal.yll + gdal.rows * gdal.cell - half, 1e-6);
+        ExpectAsGdalReadsIt(*e, bounds, gdal);
     }
 }
 
@@ -367,13 +372,7 @@ TEST(DemReader, LuxembourgCellByCellAsGdalReadsIt) {
         TMicroExtents bounds{};
         const std::unique_ptr<Dib> e = LoadDemBitmap(f.path, bounds);
         ASSERT_TRUE(e);
-        ExpectPostsAsGdalReadsThem(*e, gdal);
-        // The bounds in degrees: GDAL's corners are half a cell outside the points.
-        const double half = gdal.cell / 2;
-        EXPECT_NEAR(bounds.Xmin / 1e6, gdal.xll + half, 1e-6);
-        EXPECT_NEAR(bounds.Ymin / 1e6, gdal.yll + half, 1e-6);
-        EXPECT_NEAR(bounds.Xmax / 1e6, gdal.xll + gdal.cols * gdal.cell - half, 1e-6);
-        EXPECT_NEAR(bounds.Ymax / 1e6, gdal.yll + gdal.rows * gdal.cell - half, 1e-6);
+        ExpectAsGdalReadsIt(*e, bounds, gdal);
     }
 }
 
