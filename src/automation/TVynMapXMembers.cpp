@@ -25,6 +25,7 @@ using com::VARIANT_BOOL;
 namespace {
 
 constexpr double kMicro = 1'000'000.0;
+constexpr const char* kCentreOutOfRange = "The centre is not a number of degrees within range";
 
 using com::CheckFinite;
 
@@ -110,7 +111,7 @@ HRESULT TVynMapX::RefreshMap() {
 HRESULT TVynMapX::ZoomCenter(double x, double y) {
     return Boundary([&] {
         CheckDegrees({x, y});
-        map_->ZoomCenter(x, y);
+        if (!map_->ZoomCenter(x, y)) throw com::ComError(com::E_INVALIDARG, kCentreOutOfRange);
     });
 }
 HRESULT TVynMapX::ZoomDouble() {
@@ -156,7 +157,8 @@ HRESULT TVynMapX::GotoView(const TViewRec* value) {
         CheckDegrees({value->xref, value->yref});
         CheckScale(value->Scale);
         // The view before is not saved: ZoomPrevious returns to the view before the last zoom.
-        map_->View.SetCenter(value->xref * kMicro, value->yref * kMicro);
+        if (!map_->View.SetCenter(value->xref * kMicro, value->yref * kMicro))
+            throw com::ComError(com::E_INVALIDARG, kCentreOutOfRange);
         map_->View.SetScale(value->Scale);
         map_->RedrawMap();
     });

@@ -9,6 +9,7 @@ namespace vyn {
 
 namespace {
 constexpr const char* kNoDrawing = "The user drawing is not defined";
+constexpr const char* kPointOutOfRange = "The coordinates are not finite numbers of degrees within range";
 
 void Warn(const char* text) { MsgBox(text, "Warning", MB_OK); }
 }  // namespace
@@ -73,6 +74,7 @@ com::HRESULT TZLDrawObject::get_Lower(double* v) {
 }
 com::HRESULT TZLDrawObject::put_Lower(double v) {
     return Boundary([&] {
+        com::CheckFinite({v});
         With([&](TUserObj& o) { o.Lower = v; });
     });
 }
@@ -84,6 +86,7 @@ com::HRESULT TZLDrawObject::get_Upper(double* v) {
 }
 com::HRESULT TZLDrawObject::put_Upper(double v) {
     return Boundary([&] {
+        com::CheckFinite({v});
         With([&](TUserObj& o) { o.Upper = v; });
     });
 }
@@ -107,7 +110,7 @@ com::HRESULT TZLDrawObject::get_x(double* v) {
 com::HRESULT TZLDrawObject::put_x(double v) {
     return Boundary([&] {
         With([&](TUserObj& o) {
-            if (!o.SetX(v)) throw com::ComError(com::E_INVALIDARG, "The point is not a finite number");
+            if (!o.SetX(v)) throw com::ComError(com::E_INVALIDARG, kPointOutOfRange);
         });
     });
 }
@@ -120,7 +123,7 @@ com::HRESULT TZLDrawObject::get_y(double* v) {
 com::HRESULT TZLDrawObject::put_y(double v) {
     return Boundary([&] {
         With([&](TUserObj& o) {
-            if (!o.SetY(v)) throw com::ComError(com::E_INVALIDARG, "The point is not a finite number");
+            if (!o.SetY(v)) throw com::ComError(com::E_INVALIDARG, kPointOutOfRange);
         });
     });
 }

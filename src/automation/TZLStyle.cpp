@@ -116,13 +116,19 @@ com::HRESULT TZLStyle::get_Upper(double* v) {
     return Boundary([&] { SetOut(v, Alive().Upper()); });
 }
 com::HRESULT TZLStyle::put_Upper(double v) {
-    return Boundary([&] { Alive().SetUpper(v); });
+    return Boundary([&] {
+        com::CheckFinite({v});
+        Alive().SetUpper(v);
+    });
 }
 com::HRESULT TZLStyle::get_Lower(double* v) {
     return Boundary([&] { SetOut(v, Alive().Lower()); });
 }
 com::HRESULT TZLStyle::put_Lower(double v) {
-    return Boundary([&] { Alive().SetLower(v); });
+    return Boundary([&] {
+        com::CheckFinite({v});
+        Alive().SetLower(v);
+    });
 }
 
 }  // namespace vyn

@@ -182,13 +182,19 @@ com::HRESULT TZLFont::get_Lower(double* v) {
     return Boundary([&] { SetOut(v, Alive().Lower()); });
 }
 com::HRESULT TZLFont::put_Lower(double v) {
-    return Boundary([&] { Alive().SetLower(v); });
+    return Boundary([&] {
+        com::CheckFinite({v});
+        Alive().SetLower(v);
+    });
 }
 com::HRESULT TZLFont::get_Upper(double* v) {
     return Boundary([&] { SetOut(v, Alive().Upper()); });
 }
 com::HRESULT TZLFont::put_Upper(double v) {
-    return Boundary([&] { Alive().SetUpper(v); });
+    return Boundary([&] {
+        com::CheckFinite({v});
+        Alive().SetUpper(v);
+    });
 }
 com::HRESULT TZLFont::get_OffsetY(std::int32_t* v) {
     return Boundary([&] { SetOut(v, Alive().OffsetY()); });
@@ -288,13 +294,19 @@ com::HRESULT TZLMark::get_Upper(double* v) {
     return Boundary([&] { SetOut(v, Read(Alive(), &TVynMark::GetUpper)); });
 }
 com::HRESULT TZLMark::put_Upper(double v) {
-    return Boundary([&] { Check(Alive().SetUpper(v)); });
+    return Boundary([&] {
+        com::CheckFinite({v});
+        Check(Alive().SetUpper(v));
+    });
 }
 com::HRESULT TZLMark::get_Lower(double* v) {
     return Boundary([&] { SetOut(v, Read(Alive(), &TVynMark::GetLower)); });
 }
 com::HRESULT TZLMark::put_Lower(double v) {
-    return Boundary([&] { Check(Alive().SetLower(v)); });
+    return Boundary([&] {
+        com::CheckFinite({v});
+        Check(Alive().SetLower(v));
+    });
 }
 com::HRESULT TZLMark::get_Visible(com::VARIANT_BOOL* v) {
     return Boundary([&] { SetOut(v, com::ToVariantBool(Read(Alive(), &TVynMark::GetVisible) != 0)); });

@@ -86,6 +86,8 @@ com::HRESULT TZLViewMgr::Add(const TViewRec* value) {
     return Boundary([&] {
         com::CheckPointer(value);
         com::CheckFinite({value->xref, value->yref, value->Scale});
+        if (!TScale::InMicroRange(value->xref * kMicro) || !TScale::InMicroRange(value->yref * kMicro))
+            throw com::ComError(com::E_INVALIDARG, "The view's centre is not a number of degrees within range");
         TVynMap& map = Alive();
         // The list copies the name; the record keeps its own.
         map.Views().Add(com::BstrView(value->Name), value->xref * kMicro, value->yref * kMicro, value->Scale);

@@ -89,7 +89,8 @@ AnsiString WithZlcExtension(std::string_view name) {
 }  // namespace
 
 void TCadObj::WriteToStream(TStream& stream) const {
-    AnsiString param = Kind == ckEllipse ? Format("%8.6f", Aspect) : IntToStr(Sides);
+    // FloatField keeps any aspect within the field (1e300 as "1e+300"), so that it reads back.
+    AnsiString param = Kind == ckEllipse ? FloatField(Aspect) : IntToStr(Sides);
     if (param.size() > kMaxParam) param.resize(kMaxParam);
     // Written whole; a CR or LF in the text goes out as a blank.
     WriteLongLine(stream, "OBJ:" + IntToStr(Kind) + ":" + IntToStr(Style) + ":" + param + ":" + Text);

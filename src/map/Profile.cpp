@@ -3,6 +3,7 @@
 // that ClearMap replays.
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <numbers>
 
 #include "drawing/TBackGround.h"
@@ -69,12 +70,22 @@ std::string_view NextComma(std::string_view& s) {
 
 // A real as the header writes it: one decimal when that gives the value back, otherwise six
 // (0.001 would be written 0.0 and read back as no limit at all).
+// Values too large for a line's fixed form are written in the shortest exact form (FixedRealText).
 AnsiString HeaderReal(double v) {
-    AnsiString s = Format("%8.1f", v);
-    s = AnsiString(TrimLine(s));
+    const AnsiString s = FixedRealText(v, 1);
     const double back = StrToFloatVal(s);
     if (std::fabs(back - v) <= 1e-9 * std::max(1.0, std::fabs(v))) return s;
-    return Format("%.6f", v);
+    return FixedRealText(v, 6);
+}
+
+// Reals joined by commas, each with six decimals (FloatField).
+AnsiString RealList(std::initializer_list<double> values) {
+    AnsiString s;
+    for (const double v : values) {
+        if (!s.empty()) s += ',';
+        s += FloatField(v);
+    }
+    return s;
 }
 
 AnsiString ColourText(std::uint32_t c) { return "$" + IntToHex(c, 6); }
@@ -112,12 +123,11 @@ void TVynMap::WriteProfile(TStream& stream) {
     // The centre the reader sets (MapCenterX would move odd-sized views half a pixel each time),
     // and the scale that the reader's factor and SetScale turn back into this zoom (Miles, measured
     // otherwise, would zoom the view out a little at every reading).
-    WriteTextLine(stream, Format("VIEW:%.6f,%.6f,%.6f", View.CenterX / MicroPerDegree, View.CenterY / MicroPerDegree,
-                                 View.ZoomScale() / ViewScaleFactor));
-    WriteTextLine(stream, Format("LIMIT:%.6f,%.6f,%.6f,%.6f", MapLeft(), MapBottom(), MapRight(), MapTop()));
-    WriteTextLine(stream, Format("EXTENTS:%.6f,%.6f,%.6f,%.6f", FullExtents.Xmin / MicroPerDegree,
-                                 FullExtents.Ymin / MicroPerDegree, FullExtents.Xmax / MicroPerDegree,
-                                 FullExtents.Ymax / MicroPerDegree));
+    WriteTextLine(stream, "VIEW:" + RealList({View.CenterX / MicroPerDegree, View.CenterY / MicroPerDegree,
+                                              View.ZoomScale() / ViewScaleFactor}));
+    WriteTextLine(stream, "LIMIT:" + RealList({MapLeft(), MapBottom(), MapRight(), MapTop()}));
+    WriteTextLine(stream, "EXTENTS:" + RealList({FullExtents.Xmin / MicroPerDegree, FullExtents.Ymin / MicroPerDegree,
+                                                FullExtents.Xmax / MicroPerDegree, FullExtents.Ymax / MicroPerDegree}));
     WriteTextLine(stream, "END");
     for (std::int32_t i = 0; i < Slots(); ++i) WriteThemeBlock(*Theme(i), stream);
     views_->SaveToStream(stream);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/core/files.h"
+#include "platform/core/format.h"
 #include "styles/TXstream.h"
 #include "styles/TextLines.h"
 
@@ -65,6 +66,7 @@ void TScaleMgr::SaveToStream(TStream& stream) const {
 
 void TScaleMgr::LoadFromStream(TStream& stream) {
     Clear();
+    dropped_ = 0;
     while (stream.Position() < stream.Size()) {
         const std::int64_t start = stream.Position();
         const AnsiString line = ReadCleanLine(stream);
@@ -74,7 +76,11 @@ void TScaleMgr::LoadFromStream(TStream& stream) {
         if (key != "SCALE") continue;
         stream.SetPosition(start);
         auto view = NewView();
-        view->LoadFromStream(stream);  // read in full even when the list is full: stays in step
+        // Read in full even when the list is full or the view is dropped: the reader stays in step.
+        if (!view->LoadFromStream(stream)) {
+            ++dropped_;
+            continue;
+        }
         if (Count() < kMaxViews) items_.push_back(std::move(view));
     }
 }
@@ -93,7 +99,14 @@ void TScaleMgr::LoadFromFile(std::string_view fileName) {
     const AnsiString name = ViewsFileName(fileName);
     if (fileName.size() > kMaxFileName) throw EFOpenError("The file name is too long: " + name.substr(0, 64));
     TXstream file(name, fmOpenRead | fmShareDenyNone);
-    LoadFromStream(file);
+    // Read into a list of its own: a file that is refused leaves these views as they were.
+    TScaleMgr loaded(Map);
+    loaded.LoadFromStream(file);
+    if (loaded.dropped_ > 0)
+        throw EReadError(IntToStr(loaded.dropped_) + (loaded.dropped_ == 1 ? " view" : " views") + " of \"" +
+                         Utf8ToAnsi(name) + "\" lie beyond the range of degrees: nothing was loaded");
+    items_ = std::move(loaded.items_);
+    dropped_ = 0;
 }
 
 }  // namespace vyn

@@ -41,7 +41,7 @@ public:
 
     // A new view centred on (xref, yref) micro-degrees at `scale` miles per 100 pixels, named by
     // the first 50 characters of `name` (in the engine's code page, cleaned as CleanLineName does).
-    // A centre that is not finite stays (0, 0); a scale that is not a positive finite number keeps
+    // A centre that is not finite or beyond the micro-degree range (TScale::SetCenter) stays (0, 0); a scale that is not a positive finite number keeps
     // the new view's default zoom. None, nothing added, when the list is full.
     TScale* Add(std::u16string_view name, double xref, double yref, double scale);
     // A copy of the view (Assign: everything but the size) appended; none when the list is full.
@@ -57,13 +57,17 @@ public:
     // Clears the list, then reads clean lines from the stream's position: SCALEMGR lines are
     // passed over, each SCALE record is read by a new view (records beyond kMaxViews are read in
     // full and dropped), END stops; other lines are skipped. The stream is left after that END.
+    // A record whose centre lies beyond the micro-degree range is read in full and dropped too
+    // (counted in DroppedViews), since the map can show it nowhere.
     void LoadFromStream(TStream& stream);
+    std::int32_t DroppedViews() const { return dropped_; }
 
     // A views file: a name without an extension gets ".ZVW". Saving replaces the file only once
     // the whole block is written (EFCreateError or EWriteError otherwise, the old file as it was);
     // a name that would need a line to be cut is refused with EWriteError. Loading raises
     // EFOpenError for a file that cannot be opened, the list then unchanged. Names longer than
-    // kMaxFileName raise the same errors.
+    // kMaxFileName raise the same errors. A file with views beyond the micro-degree range raises
+    // EReadError saying how many, the list then unchanged.
     void SaveToFile(std::string_view fileName) const;
     void LoadFromFile(std::string_view fileName);
 
@@ -74,6 +78,7 @@ private:
     std::unique_ptr<TScale> NewView() const;
 
     std::vector<std::unique_ptr<TScale>> items_;
+    std::int32_t dropped_ = 0;
     TAlive alive_;
 };
 

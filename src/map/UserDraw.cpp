@@ -63,13 +63,13 @@ void ApplySelectFlag(bool& selected, std::int32_t flag) {
 // ---- TUserObj ----------------------------------------------------------------------------------
 
 bool TUserObj::SetX(double x) {
-    if (!std::isfinite(x)) return false;
+    if (!IsMicroDegrees(x)) return false;
     x_ = x;
     return true;
 }
 
 bool TUserObj::SetY(double y) {
-    if (!std::isfinite(y)) return false;
+    if (!IsMicroDegrees(y)) return false;
     y_ = y;
     return true;
 }
@@ -92,24 +92,26 @@ void TUserObj::SaveToStream(TStream& stream) const {
     WriteKeyLongValueLine(stream, "End", "");
 }
 
-void TUserObj::LoadFromStream(TStream& stream) {
+bool TUserObj::LoadFromStream(TStream& stream) {
     AnsiString line;
+    bool placed = true;
     while (NextPlainLine(stream, line)) {
         const TKeyLine kv = SplitKeyLine(line);
         const AnsiString& k = kv.key;
-        if (k == "END") return;
+        if (k == "END") return placed;
         if (k == "LAYER") Style = StrToIntVal(kv.value);
         else if (k == "TAG") Tag = StrToIntVal(kv.value);
         else if (k == "ANGLE") Angle = StrToIntVal(kv.value);
         else if (k == "UPPER") Upper = StrToFloatVal(kv.value);
         else if (k == "LOWER") Lower = StrToFloatVal(kv.value);
-        else if (k == "XPOS") SetX(StrToFloatVal(kv.value));
-        else if (k == "YPOS") SetY(StrToFloatVal(kv.value));
+        else if (k == "XPOS") placed = SetX(StrToFloatVal(kv.value)) && placed;
+        else if (k == "YPOS") placed = SetY(StrToFloatVal(kv.value)) && placed;
         else if (k == "TEXT") SetText(kv.value);
         else if (k == "V") Visible = StrToBoolVal(kv.value);
         else if (k == "E") Enabled = StrToBoolVal(kv.value);
         else if (k == "S") Selected = StrToBoolVal(kv.value);
     }
+    return placed;
 }
 
 // ---- TUserDwg ----------------------------------------------------------------------------------
@@ -315,7 +317,8 @@ void TUserDwg::SaveToStream(TStream& stream) const {
     for (const auto& o : objects_) o->SaveToStream(stream);
 }
 
-void TUserDwg::LoadFromStream(TStream& stream) {
+std::int32_t TUserDwg::LoadFromStream(TStream& stream) {
+    std::int32_t dropped = 0;
     AnsiString line;
     while (NextPlainLine(stream, line)) {
         const TKeyLine kv = SplitKeyLine(line);
@@ -329,9 +332,13 @@ void TUserDwg::LoadFromStream(TStream& stream) {
             TUserObj* o = NewObject();
             if (!o) continue;  // a full drawing: the record's lines are ignored one by one
             o->Index = StrToIntVal(kv.value);
-            o->LoadFromStream(stream);
+            if (!o->LoadFromStream(stream)) {
+                Delete(Count() - 1, 1);
+                ++dropped;
+            }
         }
     }
+    return dropped;
 }
 
 namespace {
@@ -349,8 +356,12 @@ void TUserDwg::SaveToFile(std::string_view name) const {
 }
 
 void TUserDwg::LoadFromFile(std::string_view name) {
-    TXstream in(WithZluExtension(name), fmOpenRead | fmShareDenyNone);
-    LoadFromStream(in);
+    const AnsiString file = WithZluExtension(name);
+    TXstream in(file, fmOpenRead | fmShareDenyNone);
+    const std::int32_t dropped = LoadFromStream(in);
+    if (dropped > 0)
+        throw EReadError(IntToStr(dropped) + (dropped == 1 ? " object" : " objects") + " of \"" + Utf8ToAnsi(file) +
+                         "\" lie beyond the range of degrees and were not loaded");
 }
 
 }  // namespace vyn

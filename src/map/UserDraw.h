@@ -60,7 +60,8 @@ public:
     void SetText(std::string_view text) { text_ = AnsiString(text.substr(0, kMaxText)); }
     double X() const { return x_; }
     double Y() const { return y_; }
-    // Degrees; false, the point unchanged, for a value that is not finite.
+    // Degrees; false, the point unchanged, for a value that is not finite or lies beyond the
+    // degrees that micro-degrees hold (IsMicroDegrees): the map could draw it nowhere.
     bool SetX(double x);
     bool SetY(double y);
 
@@ -70,7 +71,8 @@ public:
     // The object's record, "Object=" line to "End" line.
     void SaveToStream(TStream& stream) const;
     // The fields of a record after its "Object=" line, up to "End" or the end of the stream.
-    void LoadFromStream(TStream& stream);
+    // False when its XPos or YPos was refused (SetX, SetY): the record places the object nowhere.
+    bool LoadFromStream(TStream& stream);
 
 private:
     AnsiString text_;
@@ -132,9 +134,12 @@ public:
 
     // ".ZLU" is put on a name without extension. Loading adds to what the drawing holds.
     void SaveToFile(std::string_view name) const;
+    // A record whose point lies beyond the range of degrees is read in full and dropped; loading
+    // from a file then raises EReadError saying how many were dropped, once the rest is loaded.
     void LoadFromFile(std::string_view name);
     void SaveToStream(TStream& stream) const;
-    void LoadFromStream(TStream& stream);
+    // Answers the number of records dropped for their point.
+    std::int32_t LoadFromStream(TStream& stream);
 
     // Ends with the drawing (and so with its styles).
     TAliveRef AliveToken() const { return alive_.Ref(); }

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <numbers>
+#include <system_error>
 
 #include "drawing/TBackGround.h"
 #include "platform/core/files.h"
@@ -54,6 +56,17 @@ bool StartsWithPath(std::string_view name, std::string_view prefix) {
     for (std::size_t i = 0; i < prefix.size(); ++i)
         if (!SamePathChar(name[i], prefix[i])) return false;
     return true;
+}
+
+// A relative name made absolute against the current directory, so that it keeps naming the file
+// it names now when the directory changes ("c.shp" run in /maps gives "/maps/c.shp"). An absolute
+// name, a name with a drive letter ("C:\maps") and "" come back unchanged; nothing is resolved.
+AnsiString AbsoluteFileName(std::string_view name) {
+    if (name.empty() || IsPathDelimiter(name[0]) || (name.size() >= 2 && name[1] == ':')) return AnsiString(name);
+    std::error_code ec;
+    const std::filesystem::path cwd = std::filesystem::current_path(ec);
+    if (ec) return AnsiString(name);
+    return IncludeTrailingPathDelimiter(cwd.string()) + AnsiString(name);
 }
 
 std::int32_t RectWidth(const TRect& r) { return Saturate32(std::int64_t(r.right) - r.left); }
@@ -284,17 +297,19 @@ double TVynMap::MilesAcross(std::int32_t w, std::int32_t n) const {
 }
 
 AnsiString TVynMap::MakeRelativePath(std::string_view name) const {
-    if (ExtractFilePath(name).empty()) return ProgramDir + AnsiString(name);
+    if (name.size() >= 2 && name[1] == ':') return AnsiString(name);  // another system's drive
+    // The file the name opens: a bare or relative name is taken from the current directory, as
+    // the file system takes it, never from the program's folder, where no such file may be.
     // Compared as the file system finds the name, so that a name written in another case is
     // recognised only when it reaches the same directory; the rest keeps its case.
-    const AnsiString found = ResolvePath(name);
+    const AnsiString found = ResolvePath(MakeAbsolutePath(name));
     if (StartsWithPath(found, ProgramDir)) return ".\\" + found.substr(ProgramDir.size());
-    return AnsiString(name);
+    return found;
 }
 
 AnsiString TVynMap::MakeAbsolutePath(std::string_view name) const {
     if (name.size() >= 2 && name[0] == '.' && name[1] == '\\') return ProgramDir + AnsiString(name.substr(2));
-    return AnsiString(name);
+    return AbsoluteFileName(name);
 }
 
 int TVynMap::MsgBox(std::string_view text, std::string_view caption, std::uint32_t flags) {

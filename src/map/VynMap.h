@@ -327,9 +327,11 @@ public:
     // w is not above 0.
     double MilesAcross(std::int32_t w, std::int32_t n) const;
 
-    // Theme file names as they are stored: a bare name gets ProgramDir in front; a name under
-    // ProgramDir (compared as the file system finds it) becomes ".\" and the rest; any other name
-    // is returned as it is. MakeAbsolutePath undoes the ".\" form.
+    // Theme file names as they are stored: the file the name opens (a relative name taken from
+    // the current directory), as the file system finds it ('/' separators); under ProgramDir
+    // ".\" and the rest, elsewhere its absolute name; a name with a drive letter as it is.
+    // MakeAbsolutePath undoes the ".\" form and makes any other relative name absolute against
+    // the current directory, so that a theme keeps the file it was opened from.
     AnsiString MakeRelativePath(std::string_view name) const override;
     AnsiString MakeAbsolutePath(std::string_view name) const override;
 

@@ -34,7 +34,7 @@ void TVynMap::ZoomPrevious() {
 
 bool TVynMap::ZoomCenter(double X, double Y) {
     const double cx = X * MicroPerDegree, cy = Y * MicroPerDegree;
-    if (!std::isfinite(cx) || !std::isfinite(cy)) return false;
+    if (!TScale::InMicroRange(cx) || !TScale::InMicroRange(cy)) return false;
     SaveView();
     View.SetCenter(cx, cy);
     RedrawIfAuto();

@@ -169,14 +169,27 @@ AnsiString TSatObj::FormatExtentsLine(const TMicroExtents& e) {
     return Format("%8.6f,%8.6f,%8.6f,%8.6f", e.Xmin / 1e6, e.Ymin / 1e6, e.Xmax / 1e6, e.Ymax / 1e6);
 }
 
-void TSatObj::LoadExtents() {
-    if (!FileExists(ExtentsName)) return;
+bool ExtentsLineInRange(std::string_view line) {
+    for (int i = 0; i < 4; ++i) {
+        const std::size_t comma = line.find(',');
+        if (!IsMicroDegrees(StrToFloatVal(TrimBlanks(line.substr(0, comma))))) return false;
+        if (comma == std::string_view::npos) break;
+        line.remove_prefix(comma + 1);
+    }
+    return true;
+}
+
+bool TSatObj::LoadExtents() {
+    if (!FileExists(ExtentsName)) return true;
     try {
         TXstream file(ExtentsName, fmOpenRead | fmShareDenyNone);
-        SetExtents(ParseExtentsLine(file.ReadLine()));
+        const AnsiString line = file.ReadLine();
+        if (!ExtentsLineInRange(line)) return false;
+        SetExtents(ParseExtentsLine(line));
     } catch (...) {
         // An extents file that cannot be read leaves the rectangle as it was.
     }
+    return true;
 }
 
 void TSatObj::Draw(TCanvas& canvas, const RECT& V, std::int32_t flag, const RECT& R) {

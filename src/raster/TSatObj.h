@@ -55,7 +55,9 @@ public:
     void SetExtents(const TMicroExtents& e);
     TMicroExtents GetExtents() const { return {Left, Bottom, Right, Top}; }
     // The world rectangle from the first line of ExtentsName; nothing when there is no such file.
-    void LoadExtents();
+    // False, and the rectangle unchanged, when a field of the line lies beyond the degrees that
+    // micro-degrees hold (about +-2147.48): such a file places the image nowhere on the map.
+    bool LoadExtents();
     // Switches between memory and streaming. A GIF, JPEG or DEM stays in memory whatever is
     // asked (there is no BMP on disk to stream). Switching a BMP to memory decodes it again.
     void SetInMemory(bool inMemory);
@@ -96,5 +98,8 @@ private:
 // Parses a ".ZIX" line into Left, Bottom, Right, Top (sorted so that Left <= Right and
 // Bottom <= Top); missing fields read 0.
 TMicroExtents ParseExtentsLine(std::string_view line);
+// Whether each of the line's first four fields is a number of degrees within the micro-degree
+// range (IsMicroDegrees); a field that holds no number reads 0, as ParseExtentsLine reads it.
+bool ExtentsLineInRange(std::string_view line);
 
 }  // namespace vyn

@@ -66,7 +66,7 @@ bool TScale::SetAngle(double radians) {
 }
 
 bool TScale::SetCenter(double X, double Y) {
-    if (!std::isfinite(X) || !std::isfinite(Y)) return false;
+    if (!InMicroRange(X) || !InMicroRange(Y)) return false;
     CenterX = X;
     CenterY = Y;
     KeepInRange();

@@ -13,6 +13,7 @@
 // The view stays within what micro-degrees hold (the signed 32-bit range): whenever its centre,
 // zoom or size changes, the centre is brought at least half the view's width and height inside
 // that range, so no edge of it saturates; a view larger than the range is centred on 0.
+#include <cmath>
 #include <cstdint>
 #include <numbers>
 #include <string>
@@ -89,8 +90,11 @@ public:
     // Rotation in radians. Refuses a value that is not finite.
     bool SetAngle(double radians);
 
-    // Set the centre, micro-degrees. Refuses a value that is not finite.
+    // Set the centre, micro-degrees. Refuses a value that is not finite or lies beyond what a
+    // 32-bit micro-degree holds (InMicroRange): such a view would show nothing of the map, and
+    // could not be stored and read back.
     bool SetCenter(double X, double Y);
+    static bool InMicroRange(double micro) { return std::fabs(micro) < 2147483647.0; }
 
     // Zoom from a scale in miles per 100 pixels (measured with a 3965-mile radius along 45
     // degrees), at most 100 pixels per micro-degree; not clamped to the map's limits. Refuses a
@@ -164,7 +168,9 @@ public:
     // SCALE sets Name (cleaned as above), X and Y the centre (whole micro-degrees, halves to even),
     // M the zoom through SetScale. An M that is not above 0, and a centre or scale that is not a
     // finite number, leave the view as it was. Other keys are ignored; Angle and size are kept.
-    void LoadFromStream(TStream& stream);
+    // False when an X or Y lay beyond the micro-degree range (InMicroRange): that line is not
+    // taken, and the views list drops the record.
+    bool LoadFromStream(TStream& stream);
 
 private:
     // Brings the centre inside the range (see above).

@@ -31,7 +31,8 @@ void TScale::SaveToStream(TStream& stream) const {
     WriteTextLine(stream, "END");
 }
 
-void TScale::LoadFromStream(TStream& stream) {
+bool TScale::LoadFromStream(TStream& stream) {
+    bool placed = true;
     while (stream.Position() < stream.Size()) {
         const AnsiString line = ReadCleanLine(stream, IsViewNameLine);
         std::string_view value;
@@ -41,16 +42,20 @@ void TScale::LoadFromStream(TStream& stream) {
             Name = CleanLineName(value, kMaxViewName);
         } else if (key == "X" || key == "Y") {
             const double v = StrToFloatVal(value) * MicroPerDegree;
-            if (!std::isfinite(v)) continue;
+            if (!InMicroRange(v)) {
+                placed = false;
+                continue;
+            }
             (key == "X" ? CenterX : CenterY) = SafeRound(v);
         } else if (key == "M") {
             const double miles = StrToFloatVal(value);
             // 0 or less would mean the largest zoom there is; such a record names no view.
             if (std::isfinite(miles) && miles > 0) SetScale(miles);
         } else if (key == "END") {
-            return;
+            return placed;
         }
     }
+    return placed;
 }
 
 }  // namespace vyn

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
+#include <cmath>
 
 #include "platform/core/format.h"
 #include "platform/core/numbers.h"
@@ -102,11 +104,21 @@ void WriteKeyLongValueLine(TStream& stream, std::string_view key, std::string_vi
     WriteLongLine(stream, line);
 }
 
-AnsiString FloatField(double value) {
-    AnsiString s = Format("%8.6f", value);
-    s.erase(0, s.find_first_not_of(' '));
+AnsiString ShortestRealText(double value) {
+    if (!std::isfinite(value)) throw EWriteError("A value to be written is not a finite number");
+    char text[32];
+    const auto r = std::to_chars(text, text + sizeof text, value);
+    return AnsiString(text, r.ptr);
+}
+
+AnsiString FixedRealText(double value, int decimals) {
+    if (!std::isfinite(value)) throw EWriteError("A value to be written is not a finite number");
+    AnsiString s = Format("%.*f", decimals, value);
+    if (s.size() > kMaxRealText) return ShortestRealText(value);
     return s;
 }
+
+AnsiString FloatField(double value) { return FixedRealText(value, 6); }
 
 void WriteKeyFloatLine(TStream& stream, std::string_view key, double value) {
     WriteKeyValueLine(stream, key, FloatField(value));

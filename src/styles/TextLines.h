@@ -46,7 +46,16 @@ void WriteLongLine(TStream& stream, std::string_view text);
 void WriteKeyLongValueLine(TStream& stream, std::string_view key, std::string_view value);
 
 // The value as written in text lines: "%8.6f", trimmed ("5000.000000", "-0.500000").
+// FixedRealText writes it with `decimals` decimals, the padding blanks trimmed. A fixed text
+// longer than kMaxRealText (1e300 runs to 308 characters, more than a line holds) is written
+// instead as the shortest text that reads back as exactly the value ("1e+300"), so that no line
+// of a number is ever cut. A value that is not finite has no text a reader gives back: EWriteError.
+constexpr std::size_t kMaxRealText = 24;
 AnsiString FloatField(double value);
+AnsiString FixedRealText(double value, int decimals);
+// The shortest text that StrToFloatVal reads back as exactly the value (EWriteError when it is
+// not finite).
+AnsiString ShortestRealText(double value);
 
 // The number of lines WriteTextLine has cut to kMaxWrittenLine since the process started. A writer
 // whose file must not lose text (the profile, a views file) compares it before and after writing

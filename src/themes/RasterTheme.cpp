@@ -20,7 +20,9 @@ public:
     TThemeSatObj(std::string_view name, bool inMemory) : sat_(name, inMemory) { CheckPicture(name); }
 
     void SetInMemory(bool inMemory) override { sat_.SetInMemory(inMemory); }
-    void LoadExtents() override { sat_.LoadExtents(); }
+    void LoadExtents() override {
+        if (!sat_.LoadExtents()) throw ECoordinateRange();
+    }
     TMicroExtents GetExtents() const override { return sat_.GetExtents(); }
     void SaveImage(std::string_view name) override { TSatObj::SaveSatImage(sat_, name); }
     void SetExtents(const TMicroExtents& extents) override { sat_.SetExtents(extents); }

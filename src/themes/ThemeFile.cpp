@@ -42,6 +42,17 @@ std::string_view SplitKey(std::string_view line, std::string_view* value = nullp
     return Trimmed(line.substr(0, at));
 }
 
+// A name under the program's folder is stored as "./" and the rest, with this platform's
+// separator; the ".\" of the panel's form (and of files written elsewhere) reads the same.
+AnsiString StoredPath(std::string_view path) {
+    if (path.starts_with(".\\")) return "./" + AnsiString(path.substr(2));
+    return AnsiString(path);
+}
+std::string OpenablePath(std::string_view path) {
+    if (path.starts_with("./")) return ".\\" + std::string(path.substr(2));
+    return std::string(path);
+}
+
 // FILE and NAME hold free text: their lines are written and read whole (TextLines.h).
 bool IsThemeTextLine(std::string_view line) {
     const std::string_view key = SplitKey(line);
@@ -75,17 +86,14 @@ double BlockFloat(std::string_view v) {
 
 // A scale or priority as the block writes it: Trim("%8.1f") when that reads back as the value,
 // otherwise with as many decimals as it needs, so that small scale limits (down to the zoom's
-// 0.001) survive a save.
+// 0.001) survive a save; a value whose fixed text would not fit a line in its shortest exact
+// form (FixedRealText).
 AnsiString BlockReal(double v) {
-    const AnsiString padded = Format("%8.1f", v);
-    AnsiString s(Trimmed(padded));
-    if (!std::isfinite(v) || StrToFloatVal(s) == v) return s;
-    for (int decimals = 2; decimals <= 18; ++decimals) {
-        AnsiString more = Format("%.*f", decimals, v);
-        if (StrToFloatVal(more) == v) return more;
+    for (int decimals = 1; decimals <= 18; ++decimals) {
+        AnsiString s = FixedRealText(v, decimals);
+        if (StrToFloatVal(s) == v) return s;
     }
-    AnsiString exact = Format("%.18e", v);
-    return StrToFloatVal(exact) == v ? exact : s;
+    return ShortestRealText(v);
 }
 
 void WriteBlockLine(TStream& stream, std::string_view key, std::string_view value) {
@@ -108,8 +116,12 @@ std::string_view NextComma(std::string_view& rest) {
 // ---- Theme blocks ----------------------------------------------------------------------------------
 
 void Tdwg::WriteTheme(TStream& stream) const {
-    WriteTextLine(stream, "THEME:" + name_);
-    WriteKeyLongValueLine(stream, "  FILE:", fileName_.empty() ? AnsiString() : FileNameAsText(MakeRelativePath(fileName_)));
+    // The reader passes over this line's name (NAME holds it whole): a long name is cut here to
+    // what a line holds rather than making the line, and a profile holding it, unwritable.
+    const std::size_t themeKey = std::string_view("THEME:").size();
+    WriteTextLine(stream, "THEME:" + name_.substr(0, std::min(name_.size(), kMaxWrittenLine - themeKey)));
+    const AnsiString file = fileName_.empty() ? AnsiString() : FileNameAsText(StoredPath(MakeRelativePath(fileName_)));
+    WriteKeyLongValueLine(stream, "  FILE:", file);
     WriteKeyLongValueLine(stream, "  NAME:", name_);
     WriteBlockLine(stream, "EXTENTS:",
                    Format("%.6f,%.6f,%.6f,%.6f", Extents.Xmin / 1e6, Extents.Ymin / 1e6, Extents.Xmax / 1e6,
@@ -137,7 +149,7 @@ void Tdwg::ReadTheme(TStream& stream) {
             const std::string_view key = SplitKey(line, &value);
             if (key.empty()) continue;
             if (key == "FILE") {
-                SetFileName(ResolvePath(FileNameFromText(value)));
+                SetFileName(ResolvePath(OpenablePath(FileNameFromText(value))));
                 Visible = false;  // nothing is drawn before the block is whole
             } else if (key == "NAME") {
                 SetName(value);

@@ -63,7 +63,8 @@ public:
     virtual ~IThemeRaster() = default;
     // Draw from an image held in memory (true) or stream it from the file on disk (false).
     virtual void SetInMemory(bool inMemory) = 0;
-    // Reads the world rectangle from the image's extents file, when there is one.
+    // Reads the world rectangle from the image's extents file, when there is one. ECoordinateRange
+    // when the file places the image beyond the range of degrees.
     virtual void LoadExtents() = 0;
     // The world rectangle: Left, Bottom, Right, Top as Xmin, Ymin, Xmax, Ymax.
     virtual TMicroExtents GetExtents() const = 0;

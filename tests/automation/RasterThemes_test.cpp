@@ -165,3 +165,39 @@ TEST_F(RasterThemes, ConvertToBmpWritesTheLoadedImageWithItsExtents) {
     EXPECT_EQ(boxes.boxes[0].caption, "Error");
     EXPECT_FALSE(std::filesystem::exists(scratch.Path("none.BMP")));
 }
+
+// An extents file that places the image beyond the degrees a micro-degree holds is refused: the
+// theme fails with a message naming the file instead of drawing at 0.000001 degrees.
+TEST_F(RasterThemes, AnExtentsFileBeyondTheRangeOfDegreesFailsTheTheme) {
+    for (const char* line : {"5000,40,5010,50", "10,-2147.5,20,50", "10,40,20,1e300"}) {
+        for (const std::int32_t options : {1, 0}) {
+            SCOPED_TRACE(std::string(line) + " options " + std::to_string(options));
+            d.call("ClearThemes");
+            TScopedMessageRecorder boxes;
+            const std::string file = scratch.Path("far.bmp");
+            std::filesystem::remove(file);
+            scratch.Copy("quadrants.bmp", "far.bmp");
+            scratch.Write("far.ZIX", std::string(line) + "\r\n");
+            Variant theme = Connect(file, options);
+            d.call("RedrawMap");
+            ASSERT_EQ(boxes.boxes.size(), 1u);
+            EXPECT_NE(std::string(boxes.boxes[0].text).find("far.bmp"), std::string::npos) << boxes.boxes[0].text;
+            EXPECT_NE(std::string(boxes.boxes[0].text).find("beyond the range of degrees"), std::string::npos);
+            if (theme.vt == VT_DISPATCH && theme.pdispVal) {
+                Variant e;
+                ASSERT_EQ(GetProperty(theme.pdispVal, u"Extents", &e), S_OK);
+                const auto* x = static_cast<const ZLExtents*>(e.record.pvRecord);
+                EXPECT_NE(x->Xmin, 0.000001);
+                EXPECT_LT(x->Xmax, x->Xmin);  // empty: the image is placed nowhere
+            }
+        }
+    }
+    // Within the range, the image is placed as the file says.
+    d.call("ClearThemes");
+    scratch.Write("far.ZIX", "-2147.48,40,2147.48,50\r\n");
+    Variant theme = Connect(scratch.Path("far.bmp"), 1);
+    ASSERT_EQ(theme.vt, VT_DISPATCH);
+    Variant e;
+    ASSERT_EQ(GetProperty(theme.pdispVal, u"Extents", &e), S_OK);
+    EXPECT_DOUBLE_EQ(static_cast<const ZLExtents*>(e.record.pvRecord)->Xmax, 2147.48);
+}

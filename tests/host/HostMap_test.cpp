@@ -411,3 +411,60 @@ TEST_F(HostMap, AProfileSavedInOneRunLoadsInTheNext) {
     ASSERT_FALSE(a.isNull());
     EXPECT_TRUE(a.convertToFormat(QImage::Format_RGB32) == b.convertToFormat(QImage::Format_RGB32));
 }
+
+namespace {
+
+// The themes a saved profile lists, each line "FILE:..." as written.
+std::vector<std::string> FileLines(const std::string& profile) {
+    std::vector<std::string> lines;
+    std::istringstream in(profile);
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind("  FILE:", 0) == 0) lines.push_back(line.substr(7, line.find('\r') - 7));
+    return lines;
+}
+
+}  // namespace
+
+// A script run in the folder of its data opens it by a bare name; the profile names that file,
+// loads it again with its objects and saves the same bytes. Values no line could hold are
+// written whole or refused by their members with a reason, and the profile stays savable.
+TEST_F(HostMap, WhatAScriptSavesReadsBackAsItWas) {
+    for (const char* ext : {".shp", ".shx", ".dbf"})
+        ASSERT_TRUE(QFile::copy(QString::fromStdString(kSamples + "/ne_countries" + ext),
+                                QString::fromStdString(host.Path("c") + ext)));
+    Outcome r = Script("t = ConnectTheme \"c.shp\" 1\n"
+                       "t.Upper = 1e300\n"
+                       "MinZoomScale = 1e308\n"
+                       "t.Name = \"" + std::string(250, 'n') + "\"\n"
+                       "SaveProfile \"a.cfg\"\n"
+                       "ClearThemes\n"
+                       "LoadProfile \"a.cfg\"\n"
+                       "u = Themes 0\n"
+                       "u.Count\n"
+                       "u.Upper\n"
+                       "MinZoomScale\n"
+                       "SaveProfile \"b.cfg\"\n"
+                       "d = UserDraw\n"
+                       "o = d.NewObject\n"
+                       "o.x = 5000\n"
+                       "o.y = 1e308\n"
+                       "o.x\n"
+                       "v = ViewMgr\n"
+                       "ZoomCenter 5000 0\n",
+                       "save.vms");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string res = Results(r.out);
+    EXPECT_EQ(res.substr(0, res.find("= <IZLDraw>")),
+              "= <IZLTheme>\n= <IZLTheme>\n= 177\n= 1e+300\n= 1e+308\n") << res;
+    const std::string a = FileBytes(host.Path("a.cfg"));
+    ASSERT_EQ(FileLines(a).size(), 1u) << a;
+    EXPECT_EQ(FileLines(a)[0], QDir(QString::fromStdString(host.Path(""))).canonicalPath().toStdString() + "/c.shp");
+    EXPECT_EQ(FileBytes(host.Path("b.cfg")), a);
+    // The coordinates beyond the range: three refusals, the point where it was.
+    std::size_t refused = 0;
+    for (std::size_t at = res.find("error 0x80070057"); at != std::string::npos; at = res.find("error 0x80070057", at + 1))
+        ++refused;
+    EXPECT_EQ(refused, 3u) << res;
+    EXPECT_NE(res.find("= 0\n"), std::string::npos) << res;
+}

@@ -212,13 +212,17 @@ TEST(TScaleMgr, AFailedSaveKeepsTheOldViewsFile) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.str()), {}), 1);  // no temporary left
 }
 
-TEST(TScaleMgr, AViewTooFarForItsLineIsRefusedNotCut) {
+// A centre no micro-degree holds never reaches a view, so no view file holds one.
+TEST(TScaleMgr, AViewTooFarForAMicroDegreeIsRefusedNotCut) {
     TempDir dir;
     TScaleMgr m(nullptr);
-    // Written directly: a view's own setters keep it inside the micro-degree range.
-    m.Add(u"far", 0, 0, 1)->CenterX = 1e300;
-    EXPECT_THROW(m.SaveToFile(dir.str() + "far"), EWriteError);
-    EXPECT_FALSE(FileExists(dir.str() + "far.ZVW"));
+    ASSERT_NE(m.Add(u"far", 1e300, 0, 1), nullptr);
+    EXPECT_EQ(m.Item(0)->CenterX, 0);
+    m.SaveToFile(dir.str() + "far");
+    TScaleMgr back(nullptr);
+    back.LoadFromFile(dir.str() + "far");
+    ASSERT_EQ(back.Count(), 1);
+    EXPECT_EQ(back.Item(0)->CenterX, 0);
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // FILE lines of theme blocks through the panel's path conversions: what a theme file may name.
 //
-// The policy: a FILE line names the data file as the panel stores it — ".\" and the rest under the
-// program's folder, any other name as written (absolute names, and names with "..", included,
+// The policy: a FILE line names the data file as the panel stores it — "./" and the rest under the
+// program's folder (".\" read the same), any other name as written (absolute names, and names with "..", included,
 // since the writer stores a file outside the program's folder by its absolute name). Whatever it
 // names, the theme opens only a file that a theme reader understands (by its extension); any
 // other file is never read, so a theme file cannot make the map show or report its bytes.
@@ -88,18 +88,20 @@ TEST(ThemeFilePaths, WhatAFileLineMayName) {
         std::string written;   // the FILE line when the theme is saved again
     } cases[] = {
         // Under the program's folder, in the stored case or another: resolved there.
-        {".\\Data\\Roads.mif", pd + "Data\\Roads.mif", true, ".\\Data/Roads.mif"},
-        {".\\DATA\\ROADS.MIF", pd + "DATA\\ROADS.MIF", true, ".\\Data/Roads.mif"},
+        {".\\Data\\Roads.mif", pd + "Data\\Roads.mif", true, "./Data/Roads.mif"},
+        {".\\DATA\\ROADS.MIF", pd + "DATA\\ROADS.MIF", true, "./Data/Roads.mif"},
+        // As this platform writes it.
+        {"./Data/Roads.mif", pd + "Data/Roads.mif", true, "./Data/Roads.mif"},
         // Absolute: as written, and stored absolute again.
         {dir.Path("other/Far.mif"), dir.Path("other/Far.mif"), true, dir.Path("other/Far.mif")},
         // ".." out of the program's folder: the same file as its absolute name would reach, and
         // stored in the same form.
-        {".\\..\\other\\Far.mif", pd + "..\\other\\Far.mif", true, ".\\../other/Far.mif"},
+        {".\\..\\other\\Far.mif", pd + "..\\other\\Far.mif", true, "./../other/Far.mif"},
         // A file no theme reader understands is named but never opened.
         {dir.Path("other/notes.txt"), dir.Path("other/notes.txt"), false, dir.Path("other/notes.txt")},
         {"/etc/passwd", "/etc/passwd", false, "/etc/passwd"},
         // A missing data file: an empty theme.
-        {".\\Data\\None.mif", pd + "Data\\None.mif", true, ".\\Data/None.mif"},
+        {".\\Data\\None.mif", pd + "Data\\None.mif", true, "./Data/None.mif"},
     };
     for (const Case& c : cases) {
         Tdwg theme(&map);

@@ -438,19 +438,21 @@ TEST(VynMap, RelativeAndAbsolutePaths) {
     std::string lower = pd;
     for (char& ch : lower) ch = char(std::tolower(static_cast<unsigned char>(ch)));
     ASSERT_NE(lower, pd);
+    const std::string cwd = std::filesystem::current_path().string() + "/";
 
     struct Case {
         std::string name, relative;
     };
     const Case cases[] = {
-        {"roads.shp", pd + "roads.shp"},                // a bare name gets the directory in front
+        // A bare or relative name: the file in the current directory, where it is opened.
+        {"roads.shp", cwd + "roads.shp"},
         {pd + "Data/Roads.shp", ".\\Data/Roads.shp"},   // under the directory
         {lower + "Data/Roads.shp", ".\\Data/Roads.shp"},  // in another case, reaching the same file
         // Two files match this name but for case; the file layer opens the first in byte order.
         {lower + "data/roads.shp", ".\\Data/ROADS.SHP"},
         {"/usr/share/x.shp", "/usr/share/x.shp"},       // elsewhere: unchanged
         {"/a", "/a"},                                    // shorter than the directory
-        {"sub\\x.shp", "sub\\x.shp"},                   // relative with a directory: unchanged
+        {"sub\\x.shp", cwd + "sub/x.shp"},
     };
     for (const Case& c : cases) EXPECT_EQ(map.MakeRelativePath(c.name), c.relative) << c.name;
 
@@ -458,8 +460,9 @@ TEST(VynMap, RelativeAndAbsolutePaths) {
     EXPECT_EQ(map.MakeAbsolutePath(".\\X"), pd + "X");
     EXPECT_EQ(map.MakeAbsolutePath("/usr/share/x.shp"), "/usr/share/x.shp");
     EXPECT_EQ(map.MakeAbsolutePath("C:\\maps\\x.shp"), "C:\\maps\\x.shp");
-    EXPECT_EQ(map.MakeAbsolutePath("x.shp"), "x.shp");
-    EXPECT_EQ(map.MakeAbsolutePath("."), ".");
+    EXPECT_EQ(map.MakeAbsolutePath("x.shp"), cwd + "x.shp");
+    EXPECT_EQ(map.MakeAbsolutePath("."), cwd + ".");
+    EXPECT_EQ(map.MakeAbsolutePath(""), "");
 
     // Stored and read back, the name opens the same file.
     const AnsiString back = map.MakeAbsolutePath(map.MakeRelativePath(roads));

@@ -133,11 +133,25 @@ TEST(TScaleRecord, ANameIsCutToFiftyCharacters) {
     EXPECT_EQ(back.Name, std::string(50, 'n'));
 }
 
-TEST(TScaleRecord, ACentreTooLargeForItsLineIsRefusedNotCut) {
+// A centre no micro-degree holds never reaches the view, so no record holds one; a record that
+// names one is refused.
+TEST(TScaleRecord, ACentreBeyondTheMicroDegreeRangeIsRefused) {
     TScale v;
-    v.CenterX = 1e300;  // written directly: SetCenter keeps a view inside the micro-degree range
+    EXPECT_FALSE(v.SetCenter(1e300, 0));
+    EXPECT_FALSE(v.SetCenter(0, -2147483647.0));
+    EXPECT_TRUE(v.SetCenter(2147483646.0, -2147483646.0));
+    EXPECT_EQ(v.CenterX, 2147483646.0);
     TMemoryStream s;
-    EXPECT_THROW(v.SaveToStream(s), EWriteError);
+    v.SaveToStream(s);
+    TScale back;
+    s.SetPosition(0);
+    EXPECT_TRUE(back.LoadFromStream(s));
+    EXPECT_EQ(back.CenterX, v.CenterX);
+    TMemoryStream far(std::string("SCALE:far\r\n  X:2147.483647\r\n  Y:1\r\nEND\r\n"));
+    TScale refused;
+    EXPECT_FALSE(refused.LoadFromStream(far));
+    EXPECT_EQ(refused.CenterX, 0);
+    EXPECT_EQ(refused.CenterY, 1000000);
 }
 
 }  // namespace

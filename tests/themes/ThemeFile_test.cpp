@@ -141,7 +141,7 @@ TEST(ThemeFile, GoldenBlockAndRoundTrip) {
     const std::string styles = StyleBlock(*theme.GetStyle(0)) + StyleBlock(*s1) + StyleBlock(*s2);
     const std::string expected =
         "THEME:Main roads\r\n"
-        "  FILE:.\\data/roads.shp\r\n"
+        "  FILE:./data/roads.shp\r\n"
         "  NAME:Main roads\r\n"
         "  EXTENTS:-10.500000,20.000000,30.250000,40.000001\r\n"
         "  CONNECT:0\r\n"
