@@ -4,6 +4,7 @@
 #include <QActionGroup>
 #include <QDir>
 #include <QFileDialog>
+#include <QFile>
 #include <QFileInfo>
 #include <QKeySequence>
 #include <QLabel>
@@ -12,6 +13,7 @@
 #include <QResizeEvent>
 #include <QStatusBar>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <string_view>
@@ -47,6 +49,92 @@ QAction* Item(QMenu* menu, const char* name, const QString& text, std::function<
     if (!key.isEmpty()) a->setShortcut(key);
     QObject::connect(a, &QAction::triggered, menu, [run = std::move(run)] { run(); });
     return a;
+}
+
+// Where a file's theme goes among others opened with it, lowest first: rasters (which cover
+// everything under them), then polygons, lines and points (which nothing should cover). Vector
+// files tell their kind by their first object (shapefiles by their header); a theme file by the
+// file it names; what cannot be told goes with the polygons.
+enum TLayerRank { kRankRaster = 0, kRankPolygon = 1, kRankLine = 2, kRankPoint = 3 };
+
+int ShapefileRank(QFile& f) {
+    const QByteArray h = f.read(36);
+    if (h.size() < 36) return kRankPolygon;
+    const std::uint32_t type = std::uint8_t(h[32]) | std::uint32_t(std::uint8_t(h[33])) << 8;
+    if (type == 31) return kRankPolygon;  // a multipatch
+    switch (type % 10) {  // 1x with Z, 2x with M
+    case 1: case 8: return kRankPoint;
+    case 3: return kRankLine;
+    default: return kRankPolygon;
+    }
+}
+
+// The first object keyword after "Data" in the first 64 KiB.
+int MifRank(QFile& f) {
+    bool data = false;
+    for (qint64 read = 0; read < (64 << 10) && !f.atEnd();) {
+        const QByteArray line = f.readLine(1024);
+        read += line.size();
+        const QByteArray word = line.trimmed().split(' ').value(0).toUpper();
+        if (!data) {
+            data = word == "DATA";
+            continue;
+        }
+        if (word == "REGION" || word == "RECT" || word == "ROUNDRECT" || word == "ELLIPSE") return kRankPolygon;
+        if (word == "PLINE" || word == "LINE" || word == "ARC") return kRankLine;
+        if (word == "POINT" || word == "MULTIPOINT" || word == "TEXT") return kRankPoint;
+    }
+    return kRankPolygon;
+}
+
+// The kind byte of the first record, after the 32-byte header and any style bytes.
+int NativeRank(QFile& f) {
+    const QByteArray h = f.read(64);
+    for (int i = 32; i < h.size(); ++i) {
+        const std::uint8_t b = std::uint8_t(h[i]);
+        if (b & 0x80) continue;  // a style byte
+        switch (b & 0x1F) {
+        case 1: case 6: return kRankPoint;
+        case 3: return kRankLine;
+        default: return kRankPolygon;
+        }
+    }
+    return kRankPolygon;
+}
+
+int LayerRank(const QString& file, int depth = 0) {
+    const QString ext = QFileInfo(file).suffix().toLower();
+    if (ext == "bmp" || ext == "gif" || ext == "jpg" || ext == "jpeg" || ext == "dem") return kRankRaster;
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly)) return kRankPolygon;
+    if (ext == "shp") return ShapefileRank(f);
+    if (ext == "mif") return MifRank(f);
+    if (ext == "zxf") return NativeRank(f);
+    if (ext == "zlt" && depth == 0) {
+        for (int n = 0; n < 100 && !f.atEnd(); ++n) {
+            const QString line = QString::fromUtf8(f.readLine(4096)).trimmed();
+            if (!line.startsWith("FILE:", Qt::CaseInsensitive)) continue;
+            QString named = line.mid(5).trimmed();
+            named.replace('\\', '/');
+            if (QFileInfo(named).isRelative()) named = QFileInfo(file).dir().filePath(named);
+            return LayerRank(named, 1);
+        }
+    }
+    return kRankPolygon;
+}
+
+// The files in the order their themes are added so that the map's paint order (PaintOrder 0
+// draws the table first to last, any other value last to first) puts rasters at the bottom and
+// points on top; files of one rank keep the order they came in.
+QStringList InPaintOrder(QStringList files, bool firstToLast) {
+    std::vector<std::pair<int, QString>> ranked;
+    for (const QString& f : files) ranked.emplace_back(LayerRank(f), f);
+    std::stable_sort(ranked.begin(), ranked.end(), [firstToLast](const auto& a, const auto& b) {
+        return firstToLast ? a.first < b.first : a.first > b.first;
+    });
+    files.clear();
+    for (const auto& r : ranked) files << r.second;
+    return files;
 }
 
 // A file name with the suffix added when it has none.
@@ -132,6 +220,10 @@ HostWindow::HostWindow(Container& container, QWidget* parent) : QMainWindow(pare
         status_[i]->setMinimumWidth(i == 0 ? 200 : 110);
         statusBar()->addWidget(status_[i], i == 0 ? 1 : 0);
     }
+    found_ = new QLabel;
+    found_->setObjectName("statusFound");
+    found_->setMinimumWidth(160);
+    statusBar()->addWidget(found_);
     SyncMenus();
 }
 
@@ -193,12 +285,32 @@ void HostWindow::OnEvent(const std::string& name, std::span<const VARIANT> args)
         QMetaObject::invokeMethod(this, [this, X = x.dblVal, Y = y.dblVal] { IdentifyCad(X, Y); }, Qt::QueuedConnection);
         return;
     }
+    if (name == "FindObject" && args.size() == 3) {
+        ShowFound(args[0], args[1], args[2]);
+        return;
+    }
     if (name != "Message" || args.size() != 2) return;
     Variant code, text;
     if (FAILED(VariantChangeType(&code, &args[0], 0, VT_I4)) || FAILED(VariantChangeType(&text, &args[1], 0, VT_BSTR)))
         return;
     if (code.lVal < 1 || code.lVal > 4) return;
     status_[code.lVal - 1]->setText(QString::fromStdString(Utf8(text.text())).trimmed());
+}
+
+void HostWindow::ShowFound(const VARIANT& theme, const VARIANT& index, const VARIANT& text) {
+    Variant record, query, themeName;
+    if (FAILED(VariantChangeType(&record, &index, 0, VT_I4))) return;
+    // The event hands its theme over by reference.
+    IDispatch* t = theme.vt == VT_DISPATCH                  ? theme.pdispVal
+                   : theme.vt == (VT_BYREF | VT_DISPATCH) && theme.ppdispVal ? *theme.ppdispVal
+                                                                              : nullptr;
+    const bool named = t && SUCCEEDED(GetProperty(t, u"Name", &themeName)) && themeName.vt == VT_BSTR;
+    SetErrorInfo(0, nullptr);
+    QString shown = (named ? QString::fromStdString(Utf8(themeName.text())) : QString("?")) + ", record " +
+                    QString::number(record.lVal);
+    if (SUCCEEDED(VariantChangeType(&query, &text, 0, VT_BSTR)) && !query.text().empty())
+        shown += ": " + QString::fromStdString(Utf8(query.text())).trimmed();
+    found_->setText(shown);
 }
 
 QStringList HostWindow::Choose(const FileRequest& r) {
@@ -274,11 +386,13 @@ void HostWindow::OpenThemes() {
     const QStringList files = Choose({FileRequest::OpenMany, "Open Themes", kThemeFilter});
     if (files.isEmpty()) return;
     IDispatch* map = container_.Dispatch();
-    Variant count;
+    Variant count, order;
     const bool wasEmpty = SUCCEEDED(GetProperty(map, u"ThemeCount", &count)) && count.vt == VT_I4 && count.lVal == 0;
+    const bool firstToLast = FAILED(GetProperty(map, u"PaintOrder", &order)) || FAILED(order.changeType(VT_I4)) ||
+                             order.lVal == 0;
     SetErrorInfo(0, nullptr);
     bool opened = false;
-    for (const QString& f : files) opened = OpenOne(f) || opened;
+    for (const QString& f : InPaintOrder(files, firstToLast)) opened = OpenOne(f) || opened;
     if (!opened) return;
     // A first map is shown whole; themes added to a map are drawn in its view.
     if (wasEmpty)

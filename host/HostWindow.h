@@ -3,7 +3,8 @@
 // (members called by name through its IDispatch, the verbs it lists through its IOleObject)
 // and a status bar with the control's status messages (its Message event).
 //
-// Menus: File (Open Themes, Save Map as BMP/JPEG, Run Script, Quit), View (Zoom to Extents,
+// Menus: File (Open Themes: several files are added rasters first, then polygons, lines and
+// points, so that nothing covers what lies under it; Save Map as BMP/JPEG, Run Script, Quit), View (Zoom to Extents,
 // Previous View, Zoom In/Out, Grid), Mode (the mouse modes of MapMode), Map (Theme Manager,
 // Named Views and the control's verbs: its property page, its about box). Files dropped on the
 // map go to the control, whose theme manager adds them as themes. A member that fails is reported in
@@ -68,7 +69,8 @@ public:
     // Where the window writes what a Shift-press identified (empty: nowhere).
     void SetPrinter(std::function<void(const std::string&)> print) { print_ = std::move(print); }
 
-    // An event of the control (the container's observer): Message updates the status bar; a
+    // An event of the control (the container's observer): Message updates the status bar, and
+    // so does FindObject (the theme's name, the record and its query text, "statusFound"); a
     // MouseDown with Shift held identifies the CAD objects at the press (IdentifyCad).
     void OnEvent(const std::string& name, std::span<const vyn::com::VARIANT> args);
     // Selects exactly the CAD objects at (x, y) degrees through UserCad's SelectPoint, prints a
@@ -96,6 +98,8 @@ private:
     bool Invoke(vyn::com::IDispatch* target, const char* member, std::uint16_t flags,
                 std::vector<vyn::com::Variant> args, vyn::com::Variant* result, const QString& what);
     bool OpenOne(const QString& file);
+    // The status bar's identify field from a FindObject event's theme, record and text.
+    void ShowFound(const vyn::com::VARIANT& theme, const vyn::com::VARIANT& index, const vyn::com::VARIANT& text);
     void Fail(const QString& what, const std::string& why);
 
     Container& container_;
@@ -107,6 +111,7 @@ private:
     QAction* grid_ = nullptr;
     QActionGroup* modes_ = nullptr;
     QLabel* status_[4] = {};  // the Message codes 1 to 4: position, pixel, scale, distance
+    QLabel* found_ = nullptr;  // the last FindObject: the theme's name, the record and its text
     std::function<void(const std::string&)> print_;
 };
 

@@ -150,7 +150,11 @@ TAboutDlg::~TAboutDlg() { delete form_; }
 void TAboutDlg::Edit1Click() {
     // Only the build's own checked address is ever opened; the opener is not waited for.
     const AnsiString address = NewsAddress();
-    if (!address.empty()) ShellOpen(address);
+    // Where nothing can open it (no opener installed), the user is told rather than left with a
+    // click that does nothing.
+    if (!address.empty() && !ShellOpen(address))
+        MsgBox("Cannot open " + address + "\r\nNo program to open it was found (xdg-open).", "Warning",
+               MB_OK | MB_ICONWARNING);
     MessageBeep(0);
 }
 

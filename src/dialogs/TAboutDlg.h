@@ -27,7 +27,8 @@ public:
     // The form (objectName "AboutDlg"), owned by the dialog object.
     QDialog* Form() const { return form_; }
 
-    // The address label's click: opens the address (when it passed the check), then beeps once.
+    // The address label's click: opens the address (when it passed the check), then beeps once;
+    // a box ("Warning") says so when nothing could open it.
     void Edit1Click();
 
     QFrame* Panel1 = nullptr;

@@ -99,7 +99,8 @@ TEST_F(AboutBox, ClickOpensTheShownAddressOnceAndBeepsOnce) {
     EXPECT_EQ(boxes.boxCount, 0u);
 }
 
-TEST_F(AboutBox, AFailedLaunchStillBeepsOnceAndSaysNothing) {
+// Where nothing opens the address (no opener installed), a box says so.
+TEST_F(AboutBox, AFailedLaunchBeepsOnceAndSaysSo) {
     TScopedMessageRecorder boxes;
     int calls = 0;
     SetShellOpenHandler([&](const AnsiString&) {
@@ -110,7 +111,10 @@ TEST_F(AboutBox, AFailedLaunchStillBeepsOnceAndSaysNothing) {
     dlg.Edit1Click();
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(boxes.beepCount, 1u);
-    EXPECT_EQ(boxes.boxCount, 0u);
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_NE(std::string(boxes.boxes[0].text).find(NewsAddress()), std::string::npos);
+    EXPECT_NE(std::string(boxes.boxes[0].text).find("xdg-open"), std::string::npos);
+    EXPECT_EQ(boxes.boxes[0].flags & MB_ICONMASK, MB_ICONWARNING);
 }
 
 TEST_F(AboutBox, TheRealOpenerDoesNotWaitForAProgramThatKeepsRunning) {

@@ -377,3 +377,81 @@ TEST_F(HostMenus, ShiftPressIdentifiesTheCadObjectsUnderIt) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string ThemeName(IDispatch* map, std::int32_t i) {
+    Variant theme, name, index(i);
+    VARIANT args[] = {index};
+    if (FAILED(InvokeByName(map, u"Themes", DISPATCH_PROPERTYGET, args, &theme, nullptr)) ||
+        theme.vt != VT_DISPATCH || FAILED(GetProperty(theme.pdispVal, u"Name", &name)))
+        return "<none>";
+    return Utf8(name.text());
+}
+
+}  // namespace
+
+// Several files opened at once go in so that nothing hides what lies under it: rasters first,
+// then polygons, lines and points, whatever order the dialog gave them in.
+TEST_F(HostMenus, OpenThemesAddsRastersThenPolygonsLinesAndPoints) {
+    // A line theme of its own, an image, and the sample's points and polygons.
+    QFile::copy(QString(VYN_TEST_DATA) + "/raster/quadrants.bmp", dir.filePath("b_image.bmp"));
+    std::ofstream(dir.filePath("a_line.mif").toStdString())
+        << "Version 300\nColumns 1\n  NAME Char(10)\nData\nLine 0 0 10 10\n";
+    std::ofstream(dir.filePath("a_line.mid").toStdString()) << "\"x\"\n";
+    answers = {{dir.filePath("a_line.mif"), dir.filePath("b_image.bmp"), kSamples + "/ne_cities.shp",
+                kSamples + "/ne_countries.shp"}};
+    Trigger("actionOpenThemes");
+    ASSERT_EQ(Int(u"ThemeCount"), 4);
+    IDispatch* map = container.Dispatch();
+    EXPECT_EQ(ThemeName(map, 0), "b_image");
+    EXPECT_EQ(ThemeName(map, 1), "ne_countries");
+    EXPECT_EQ(ThemeName(map, 2), "a_line");
+    EXPECT_EQ(ThemeName(map, 3), "ne_cities");
+
+    // With the table painted last to first, the order turns round.
+    ASSERT_EQ(InvokeByName(map, u"ClearThemes", DISPATCH_METHOD, {}, nullptr, nullptr), S_OK);
+    ASSERT_EQ(PutProperty(map, u"PaintOrder", Variant(std::int32_t(1))), S_OK);
+    answers = {{kSamples + "/ne_countries.shp", kSamples + "/ne_cities.shp"}};
+    Trigger("actionOpenThemes");
+    EXPECT_EQ(ThemeName(map, 0), "ne_cities");
+    EXPECT_EQ(ThemeName(map, 1), "ne_countries");
+}
+
+// An identify shows what it found in the status bar, not only on the terminal.
+TEST_F(HostMenus, TheStatusBarShowsTheLastObjectFound) {
+    answers = {{kSamples + "/ne_countries.shp"}};
+    Trigger("actionOpenThemes");
+    ASSERT_EQ(Int(u"ThemeCount"), 1);
+    EXPECT_EQ(Status("statusFound"), "");
+    IDispatch* map = container.Dispatch();
+    Variant x(2.35), y(48.86);
+    VARIANT at[] = {x, y};
+    ASSERT_EQ(InvokeByName(map, u"FindObject", DISPATCH_METHOD, at, nullptr, nullptr), S_OK);
+    Pump();
+    EXPECT_EQ(Status("statusFound"), "ne_countries, record 43");
+}
+
+// Where no program opens addresses, the about box's address says so instead of doing nothing.
+TEST_F(HostMenus, TheAboutBoxSaysSoWhenNoProgramOpensItsAddress) {
+    QTemporaryDir empty;
+    const QByteArray path = qgetenv("PATH");
+    ::setenv("PATH", empty.path().toLocal8Bit().constData(), 1);
+    vyn::TScopedMessageRecorder boxes;
+    bool clicked = false;
+    QTimer::singleShot(0, [&] {
+        QWidget* d = QApplication::activeModalWidget();
+        if (!d) return;
+        if (auto* address = d->findChild<QLabel*>("Edit1")) {
+            QTest::mouseClick(address, Qt::LeftButton);
+            clicked = true;
+        }
+        d->close();
+    });
+    Trigger("actionVerb100");
+    ::setenv("PATH", path.constData(), 1);
+    ASSERT_TRUE(clicked);
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_NE(std::string(boxes.boxes[0].text).find("xdg-open"), std::string::npos) << std::string(boxes.boxes[0].text);
+    EXPECT_NE(std::string(boxes.boxes[0].text).find("https://"), std::string::npos) << std::string(boxes.boxes[0].text);
+}

@@ -73,11 +73,15 @@ bool PrimaryScreen(std::int32_t& width, std::int32_t& height) {
 }
 }  // namespace
 
+bool OpenWithDesktop(const AnsiString& address) { return SpawnDetached("xdg-open", {address}); }
+
 void EnsureGuiApplication() {
     static bool hooked = false;
     if (!hooked) {
         SetProcessMessagesHook(&ProcessMessages);
         SetScreenSource(&PrimaryScreen);
+        // A control's addresses (the about box's) open with the desktop's opener in every host.
+        SetShellOpenHandler(&OpenWithDesktop);
         hooked = true;
     }
     if (QCoreApplication::instance()) return;
@@ -97,8 +101,7 @@ TMessageHandler& GuiMessageHandler() {
 void InstallGuiPlatform() {
     EnsureGuiApplication();
     SetMessageHandler(&GuiMessageHandler());
-    // The desktop's opener, started without a shell and not waited for.
-    SetShellOpenHandler([](const AnsiString& address) { return SpawnDetached("xdg-open", {address}); });
+    SetShellOpenHandler(&OpenWithDesktop);
 }
 
 }  // namespace vyn

@@ -10,6 +10,11 @@ namespace vyn {
 // screen's size. Controls call it themselves.
 void EnsureGuiApplication();
 
+// The desktop's opener (xdg-open), started without a shell and not waited for; false when it
+// could not be started (none is installed). EnsureGuiApplication installs it as ShellOpen's
+// handler the first time it runs.
+bool OpenWithDesktop(const AnsiString& address);
+
 // For a host with a display: message boxes become real modal boxes, beeps real beeps, and ShellOpen
 // opens addresses with the desktop's handler.
 void InstallGuiPlatform();
