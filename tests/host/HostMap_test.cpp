@@ -463,8 +463,8 @@ TEST_F(HostMap, WhatAScriptSavesReadsBackAsItWas) {
     EXPECT_EQ(FileBytes(host.Path("b.cfg")), a);
     // The coordinates beyond the range: three refusals, the point where it was.
     std::size_t refused = 0;
-    for (std::size_t at = res.find("error 0x80070057"); at != std::string::npos; at = res.find("error 0x80070057", at + 1))
-        ++refused;
+    const std::string invalid = "error 0x80070057";
+    for (std::size_t at = res.find(invalid); at != std::string::npos; at = res.find(invalid, at + 1)) ++refused;
     EXPECT_EQ(refused, 3u) << res;
     EXPECT_NE(res.find("= 0\n"), std::string::npos) << res;
 }

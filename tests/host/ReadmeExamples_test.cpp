@@ -107,8 +107,8 @@ TEST_F(ReadmeExamples, EveryScriptExampleRunsAsWritten) {
     std::set<std::string> texts;
     for (const Example& e : examples) texts.insert(e.text);
     // The examples the README is known to give are among those found.
-    for (const char* known : {"ScreenToMap 100 50 0 0", "GetArea g", "p.Color = 255", "on PaintAfter p.Line -10 10 10 10",
-                              "SaveProfile \"map.cfg\""})
+    for (const char* known : {"ScreenToMap 100 50 0 0", "GetArea g", "p.Color = 255",
+                              "on PaintAfter p.Line -10 10 10 10", "SaveProfile \"map.cfg\""})
         EXPECT_TRUE(texts.count(known)) << known;
 
     // Where each name is kept.
