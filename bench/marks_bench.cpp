@@ -264,17 +264,18 @@ int Once(const char* name, std::size_t n) {
 }
 
 int Time(int runs, const char* filter) {
-    std::printf("marks on a %d x %d 24-bit bitmap, size 8, medians of %d runs (ms for the whole set; us a mark)\n",
+    std::printf("marks on a %d x %d 24-bit bitmap, size 8, medians of %d runs (us a mark from the difference of the two counts)\n",
                 kW, kH, runs);
     const auto pts = Points();
     for (const Case& c : Cases()) {
         if (filter && !std::strstr(c.name, filter)) continue;
-        for (std::size_t n : {std::size_t(10000), std::size_t(100000)}) {
-            double ms = 0;
-            DrawCase(c, pts, n, [&](const std::function<void()>& work) { ms = bench::MedianOf(runs, work); });
-            std::printf("%-20s %6zu points  %9.1f ms  %7.2f us\n", c.name, n, ms, ms * 1000 / double(n));
-            std::fflush(stdout);
-        }
+        double ms[2] = {0, 0};
+        const std::size_t counts[2] = {10000, 100000};
+        for (int i = 0; i < 2; ++i)
+            DrawCase(c, pts, counts[i], [&](const std::function<void()>& work) { ms[i] = bench::MedianOf(runs, work); });
+        std::printf("%-20s 10000: %8.1f ms  100000: %8.1f ms  %6.2f us a mark\n", c.name, ms[0], ms[1],
+                    (ms[1] - ms[0]) * 1000 / 90000);
+        std::fflush(stdout);
     }
     return 0;
 }
