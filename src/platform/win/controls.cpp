@@ -211,7 +211,7 @@ TControlWidget::~TControlWidget() = default;
 
 TWinControl* TControlWidget::Control() const { return control_ ? control_->self : nullptr; }
 
-void TControlWidget::paintEvent(QPaintEvent*) {
+void TControlWidget::paintEvent(QPaintEvent* e) {
     if (!control_ || !control_->dib) return;
     QPainter p(this);
     const int f = control_->Frame();
@@ -235,8 +235,17 @@ void TControlWidget::paintEvent(QPaintEvent*) {
         frame(1, dark, face);
     }
     const Dib& d = *control_->dib;
-    const QImage image(d.bits.data(), d.width, d.height, qsizetype(d.stride()), QImage::Format_BGR888);
-    p.drawImage(QPoint(f, f), image, QRect(0, 0, control_->ClientW(), control_->ClientH()));
+    // Only the part of the canvas that this paint shows.
+    const QRect shown = e->rect().translated(-f, -f) & QRect(0, 0, std::min(control_->ClientW(), d.width),
+                                                              std::min(control_->ClientH(), d.height));
+    if (shown.isEmpty() || d.bitsPerPixel != 24) return;
+    if (frame_.width() != d.width || frame_.height() != d.height) frame_ = QImage(d.width, d.height, QImage::Format_RGB32);
+    for (int y = shown.top(); y <= shown.bottom(); ++y) {
+        const std::uint8_t* from = d.scanLine(y) + 3 * std::size_t(shown.left());
+        QRgb* to = reinterpret_cast<QRgb*>(frame_.scanLine(y)) + shown.left();
+        for (int x = 0; x < shown.width(); ++x, from += 3) to[x] = qRgb(from[2], from[1], from[0]);
+    }
+    p.drawImage(shown.topLeft() + QPoint(f, f), frame_, shown);
 }
 
 void TControlWidget::Mouse(QMouseEvent* e, int kind) {

@@ -2,6 +2,7 @@
 // The Qt widget that stands for a TWinControl's window. Only the host, dialogs and tests see it;
 // the engine works with TWinControl. It shows the control's canvas, draws the bsSingle frame and
 // turns Qt's mouse and resize events into the control's messages.
+#include <QImage>
 #include <QWidget>
 
 #include "platform/win/controls.h"
@@ -31,6 +32,9 @@ protected:
 private:
     void Mouse(QMouseEvent* e, int kind);  // kind: 0 down, 1 up, 2 double, 3 move
     TWinControl::Impl* control_;
+    // The canvas's pixels in the window's own 32-bit layout, copied a row at a time for the part
+    // that is painted, so that putting them on the window moves them without a conversion.
+    QImage frame_;
     // Qt reports a second press as a press followed by a double-click event; the window wants
     // one double-click message instead, so presses are classified here.
     quint64 lastPressTime_ = 0;

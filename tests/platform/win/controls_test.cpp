@@ -121,6 +121,36 @@ TEST(Panel, PaintsBevelsAndTheScreenShowsTheCanvas) {
     EXPECT_EQ(shown.pixelColor(0, 0).red(), GetRValue(GetSysColor(COLOR_BTNSHADOW)));
 }
 
+// Every pixel of the canvas reaches the window inside the frame, a part of the window painted
+// again included (the window keeps its pixels in a layout of its own).
+TEST(Panel, TheWindowShowsEveryCanvasPixelInsideTheFrame) {
+    LogPanel p;
+    p.SetBounds(0, 0, 31, 17);
+    p.SetBorderStyle(bsSingle);
+    p.Show();
+    ASSERT_TRUE(PumpUntilIdle());
+    Dib& d = *p.CanvasDib();
+    const int f = (31 - d.width) / 2;
+    ASSERT_GT(f, 0);
+    auto fill = [&](int seed) {
+        for (int y = 0; y < d.height; ++y)
+            for (int x = 0; x < d.width; ++x) d.setPixel(x, y, RGB(x * 9 + seed, y * 13, (x * y + seed) & 255));
+    };
+    auto check = [&] {
+        const QImage shown = p.Widget()->grab().toImage();
+        for (int y = 0; y < d.height; ++y)
+            for (int x = 0; x < d.width; ++x) {
+                const COLORREF c = d.pixel(x, y);
+                ASSERT_EQ(shown.pixelColor(x + f, y + f), QColor(GetRValue(c), GetGValue(c), GetBValue(c))) << x << "," << y;
+            }
+    };
+    fill(0);
+    check();
+    fill(40);
+    p.Widget()->repaint(QRect(4, 3, 9, 5));
+    check();
+}
+
 TEST_F(Mouse, ShiftStateAndClientPositions) {
     p->SetBorderStyle(bsSingle);
     QTest::mousePress(p->Widget(), Qt::LeftButton, Qt::ShiftModifier | Qt::ControlModifier, QPoint(12, 22));
