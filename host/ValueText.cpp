@@ -117,8 +117,8 @@ std::string AnyValueText(const VARIANT& in, bool named) {
 
 }  // namespace
 
-std::string Utf8(std::u16string_view s) { return vyn::AnsiToUtf8(vyn::WideToAnsi(s)); }
-std::u16string Wide(std::string_view utf8) { return vyn::AnsiToWide(vyn::Utf8ToAnsi(utf8)); }
+std::string Utf8(std::u16string_view s) { return vyn::WideToUtf8(s); }
+std::u16string Wide(std::string_view utf8) { return vyn::Utf8ToWide(utf8); }
 
 std::string HexCode(HRESULT hr) {
     char buf[16];

@@ -20,7 +20,8 @@ std::string NamedValueText(const vyn::com::VARIANT& v);
 // line breaks become blanks. `code` (may be null) receives the code that stands for the call.
 std::string FailureText(vyn::com::HRESULT hr, const vyn::com::EXCEPINFO* excep = nullptr,
                         vyn::com::HRESULT* code = nullptr);
-// A wide text in UTF-8 (through the engine's code page, which is what the control holds).
+// A wide text in UTF-8 and back, every character kept: scripts, the terminal and the control's
+// strings meet with no code page between (the control converts its own texts at its interface).
 std::string Utf8(std::u16string_view s);
 std::u16string Wide(std::string_view utf8);
 // "0x8000FFFF" style.

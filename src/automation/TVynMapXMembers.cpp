@@ -77,11 +77,11 @@ auto Measured(F&& f) {
     }
 }
 
-// A profile file name; one longer than the engine's short texts is refused rather than cut, since
-// the cut name could reach another file.
-AnsiString ProfileName(BSTR s) {
-    const AnsiString name = FullText(s);
-    if (name.size() > com::kShortTextLength)
+// A profile file name, UTF-8 as every file name; one longer than the engine's short texts is
+// refused rather than cut, since the cut name could reach another file.
+std::string ProfileName(BSTR s) {
+    std::string name = FileNameText(s);
+    if (FileNameLength(name) > com::kShortTextLength)
         throw com::ComError(com::E_INVALIDARG, "The file name is too long");
     return name;
 }
@@ -347,7 +347,13 @@ HRESULT TVynMapX::LoadProfile(BSTR name) {
     return Boundary([&] { map_->LoadProfile(ProfileName(name)); });
 }
 HRESULT TVynMapX::SaveProfile(BSTR name) {
-    return Boundary([&] { map_->SaveProfile(ProfileName(name)); });
+    return Boundary([&] {
+        // The panel has shown its message; the caller learns that nothing was saved as well.
+        const std::string file = ProfileName(name);
+        AnsiString failure;
+        if (!map_->SaveProfile(file, &failure))
+            throw com::ComError(com::E_FAIL, "Unable to Save " + Utf8ToAnsi(file) + ": " + failure);
+    });
 }
 HRESULT TVynMapX::AboutBox() {
     return Boundary([&] { ShowAboutBox(); });

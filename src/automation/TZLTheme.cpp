@@ -263,7 +263,8 @@ com::HRESULT TZLTheme::put_Priority(std::int32_t v) {
 
 com::HRESULT TZLTheme::ConvertToBMP(com::BSTR filename) {
     // File names are not cut. An unloaded theme shows its own message; the image and its extents
-    // file are written where the host says.
+    // file are written where the host says, both or neither: a theme without a raster image, a
+    // name that names no file or a file that cannot be written fails and leaves both as they were.
     return Boundary([&] { Alive().ConvertRaster(com::BstrToUtf8(filename)); });
 }
 

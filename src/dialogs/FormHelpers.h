@@ -20,6 +20,9 @@ W* Named(W* w, const char* name) {
 
 inline QString ToQt(const AnsiString& s) { return QString::fromUtf8(AnsiToUtf8(s)); }
 inline AnsiString FromQt(const QString& s) { return Utf8ToAnsi(s.toUtf8().toStdString()); }
+// File names are UTF-8 (platform/core/files.h), not engine text: they cross to Qt as they are.
+inline QString FileNameToQt(std::string_view utf8) { return QString::fromUtf8(utf8.data(), qsizetype(utf8.size())); }
+inline std::string FileNameFromQt(const QString& s) { return s.toUtf8().toStdString(); }
 
 // The upper-cased extension cut to four characters (".jpeg" compares as ".JPE").
 inline AnsiString UpperExt4(std::string_view name) {

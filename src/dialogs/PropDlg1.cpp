@@ -14,6 +14,7 @@
 
 #include <string>
 
+#include "dialogs/FormHelpers.h"
 #include "platform/com/errorinfo.h"
 #include "platform/com/hresult.h"
 #include "platform/com/variant.h"
@@ -157,14 +158,14 @@ com::HRESULT TPropDlg1::UpdateObject() {
 }
 
 void TPropDlg1::Browse() {
-    const std::string text = VYNellipses1->text().toLocal8Bit().toStdString();
+    const std::string text = forms::FileNameFromQt(VYNellipses1->text());
     const std::string dir = text.empty() ? std::string(ProgramDir()) : std::string(ExtractFilePath(text));
-    QFileDialog dialog(form_, QString(), QString::fromLocal8Bit(dir.c_str()), QStringLiteral("Any Files (*.*)"));
+    QFileDialog dialog(form_, QString(), forms::FileNameToQt(dir), QStringLiteral("Any Files (*.*)"));
     dialog.setObjectName(QStringLiteral("VYNellipses1Dialog"));
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setOption(QFileDialog::DontUseNativeDialog);
-    if (!text.empty()) dialog.selectFile(QString::fromLocal8Bit(std::string(ExtractFileName(text)).c_str()));
+    if (!text.empty()) dialog.selectFile(forms::FileNameToQt(ExtractFileName(text)));
     if (dialog.exec() != QDialog::Accepted) return;
     const QStringList chosen = dialog.selectedFiles();
     if (!chosen.isEmpty()) VYNellipses1->setText(chosen.first());

@@ -159,7 +159,7 @@ public:
                 auto* d = static_cast<QDropEvent*>(e);
                 std::vector<AnsiString> files;
                 for (const QUrl& u : d->mimeData()->urls())
-                    if (u.isLocalFile()) files.push_back(FromQt(u.toLocalFile()));
+                    if (u.isLocalFile()) files.push_back(FileNameFromQt(u.toLocalFile()));
                 d->acceptProposedAction();
                 dlg_.DropFiles(files);
                 return true;
@@ -358,7 +358,9 @@ void TThemeDlg::ShowTheme(std::int32_t row) {
     if (Theme) ShowThemeSettings();
 }
 
-void TThemeDlg::SetDialogCaption() { form_->setWindowTitle(ToQt("Theme Manager [" + map_.FileName() + "]")); }
+void TThemeDlg::SetDialogCaption() {
+    form_->setWindowTitle(QStringLiteral("Theme Manager [") + FileNameToQt(map_.FileName()) + QStringLiteral("]"));
+}
 
 bool TThemeDlg::TableFull() {
     if (map_.Count() < kMaxThemes) return false;
@@ -371,7 +373,7 @@ Tdwg* TThemeDlg::AddThemeFile(std::string_view path) {
     CloseRenameBox();
     if (TableFull()) return nullptr;
     auto theme = std::make_unique<Tdwg>(&map_);
-    theme->SetName(ChangeFileExt(ExtractFileName(path), ""));
+    theme->SetName(Utf8ToAnsi(ChangeFileExt(ExtractFileName(path), "")));
     theme->SetFileName(path);
     Tdwg* added = map_.AddTheme(std::move(theme));
     if (!added) return nullptr;

@@ -308,7 +308,7 @@ void TThemeDlg::ShowThemeSettings() {
     GroupBox1->setTitle(QStringLiteral(" Theme Properties "));
     Updating = true;
     Editor->setText(ToQt(Theme->Name()));
-    ellipses1->SetText(ToQt(Theme->FileName()));
+    ellipses1->SetText(FileNameToQt(Theme->FileName()));
     SpEdit1->SetValue(Theme->Lower);
     SpEdit2->SetValue(Theme->Upper);
     CheckBox1->setChecked(Theme->Visible);
@@ -327,7 +327,7 @@ void TThemeDlg::ShowThemeSettings() {
 void TThemeDlg::StoreTheme() {
     if (Updating || !Theme) return;
     Theme->SetName(FromQt(Editor->text()).substr(0, 255));
-    Theme->SetFileName(FromQt(ellipses1->Text()));
+    Theme->SetFileName(FileNameFromQt(ellipses1->Text()));
     Theme->Visible = CheckBox1->isChecked();
     Theme->Enabled = CheckBox2->isChecked();
     Theme->Lower = SpEdit1->Value();
@@ -367,7 +367,7 @@ void TThemeDlg::ExtentsCommitted(bool upperRight) {
 void TThemeDlg::FileNameChanged() {
     if (!SelectedTheme()) return;
     // The name being typed decides; the theme's own name changes only when it is committed.
-    if (ForcesLoadMode(UpperExt4(FromQt(ellipses1->Text())))) {
+    if (ForcesLoadMode(UpperExt4(FileNameFromQt(ellipses1->Text())))) {
         RadioButton1->setChecked(true);
         RadioButton2->setEnabled(false);
     } else {
@@ -379,7 +379,7 @@ void TThemeDlg::FileNameCommitted() {
     Tdwg* t = SelectedTheme();
     if (Updating || !t) return;
     // Leaving the box as it was changes nothing: the theme keeps the name the user gave it.
-    if (FromQt(ellipses1->Text()) == t->FileName()) return;
+    if (FileNameFromQt(ellipses1->Text()) == t->FileName()) return;
     // Stored with the rest of the page; a different file clears the theme and names it after
     // the file.
     StoreTheme();

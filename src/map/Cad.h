@@ -206,7 +206,8 @@ public:
     };
     TExtents GetExtents() const;
 
-    // ".ZLC" is put on a name without extension. Loading adds to what the layer holds.
+    // ".ZLC" is put on a name without extension; a name that names no file is refused first
+    // (CheckSaveName). Loading adds to what the layer holds.
     void SaveToFile(std::string_view name) const;
     void SaveToStream(TStream& stream) const;
     void LoadFromFile(std::string_view name);

@@ -197,6 +197,7 @@ void TCad::LoadFromStream(TStream& stream) {
 }
 
 void TCad::SaveToFile(std::string_view name) const {
+    CheckSaveName(name);
     TSafeFileStream out(WithZlcExtension(name));
     SaveToStream(out);
     out.Commit();

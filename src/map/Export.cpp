@@ -189,13 +189,6 @@ Dib ToRgb555(const Dib& pic) {
     return out;
 }
 
-// An export names the file it writes: a name that is empty or names a folder fails.
-void RefuseFolderName(std::string_view name) {
-    if (NamesNoFile(name))
-        throw EFCreateError("Cannot create file \"" + AnsiString(name) + "\". " +
-                            (name.empty() ? "No file name" : "The name names a folder"));
-}
-
 const Dib& NonEmptyPicture(const TBitmap& image) {
     const Dib* pic = image.Picture();
     if (!pic || pic->empty()) throw EInvalidGraphic("The map image is empty");
@@ -239,7 +232,7 @@ const Dib* TVynMap::BackBufferPixels() {
 
 void TVynMap::SaveToBmp(std::string_view name, std::int32_t format) {
     // Before ".BMP" could make a folder's name, or none, a hidden file's.
-    RefuseFolderName(name);
+    CheckSaveName(name);
     AnsiString fileName(name);
     if (ExtractFileExt(fileName).empty()) fileName += ".BMP";
     std::string error;
@@ -274,7 +267,7 @@ void TVynMap::SaveToBmp(std::string_view name, std::int32_t format) {
 }
 
 void TVynMap::SaveToJPG(std::string_view name, std::int32_t format, std::int32_t quality) {
-    RefuseFolderName(name);
+    CheckSaveName(name);
     const std::unique_ptr<TBitmap> image = MapBitmap();
     const Dib& pic = NonEmptyPicture(*image);
     JpegOptions options;

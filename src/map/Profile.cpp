@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
+#include <memory>
 #include <numbers>
 
 #include "drawing/TBackGround.h"
@@ -220,10 +221,11 @@ void TVynMap::ReadProfile(TStream& stream) {
     SendMessage(Handle(), WM_MAP_TOOLBAR);
 }
 
-bool TVynMap::SaveProfile(std::string_view name) {
-    AnsiString file(name);
-    if (ExtractFileExt(file).empty()) file += ".cfg";
+bool TVynMap::SaveProfile(std::string_view name, AnsiString* failure) {
     try {
+        CheckSaveName(name);  // before ".cfg" could make "dir/" the hidden "dir/.cfg"
+        AnsiString file(name);
+        if (ExtractFileExt(file).empty()) file += ".cfg";
         TMemoryStream profile;
         const std::uint64_t cut = CutLineCount();
         WriteProfile(profile);
@@ -231,30 +233,40 @@ bool TVynMap::SaveProfile(std::string_view name) {
         if (CutLineCount() != cut) throw EWriteError("A line of the profile is too long");
         profile.SaveToFile(file);
         return true;
-    } catch (const std::exception&) {
-        MsgBox("Unable to Save \r\n" + AnsiString(name), "Error", kErrorBox);
+    } catch (const std::exception& e) {
+        if (failure) *failure = e.what();
+        MsgBox("Unable to Save \r\n" + Utf8ToAnsi(name), "Error", kErrorBox);
         return false;
     }
 }
 
 TVynMap::TProfileLoad TVynMap::LoadProfile(std::string_view name) {
     const TAliveRef alive = alive_.Ref();
-    ClearThemes();
     AnsiString file(name);
     if (ExtractFileExt(file).empty()) file += ".cfg";
+    // The file is opened before the map is cleared: a name that does not open (missing, no
+    // permission, a folder, a FIFO, which is refused without waiting on it) keeps the map.
+    std::unique_ptr<TXstream> stream;
+    try {
+        stream = std::make_unique<TXstream>(file, fmOpenRead | fmShareDenyNone);
+    } catch (const std::exception&) {
+    }
     TProfileLoad result = TProfileLoad::Missing;
-    if (FileExists(file)) {
+    if (stream) {
+        ClearThemes();
+        if (!alive.Alive()) return result;
         try {
-            TXstream stream(file, fmOpenRead | fmShareDenyNone);
-            ReadProfile(stream);
+            ReadProfile(*stream);
             result = TProfileLoad::Read;
         } catch (const std::exception&) {
             result = TProfileLoad::Failed;
         }
         if (!alive.Alive()) return result;
+    } else if (FileExists(file) || DirectoryExists(file)) {
+        result = TProfileLoad::Failed;  // there, but not a profile this panel can read
     }
     if (result != TProfileLoad::Read) {
-        MsgBox("Unable to Load \r\n" + AnsiString(name), "Error", kErrorBox);
+        MsgBox("Unable to Load \r\n" + Utf8ToAnsi(name), "Error", kErrorBox);
         if (!alive.Alive()) return result;
     }
     FireThemeChange();

@@ -86,8 +86,9 @@ void TScaleMgr::LoadFromStream(TStream& stream) {
 }
 
 void TScaleMgr::SaveToFile(std::string_view fileName) const {
+    CheckSaveName(fileName);
     const AnsiString name = ViewsFileName(fileName);
-    if (fileName.size() > kMaxFileName) throw EFCreateError("The file name is too long: " + name.substr(0, 64));
+    if (FileNameLength(fileName) > kMaxFileName) throw EFCreateError("The file name is too long: " + name.substr(0, 64));
     TMemoryStream block;
     const std::uint64_t cut = CutLineCount();
     SaveToStream(block);
@@ -97,7 +98,7 @@ void TScaleMgr::SaveToFile(std::string_view fileName) const {
 
 void TScaleMgr::LoadFromFile(std::string_view fileName) {
     const AnsiString name = ViewsFileName(fileName);
-    if (fileName.size() > kMaxFileName) throw EFOpenError("The file name is too long: " + name.substr(0, 64));
+    if (FileNameLength(fileName) > kMaxFileName) throw EFOpenError("The file name is too long: " + name.substr(0, 64));
     TXstream file(name, fmOpenRead | fmShareDenyNone);
     // Read into a list of its own: a file that is refused leaves these views as they were.
     TScaleMgr loaded(Map);

@@ -65,8 +65,9 @@ public:
     // A views file: a name without an extension gets ".ZVW". Saving replaces the file only once
     // the whole block is written (EFCreateError or EWriteError otherwise, the old file as it was);
     // a name that would need a line to be cut is refused with EWriteError. Loading raises
-    // EFOpenError for a file that cannot be opened, the list then unchanged. Names longer than
-    // kMaxFileName raise the same errors. A file with views beyond the micro-degree range raises
+    // EFOpenError for a file that cannot be opened, the list then unchanged. Names (UTF-8) longer
+    // than kMaxFileName characters raise the same errors; a save's name that names no file
+    // raises EFCreateError (CheckSaveName). A file with views beyond the micro-degree range raises
     // EReadError saying how many, the list then unchanged.
     void SaveToFile(std::string_view fileName) const;
     void LoadFromFile(std::string_view fileName);

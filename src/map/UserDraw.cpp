@@ -350,6 +350,7 @@ AnsiString WithZluExtension(std::string_view name) {
 }  // namespace
 
 void TUserDwg::SaveToFile(std::string_view name) const {
+    CheckSaveName(name);
     TSafeFileStream out(WithZluExtension(name));
     SaveToStream(out);
     out.Commit();

@@ -132,7 +132,8 @@ public:
     // Micro-degrees; all 0 without objects.
     TMicroExtents GetExtents() const;
 
-    // ".ZLU" is put on a name without extension. Loading adds to what the drawing holds.
+    // ".ZLU" is put on a name without extension; a name that names no file is refused first
+    // (CheckSaveName). Loading adds to what the drawing holds.
     void SaveToFile(std::string_view name) const;
     // A record whose point lies beyond the range of degrees is read in full and dropped; loading
     // from a file then raises EReadError saying how many were dropped, once the rest is loaded.

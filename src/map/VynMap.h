@@ -363,13 +363,18 @@ public:
     // SCALEMGR replaces the named views. Then, unless RestoreView, the view zooms to the EXTENTS
     // read (it stays as it is when the profile had none); Dirty is set and WM_MAP_TOOLBAR sent.
     void ReadProfile(TStream& stream);
-    // A name without an extension gets ".cfg". The file is replaced only once the whole profile
-    // is written; any failure (a line too long to be written whole among them) shows "Unable to
-    // Save \r\n" and the name, captioned "Error", and keeps the old file. True when saved.
-    bool SaveProfile(std::string_view name);
-    // ClearThemes; a name without an extension gets ".cfg" (found whatever the case of the file's
-    // name); the file is read with ReadProfile, or "Unable to Load \r\n" and the name is shown;
-    // OnThemeChange fires at the end. Answers what happened.
+    // A name (UTF-8) without an extension gets ".cfg". The file is replaced only once the whole
+    // profile is written; any failure (a name that names no file, CheckSaveName, or a line too
+    // long to be written whole among them) shows "Unable to Save \r\n" and the name, captioned
+    // "Error", keeps the old file and writes nothing. True when saved; `failure` (may be null)
+    // receives the cause otherwise.
+    bool SaveProfile(std::string_view name, AnsiString* failure = nullptr);
+    // A name (UTF-8) without an extension gets ".cfg" (found whatever the case of the file's
+    // name). The file is opened first: only when it opens are the themes cleared (ClearThemes)
+    // and the file read with ReadProfile; a name that does not open keeps the map as it was.
+    // Either way "Unable to Load \r\n" and the name is shown unless the profile was read, and
+    // OnThemeChange fires at the end. Answers what happened (Failed: the file is there but could
+    // not be opened or read).
     enum class TProfileLoad { Read, Missing, Failed };
     TProfileLoad LoadProfile(std::string_view name);
     // The policy's load, once per panel: the handler of WM_MAP_PROFILE.

@@ -7,6 +7,7 @@
 #include "platform/core/files.h"
 #include "platform/core/format.h"
 #include "platform/core/msgbox.h"
+#include "platform/core/stream.h"
 #include "platform/image/bmp.h"
 #include "platform/image/gif.h"
 #include "platform/image/image.h"
@@ -339,24 +340,28 @@ void TSatObj::RenderRows(TCanvas& canvas, const RECT& S, std::int32_t, const REC
 }
 
 void TSatObj::SaveSatImage(TSatObj& raster, std::string_view name) {
-    try {
-        if (raster.Image && raster.Image->Size() > 0) {
-            TBitmap bitmap;
-            raster.Image->SetPosition(0);
-            bitmap.LoadFromStream(*raster.Image);
-            // 5-5-5 words without masks, so that the rows start where the file header says and
-            // every reader, ours included, finds them there.
-            if (bitmap.PixelFormat() == pf24bit) bitmap.SetPixelFormat(pf15bit);
-            TMemoryStream bytes;
-            bitmap.SaveToStream(bytes);
-            SaveFileAtomic(ChangeFileExt(name, ".BMP"), bytes.View());
-        }
-    } catch (...) {
-    }
-    try {
-        SaveFileAtomic(ChangeFileExt(name, ".ZIX"), FormatExtentsLine(raster.GetExtents()) + "\r\n");
-    } catch (...) {
-    }
+    CheckSaveName(name);
+    if (!raster.Image || raster.Image->Size() == 0)
+        throw EInvalidGraphic("The raster holds no image in memory to save");
+    TBitmap bitmap;
+    raster.Image->SetPosition(0);
+    bitmap.LoadFromStream(*raster.Image);
+    // 5-5-5 words without masks, so that the rows start where the file header says and every
+    // reader, ours included, finds them there.
+    if (bitmap.PixelFormat() == pf24bit) bitmap.SetPixelFormat(pf15bit);
+    TMemoryStream bytes;
+    bitmap.SaveToStream(bytes);
+    const AnsiString line = FormatExtentsLine(raster.GetExtents()) + "\r\n";
+    // Both files are written out in full before either replaces its old file: an image that
+    // cannot be written leaves no extents file of the new image beside the old one.
+    TSafeFileStream image(ChangeFileExt(name, ".BMP"));
+    TSafeFileStream extents(ChangeFileExt(name, ".ZIX"));
+    image.WriteBuffer(bytes.Memory(), bytes.Size());
+    extents.WriteBuffer(line.data(), std::int64_t(line.size()));
+    image.Flush();
+    extents.Flush();
+    image.Commit();
+    extents.Commit();
 }
 
 }  // namespace vyn

@@ -72,8 +72,10 @@ public:
 
     // Writes the raster's memory image as a BMP named after `name` with the extension ".BMP"
     // (24-bit images become 16-bit 5-5-5), and the ".ZIX" line of its world rectangle beside it.
-    // Each file replaces an old one only once it is complete. Failures are swallowed: a raster
-    // without a memory image writes no BMP.
+    // Both files replace the old ones only once both are complete, so a failure leaves both as
+    // they were. Raises EFCreateError for a name that names no file (CheckSaveName) or a target
+    // that cannot be replaced, EInvalidGraphic when the raster holds no memory image (nothing is
+    // written), EWriteError when a file cannot be written out.
     static void SaveSatImage(TSatObj& raster, std::string_view name);
 
     // Opens ImageName for streaming; tests replace it to count the reads and seeks.

@@ -163,6 +163,7 @@ std::int32_t AddFields(Tdwg& theme, Tdbx& table) {
 }  // namespace
 
 bool ConvertToNative(Tdwg& theme, std::string_view destination) {
+    CheckSaveName(destination);
     if (theme.Connect())
         theme.ConnectFile(theme.FileName());
     else if (!theme.Loaded())

@@ -35,9 +35,10 @@ class Tdwg;
 // A connected theme is scanned again, a theme neither loaded nor connected is loaded; a theme that
 // is then not loaded (a connected theme always) shows the message "File must be loaded to Convert"
 // ("Error", OK) and nothing is written. A theme to which no object was ever added writes nothing.
-// Answers true when the files were written. Raises EConvertError for an object whose coordinate
-// steps the format cannot hold (nothing is written), EFCreateError when a file cannot be created,
-// EWriteError when it cannot be written or put in place.
+// Answers true when the files were written. Raises EFCreateError for a destination that names no
+// file (CheckSaveName: nothing is loaded or written) or a file that cannot be created,
+// EConvertError for an object whose coordinate steps the format cannot hold (nothing is written),
+// EWriteError when a file cannot be written or put in place.
 bool ConvertToNative(Tdwg& theme, std::string_view destination);
 
 }  // namespace vyn

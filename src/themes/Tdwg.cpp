@@ -6,6 +6,7 @@
 #include <new>
 #include <utility>
 
+#include "platform/core/exceptions.h"
 #include "platform/core/files.h"
 #include "platform/core/format.h"
 #include "platform/core/msgbox.h"
@@ -348,7 +349,8 @@ void Tdwg::ConvertRaster(std::string_view name) {
         MsgBox("File must be loaded to Convert", "Error", MB_OK);
         return;
     }
-    if (IsRaster() && raster_) raster_->SaveImage(name);
+    if (!IsRaster() || !raster_) throw EConvertError("The theme holds no raster image to save");
+    raster_->SaveImage(name);
 }
 
 AnsiString Tdwg::MakeRelativePath(std::string_view path) const {

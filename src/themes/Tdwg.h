@@ -222,8 +222,9 @@ public:
     // SetFileName, then a new raster object in place of any held before (none without a raster
     // opener); while Extents are empty they are taken from the image's extents file. Count := 0.
     void OpenRaster(std::string_view name, bool inMemory);
-    // A loaded image written as a BMP with its extents file; the message "File must be loaded to
-    // Convert" when the theme is not loaded; a loaded vector theme writes nothing.
+    // A loaded image written as a BMP with its extents file (both or neither: the raster's
+    // failures raise); the message "File must be loaded to Convert" when the theme is not loaded;
+    // a loaded theme without a raster image writes nothing and raises EConvertError.
     void ConvertRaster(std::string_view name);
     IThemeRaster* Raster() const { return raster_.get(); }
 
@@ -255,8 +256,9 @@ public:
     // theme then keeps what was read before it (its visibility as it was).
     void ReadTheme(TStream& stream);
     // The block as a theme file: ".ZLT" appended when the name has no extension. The file is
-    // replaced only once it is written whole; a failure (EFCreateError, EWriteError) leaves any
-    // earlier file as it was and the theme unchanged.
+    // replaced only once it is written whole; a failure (EFCreateError, a name that names no
+    // file among them, CheckSaveName; EWriteError) leaves any earlier file as it was and the
+    // theme unchanged.
     void SaveThemeFile(std::string_view name) const;
     // Reads a theme file (opened for reading, shared). EFOpenError when it cannot be opened; an
     // Exception naming the file, and the theme unchanged, when its first line is no THEME line.

@@ -203,6 +203,7 @@ void Tdwg::ReadTheme(TStream& stream) {
 }
 
 void Tdwg::SaveThemeFile(std::string_view nameIn) const {
+    CheckSaveName(nameIn);
     AnsiString name(nameIn);
     if (ExtractFileExt(name).empty()) name += ".ZLT";
     TSafeFileStream out(name);

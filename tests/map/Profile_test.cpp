@@ -287,7 +287,7 @@ TEST(Profile, SaveAndLoadFindTheFileWhateverTheCaseOfItsExtension) {
     EXPECT_EQ(boxes.boxCount, 0u);
 }
 
-TEST(Profile, LoadingAMissingFileClearsTheThemesAndSaysSo) {
+TEST(Profile, LoadingAMissingFileKeepsTheThemesAndSaysSo) {
     TempDir dir;
     TScopedMessageRecorder boxes;
     TVynMap map;
@@ -295,7 +295,7 @@ TEST(Profile, LoadingAMissingFileClearsTheThemesAndSaysSo) {
     int changes = 0;
     map.OnThemeChange = [&](TWinControl*) { ++changes; };
     EXPECT_EQ(map.LoadProfile(dir.str() + "none"), TVynMap::TProfileLoad::Missing);
-    EXPECT_EQ(map.Count(), 0);
+    EXPECT_EQ(map.Count(), 1);
     EXPECT_EQ(changes, 1);
     ASSERT_EQ(boxes.boxes.size(), 1u);
     EXPECT_EQ(boxes.boxes[0].text, "Unable to Load \r\n" + dir.str() + "none");

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "platform/core/msgbox.h"
+#include "platform/vcl/bitmap.h"
 #include "platform/image/bmp.h"
 #include "platform/image/image_test_util.h"
 #include "raster/TSatObj.h"
@@ -364,14 +365,14 @@ TEST(TSatObjSave, TwentyFourBitsSavedAsFiveFiveFiveThatPillowAndOurRowReaderAgre
     ExpectDrawnLike(canvas, pil, r, false, 4);
 }
 
-TEST(TSatObjSave, WithoutAMemoryImageOnlyTheExtentsAreWritten) {
+TEST(TSatObjSave, WithoutAMemoryImageNothingIsWrittenAndTheSaveFails) {
     ScratchDir dir("save_none");
     const std::string source = dir.Write("pic.bmp", ReadBytes(ImageFixture("pillow_24.bmp")));
     TSatObj sat(source, false);
     sat.SetExtents({0, 0, kDegree, kDegree});
-    TSatObj::SaveSatImage(sat, dir.Path("copy"));
+    EXPECT_THROW(TSatObj::SaveSatImage(sat, dir.Path("copy")), EInvalidGraphic);
     EXPECT_FALSE(std::filesystem::exists(dir.Path("copy.BMP")));
-    EXPECT_TRUE(std::filesystem::exists(dir.Path("copy.ZIX")));
+    EXPECT_FALSE(std::filesystem::exists(dir.Path("copy.ZIX")));
 }
 
 // ---- Hostile files -----------------------------------------------------------------------------

@@ -907,7 +907,7 @@ TEST_F(ThemeFiles, ConvertRaster) {
     const std::string file = Write("roads.tpt", "1 2\n");
     Tdwg vector(&host);
     vector.LoadFile(file);
-    vector.ConvertRaster(dir + "/out2");
+    EXPECT_THROW(vector.ConvertRaster(dir + "/out2"), EConvertError);  // no image: no success
     EXPECT_EQ(rl.saved.size(), 1u);
     EXPECT_EQ(boxes.boxes.size(), 1u);
 }

@@ -203,6 +203,14 @@ bool NamesNoFile(std::string_view name) {
     return last == "." || last == ".." || DirectoryExists(name);
 }
 
+void CheckSaveName(std::string_view name) {
+    if (!NamesNoFile(name)) return;
+    throw EFCreateError("Cannot create file \"" + Utf8ToAnsi(name) + "\". " +
+                        (name.empty() ? "No file name is given" : "The name names a folder, not a file"));
+}
+
+std::size_t FileNameLength(std::string_view utf8) { return Utf8ToWide(utf8).size(); }
+
 bool ForceDirectories(std::string_view dir) {
     const std::string p = NativePath(dir);
     if (p.empty()) return false;

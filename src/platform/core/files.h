@@ -10,6 +10,7 @@
 // files name paths the Windows way, often upper-cased (".\DATA\ROADS.SHP"), so every call that
 // touches the file system first resolves the name: a name that does not exist as written is looked
 // up component by component, letters A-Z and a-z matched without regard to case.
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -68,6 +69,13 @@ bool DirectoryExists(std::string_view name);
 // Whether a name names no file that could be written: it is empty, ends with a separator or with
 // the component "." or "..", or names an existing directory.
 bool NamesNoFile(std::string_view name);
+// The check every save makes on the name it is given, before it adds or changes an extension
+// (which would turn "dir/" into the hidden "dir/.cfg", and "/" into "/.cfg"): a name that names
+// no file (NamesNoFile) raises EFCreateError saying so, and nothing is written.
+void CheckSaveName(std::string_view name);
+// The length of a UTF-8 file name in characters as the automation interface counts them (UTF-16
+// units), for the limits that are given in characters.
+std::size_t FileNameLength(std::string_view utf8);
 // Creates the directory and every missing parent; true when the directory exists afterwards.
 bool ForceDirectories(std::string_view dir);
 // Copies a file; with failIfExists an existing target is left alone and false returned. The

@@ -214,8 +214,9 @@ TSafeFileStream::~TSafeFileStream() {
     if (!temp_.empty()) ::unlink(temp_.c_str());
 }
 
-void TSafeFileStream::Commit() {
+void TSafeFileStream::Flush() {
     if (temp_.empty()) throw EWriteError("Cannot write file " + Quoted(fileName_) + ". Already closed");
+    if (fd_ < 0) return;  // flushed before
     const bool synced = ::fsync(fd_) == 0;
     const int syncErr = errno;
     const bool closed = ::close(fd_) == 0;
@@ -226,6 +227,10 @@ void TSafeFileStream::Commit() {
         temp_.clear();
         throw EWriteError("Cannot write file " + Quoted(fileName_) + ". " + ErrnoText(!synced ? syncErr : closeErr));
     }
+}
+
+void TSafeFileStream::Commit() {
+    Flush();
     if (::rename(temp_.c_str(), target_.c_str()) != 0) {
         const int e = errno;
         ::unlink(temp_.c_str());

@@ -108,7 +108,12 @@ class TSafeFileStream : public THandleStream {
 public:
     explicit TSafeFileStream(std::string_view fileName);
     ~TSafeFileStream() override;
-    // EWriteError when the data cannot be flushed or the rename fails (the target is then as it was).
+    // Flushes the temporary file to disk and closes it, without touching the target: a writer of
+    // several files flushes them all before it commits any, so that a full disk leaves every
+    // target as it was. EWriteError when the data cannot be flushed (the temporary file is gone).
+    void Flush();
+    // Flush (unless done), then the rename over the target. EWriteError when the data cannot be
+    // flushed or the rename fails (the target is then as it was).
     void Commit();
     const AnsiString& FileName() const { return fileName_; }
 

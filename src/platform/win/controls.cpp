@@ -314,7 +314,7 @@ void TControlWidget::dropEvent(QDropEvent* e) {
     if (!control_ || !e->mimeData()->hasUrls()) return;
     std::vector<AnsiString> files;
     for (const QUrl& url : e->mimeData()->urls())
-        if (url.isLocalFile()) files.push_back(Utf8ToAnsi(url.toLocalFile().toUtf8().toStdString()));
+        if (url.isLocalFile()) files.push_back(url.toLocalFile().toUtf8().toStdString());
     e->acceptProposedAction();
     if (!files.empty()) SendMessage(control_->self->Handle(), WM_DROPFILES, WPARAM(&files), 0);
 }

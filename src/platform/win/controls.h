@@ -153,8 +153,8 @@ HWND GetCapture();
 TWinControl* FindControl(HWND wnd);
 
 // Files dropped on a window that accepts them reach it as WM_DROPFILES, whose wParam is the drop
-// (valid only while the message is handled): DragQueryFiles gives its local files (names in the
-// engine's code page) in the order dropped.
+// (valid only while the message is handled): DragQueryFiles gives its local files (UTF-8 names,
+// as every file name) in the order dropped.
 void DragAcceptFiles(HWND wnd, bool accept);
 std::vector<AnsiString> DragQueryFiles(WPARAM drop);
 

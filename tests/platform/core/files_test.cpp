@@ -185,6 +185,70 @@ TEST_F(Files, AtomicSaveRefusesFolderNamesAndReadOnlyFiles) {
     }
 }
 
+// The check every save makes before it puts an extension on a name: "dir/" + ".cfg" would be a
+// hidden file in that folder, "/" + ".cfg" one at the root.
+TEST_F(Files, SaveNamesThatNameNoFileAreRefusedSayingWhy) {
+    fs::create_directory(dir + "/sub");
+    const struct {
+        std::string name;
+        const char* why;  // empty: accepted
+    } cases[] = {
+        {"", "No file name is given"},
+        {"/", "The name names a folder"},
+        {dir + "/sub/", "The name names a folder"},
+        {dir + "/sub\\", "The name names a folder"},
+        {dir + "/sub", "The name names a folder"},
+        {dir + "/SUB", "The name names a folder"},  // found whatever its case
+        {dir + "/sub/.", "The name names a folder"},
+        {dir + "/sub/..", "The name names a folder"},
+        {dir + "/sub/map", ""},
+        {dir + "/sub/.cfg", ""},  // a hidden file asked for by its full name
+        {dir + "/no/such/folder/map", ""},  // the writer's own error, not this one
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("\"" + c.name + "\"");
+        if (!*c.why) {
+            EXPECT_NO_THROW(CheckSaveName(c.name));
+            continue;
+        }
+        try {
+            CheckSaveName(c.name);
+            ADD_FAILURE() << "accepted";
+        } catch (const EFCreateError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.why), std::string::npos) << e.what();
+        }
+    }
+    EXPECT_EQ(EntryCount(), 1u);
+    EXPECT_EQ(EntryCount("sub"), 0u);
+}
+
+// Several files written out before any replaces its target: a failed flush leaves every target.
+TEST_F(Files, SafeStreamsFlushBeforeTheyCommit) {
+    Write("a", "old a");
+    Write("b", "old b");
+    {
+        TSafeFileStream a(dir + "/a"), b(dir + "/b");
+        a.WriteString("new a");
+        b.WriteString("new b");
+        a.Flush();
+        b.Flush();
+        EXPECT_EQ(Read("a"), "old a");
+        EXPECT_EQ(EntryCount(), 4u);  // the two temporary files beside them
+        a.Commit();
+        b.Commit();
+    }
+    EXPECT_EQ(Read("a"), "new a");
+    EXPECT_EQ(Read("b"), "new b");
+    EXPECT_EQ(EntryCount(), 2u);
+    {   // flushed but never committed: the targets stay, the temporary files go
+        TSafeFileStream a(dir + "/a");
+        a.WriteString("newer");
+        a.Flush();
+    }
+    EXPECT_EQ(Read("a"), "new a");
+    EXPECT_EQ(EntryCount(), 2u);
+}
+
 TEST_F(Files, WholeFileReaderHonoursItsCap) {
     Write("f", std::string(100, 'z'));
     EXPECT_EQ(ReadFileBytes(dir + "/F", 100).size(), 100u);

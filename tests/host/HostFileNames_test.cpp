@@ -1,0 +1,115 @@
+// File names beyond the code page through the host's script mode: a script of UTF-8 names (a
+// Chinese, an emoji and a Latin-1 one) reaches every member that takes a file name, and the host
+// prints the names back as they were written.
+#include "HostProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace {
+
+using namespace hosttest;
+namespace fs = std::filesystem;
+
+const std::string kData = VYN_TEST_DATA;
+
+class HostFileNames : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Outcome r = host.Register(VYNMAPX_LIBRARY);
+        ASSERT_EQ(r.status, 0) << r.err;
+    }
+    HostProcess host;
+};
+
+TEST_F(HostFileNames, EveryMemberThatTakesAFileNameTakesItWholeFromAScript) {
+    for (const std::string stem : {"\u57CE\u5E02", "map \U0001F5FA", "Z\u00FCrich"}) {
+        SCOPED_TRACE(stem);
+        const std::string folder = host.Path(stem.c_str()) + "/", base = folder + stem;
+        fs::create_directories(folder);
+        for (const char* ext : {".shp", ".dbf", ".shx"}) fs::copy_file(kData + "/shp/ne_cities" + ext, base + ext);
+        fs::copy_file(kData + "/raster/quadrants.gif", base + ".gif");
+        fs::copy_file(kData + "/raster/quadrants.bmp", base + ".bmp");
+        std::ofstream(base + ".ZIX", std::ios::binary) << "10,40,20,50\r\n";
+        const auto q = [&](const std::string& tail) { return "\"" + base + tail + "\""; };
+        const std::string script = "t = ConnectTheme " + q(".shp") + " 1\n"
+                                   "t.Filename\n"
+                                   "c = ConnectTheme " + q(".shp") + " 0\n"
+                                   "c.Count\n"
+                                   "g = ConnectTheme " + q(".gif") + " 1\n"
+                                   "g.Extents\n"
+                                   "Filename = " + q(" map.cfg") + "\n"
+                                   "Filename\n"
+                                   "t.SaveToFile " + q(" theme") + "\n"
+                                   "n = NewTheme\n"
+                                   "n.LoadFromFile " + q(" theme.ZLT") + "\n"
+                                   "n.Filename\n"
+                                   "t.ConvertToZXF " + q(" native") + "\n"
+                                   "z = ConnectTheme " + q(" native.ZXF") + " 0\n"
+                                   "z.Count\n"
+                                   "g.ConvertToBMP " + q(" copy") + "\n"
+                                   "vm = ViewMgr\n"
+                                   "vm.CaptureView \"here\"\n"
+                                   "vm.SaveToFile " + q(" views") + "\n"
+                                   "vm.Clear\n"
+                                   "vm.LoadFromFile " + q(" views") + "\n"
+                                   "vm.Count\n"
+                                   "d = UserDraw\n"
+                                   "o = d.NewObject\n"
+                                   "d.SaveToFile " + q(" drawing") + "\n"
+                                   "d.LoadFromFile " + q(" drawing") + "\n"
+                                   "d.Count\n"
+                                   "cad = UserCad\n"
+                                   "cad.CreatePoint 1 2\n"
+                                   "cad.SaveToFile " + q(" cad") + "\n"
+                                   "cad.LoadFromFile " + q(" cad") + "\n"
+                                   "cad.Count\n"
+                                   "s = t.Styles 0\n"
+                                   "m = s.Mark\n"
+                                   "b = m.Bitmap\n"
+                                   "b.LoadImage " + q(".bmp") + "\n"
+                                   "b.width\n"
+                                   "SaveToBmp " + q(" map") + " 24\n"
+                                   "SaveToJPG " + q(" map.jpg") + " 24 80\n"
+                                   "SaveProfile " + q(" map") + "\n"
+                                   "ClearThemes\n"
+                                   "LoadProfile " + q(" map") + "\n"
+                                   "ThemeCount\n";
+        Outcome r = host.Script(script, "VynMapCtl.VynMapX");
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out.find("msgbox"), std::string::npos) << r.out;
+        EXPECT_EQ(Results(r.out),
+                  "= <IZLTheme>\n"
+                  "= " + q(".shp") + "\n"
+                  "= <IZLTheme>\n"
+                  "= 243\n"
+                  "= <IZLTheme>\n"
+                  "= {Xmin: 10, Ymin: 40, Xmax: 20, Ymax: 50}\n"
+                  "= " + q(" map.cfg") + "\n"
+                  "= <IZLTheme>\n"
+                  "= " + q(".shp") + "\n"
+                  "= <IZLTheme>\n"
+                  "= 243\n"
+                  "= <IZLViewMgr>\n"
+                  "= 1\n"
+                  "= <IZLDraw>\n"
+                  "= <IZLDrawObject>\n"
+                  "= 2\n"
+                  "= <IZLCad>\n"
+                  "= 0\n"
+                  "= 2\n"
+                  "= <IZLStyle>\n"
+                  "= <IZLMark>\n"
+                  "= <IZLBitmap>\n"
+                  "= 40\n"
+                  "= 5\n");
+        for (const char* tail : {" theme.ZLT", " native.ZXF", " native.ZDB", " copy.BMP", " copy.ZIX", " views.ZVW",
+                                 " drawing.ZLU", " cad.ZLC", " map.BMP", " map.jpg", " map.cfg"})
+            EXPECT_TRUE(fs::exists(base + tail)) << tail;
+    }
+}
+
+}  // namespace
