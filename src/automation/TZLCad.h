@@ -69,7 +69,7 @@ class TvynLayer;
     X(Method, InsertStyle, 33, (In<Long>, RetVal<Object<IZLStyle>>))                               \
     X(Get, StyleCount, 34, (RetVal<Long>))                                                         \
     X(Get, SelectedStyle, 35, (RetVal<Object<IZLStyle>>))
-VYN_COM_INTERFACE(IZLCad, "{C9BB7E9B-5C39-41A5-8497-5BFB3FF8D826}", "Dispatch interface for ZLCad Object",
+VYN_COM_INTERFACE(IZLCad, "{C9BB7E9B-5C39-41A5-8497-5BFB3FF8D826}", "Dispatch interface for TxCad Object",
                   IZLCAD_MEMBERS)
 static_assert(IZLCad::iid == IID_IZLCad);
 

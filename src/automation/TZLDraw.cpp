@@ -16,7 +16,7 @@ void Warn(const char* text) { MsgBox(text, "Warning", MB_OK); }
 
 // ---- ZLDrawObject ------------------------------------------------------------------------------
 
-VYN_ZL_INTERNAL_CLASS(TZLDrawObject, IZLDrawObject, CLSID_ZLDrawObject, "ZLDrawObject", "ZLDrawObject Object")
+VYN_ZL_INTERNAL_CLASS(TZLDrawObject, IZLDrawObject, CLSID_ZLDrawObject, "ZLDrawObject", "ZLUserObject Object")
 
 com::ComPtr<TZLDrawObject> NewZLDrawObject(const TUserDwg& drawing, TUserObj* object) {
     if (!object) return TZLDrawObject::New(TAliveView<TUserObj>());
@@ -155,7 +155,7 @@ com::HRESULT TZLDrawObject::put_Selected(com::VARIANT_BOOL v) {
 const com::ClassInfo& TZLDraw::Class() {
     static const com::ClassInfo info({.clsid = CLSID_ZLDraw,
                                       .className = "ZLDraw",
-                                      .help = "ZLDraw Object",
+                                      .help = "ZLUserDwg Object",
                                       .lib = &kVynMapCtlLib,
                                       .defaultInterface = &IZLDraw::Desc(),
                                       .instancing = com::Instancing::SingleInstance,

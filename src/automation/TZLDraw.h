@@ -46,7 +46,7 @@ class TUserObj;
     X(Put, style, 11, (In<Long>))             \
     X(Get, Selected, 4, (RetVal<Bool>))       \
     X(Put, Selected, 4, (In<Bool>))
-VYN_COM_INTERFACE(IZLDrawObject, "{693CE041-7001-4766-BF71-0E15DF063114}", "Dispatch interface for ZLDrawObject Object",
+VYN_COM_INTERFACE(IZLDrawObject, "{693CE041-7001-4766-BF71-0E15DF063114}", "Dispatch interface for ZLUserObject Object",
                   IZLDRAWOBJECT_MEMBERS)
 static_assert(IZLDrawObject::iid == IID_IZLDrawObject);
 
@@ -80,7 +80,7 @@ static_assert(IZLDrawObject::iid == IID_IZLDrawObject);
     X(Method, SaveToFile, 33, (In<Text>))                                                \
     X(Method, FindObjectAtPoint, 34, (In<Double>, In<Double>))                           \
     X(Method, FindObjectInRect, 35, (In<Double>, In<Double>, In<Double>, In<Double>))
-VYN_COM_INTERFACE(IZLDraw, "{15D7E738-CF87-45C1-AEB7-942CBC1C12E8}", "Dispatch interface for ZLDraw Object",
+VYN_COM_INTERFACE(IZLDraw, "{15D7E738-CF87-45C1-AEB7-942CBC1C12E8}", "Dispatch interface for ZLUserDwg Object",
                   IZLDRAW_MEMBERS)
 static_assert(IZLDraw::iid == IID_IZLDraw);
 

@@ -46,9 +46,9 @@ TEST(VynMapXRegistry, KeysOfTheControlAndTheLibrary) {
     };
     // The user-drawing object: creatable by clients, single-threaded (no threading model).
     const std::string draw = "CLSID\\" + GuidToString(CLSID_ZLDraw);
-    for (const std::string& v : {draw + " @=ZLDraw Object", draw + "\\InprocServer32 @=" + kLib,
+    for (const std::string& v : {draw + " @=ZLUserDwg Object", draw + "\\InprocServer32 @=" + kLib,
                                  draw + "\\ProgID @=VynMapCtl.ZLDraw", draw + "\\TypeLib @=" + lib,
-                                 draw + "\\Version @=2.0", std::string("VynMapCtl.ZLDraw @=ZLDraw Object"),
+                                 draw + "\\Version @=2.0", std::string("VynMapCtl.ZLDraw @=ZLUserDwg Object"),
                                  "VynMapCtl.ZLDraw\\Clsid @=" + GuidToString(CLSID_ZLDraw)})
         expected.push_back(v);
     // The host-paint object: creatable by clients, apartment-threaded.
@@ -112,4 +112,30 @@ TEST(VynMapXRegistry, TheFactoryMakesAControl) {
     std::int32_t n = -1;
     EXPECT_EQ(ctl->get_ThemeCount(&n), S_OK);
     EXPECT_EQ(n, 0);
+}
+
+// Every coclass of the library carries its own help string, and its default interface "Dispatch
+// interface for" that string.
+TEST(VynMapXRegistry, EveryClassCarriesItsHelpString) {
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {"VynMapCtl.VynMapX", "VynMapX Control"},         {"VynMapCtl.ZLTheme", "ZLTheme Object"},
+        {"VynMapCtl.ZLStyle", "ZLStyle Object"},           {"VynMapCtl.ZLPen", "ZLPen Object"},
+        {"VynMapCtl.ZLBrush", "ZLBrush Object"},           {"VynMapCtl.ZLFont", "ZLFont Object"},
+        {"VynMapCtl.ZLMark", "ZLMark Object"},             {"VynMapCtl.ZLBitmap", "ZLBitmap Object"},
+        {"VynMapCtl.ZLPaint", "MapPaint Object"},          {"VynMapCtl.ZLDraw", "ZLUserDwg Object"},
+        {"VynMapCtl.ZLDrawObject", "ZLUserObject Object"}, {"VynMapCtl.ZLViewMgr", "ZLView Object"},
+        {"VynMapCtl.BackGround", "BackGround Object"},     {"VynMapCtl.ZLCad", "TxCad Object"},
+    };
+    std::size_t found = 0;
+    for (const auto& [progId, help] : expected) {
+        SCOPED_TRACE(progId);
+        for (const ClassInfo* c : ComServer::Instance().Classes()) {
+            if (c->progId() != progId) continue;
+            ++found;
+            EXPECT_EQ(std::string(c->help), help);
+            ASSERT_NE(c->defaultInterface, nullptr);
+            EXPECT_EQ(std::string(c->defaultInterface->help), "Dispatch interface for " + help);
+        }
+    }
+    EXPECT_EQ(found, expected.size());
 }
