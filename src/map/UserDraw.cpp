@@ -51,6 +51,102 @@ std::int32_t TurnAngle(std::int32_t markAngle, std::int32_t objectAngle) {
 
 }  // namespace
 
+// ---- TMarkPictures -----------------------------------------------------------------------------
+
+namespace {
+
+bool SamePicture(const Dib& a, const Dib& b) {
+    return a.width == b.width && a.height == b.height && a.bitsPerPixel == b.bitsPerPixel &&
+           a.format16 == b.format16 && a.palette == b.palette && a.bits == b.bits;
+}
+
+std::int64_t PictureBytes(const TBitmap* b) {
+    const Dib* d = b ? b->Picture() : nullptr;
+    return d ? std::int64_t(d->bits.size()) : 0;
+}
+
+}  // namespace
+
+TMarkPictures::TSource& TMarkPictures::sourceFor(const TBitmap& bitmap) {
+    const Dib* now = bitmap.Picture();
+    for (TSource& s : sources_) {
+        if (s.bitmap != &bitmap) continue;
+        if (s.checked != paint_) {
+            // Pixels may have been changed in place since the last paint: the copy decides.
+            if (!SamePicture(s.copy, *now)) {
+                s.copy = *now;
+                s.pictures.clear();
+            }
+            s.checked = paint_;
+        }
+        return s;
+    }
+    sources_.push_back({&bitmap, *now, paint_, {}});
+    return sources_.back();
+}
+
+void TMarkPictures::Draw(HDC dc, TBitmap& bitmap, std::int32_t angle, bool dither, std::int32_t x, std::int32_t y) {
+    const Dib* pic = bitmap.Picture();
+    if (!pic || pic->empty() || (pic->bitsPerPixel != 8 && pic->bitsPerPixel != 16 && pic->bitsPerPixel != 24))
+        return;  // nothing TBitCopy draws
+    if (angle == 0 && !dither) {
+        TBitCopy::CopyRuns(dc, bitmap, std::int64_t(x) - bitmap.Width() / 2, std::int64_t(y) - bitmap.Height() / 2);
+        return;
+    }
+    TSource& source = sourceFor(bitmap);
+    TPicture* found = nullptr;
+    for (TPicture& p : source.pictures)
+        if (p.angle == angle && p.dither == dither) found = &p;
+    if (!found) {
+        // Made as TBitCopy.Draw makes it: turned, then thinned.
+        TBitCopy copy;
+        copy.Angle = angle;
+        std::unique_ptr<TBitmap> made;
+        if (angle != 0) made = copy.Rotate(bitmap);
+        if (dither) made = copy.Checker(made ? *made : bitmap);
+        source.pictures.push_back({angle, dither, std::move(made), 0});
+        found = &source.pictures.back();
+        found->used = ++clock_;
+        trim();
+        // trim keeps the picture just made; it may have moved.
+        found = nullptr;
+        for (TSource& s : sources_)
+            for (TPicture& p : s.pictures)
+                if (p.used == clock_) found = &p;
+    } else {
+        found->used = ++clock_;
+    }
+    TBitmap* picture = found ? found->picture.get() : nullptr;
+    if (!picture || picture->Empty()) return;
+    TBitCopy::CopyRuns(dc, *picture, std::int64_t(x) - picture->Width() / 2, std::int64_t(y) - picture->Height() / 2);
+}
+
+void TMarkPictures::trim() {
+    for (;;) {
+        std::int64_t bytes = 0;
+        TPicture* oldest = nullptr;
+        for (TSource& s : sources_) {
+            bytes += std::int64_t(s.copy.bits.size());
+            for (TPicture& p : s.pictures) {
+                bytes += PictureBytes(p.picture.get());
+                if (p.used != clock_ && (!oldest || p.used < oldest->used)) oldest = &p;
+            }
+        }
+        if (bytes <= kMaxBytes || !oldest) break;
+        for (TSource& s : sources_)
+            std::erase_if(s.pictures, [&](const TPicture& p) { return &p == oldest; });
+        std::erase_if(sources_, [](const TSource& s) { return s.pictures.empty(); });
+    }
+}
+
+void TMarkPictures::Clear() { sources_.clear(); }
+
+std::size_t TMarkPictures::Count() const {
+    std::size_t n = 0;
+    for (const TSource& s : sources_) n += s.pictures.size();
+    return n;
+}
+
 void ApplySelectFlag(bool& selected, std::int32_t flag) {
     switch (flag) {
     case 0: selected = false; break;
@@ -193,6 +289,7 @@ void TUserDwg::Paint(TArtist& artist) {
     if (!(Lower <= miles && miles < Upper)) return;
     const TMicroExtents view = Map->GetViewExtents();
     const TScale& v = Map->View;
+    marks_.NextPaint();
     for (const auto& p : objects_) {
         const TUserObj& o = *p;
         if (!o.Visible || !(o.Lower <= miles && miles < o.Upper)) continue;
@@ -208,12 +305,9 @@ void TUserDwg::Paint(TArtist& artist) {
         TvynLayer& style = StyleFor(o.Style);
         if (!style.Visible() || !(style.Lower() <= miles && miles < style.Upper())) continue;
         TVynMark& mark = *style.Mark();
-        if (mark.Bitmap().Handle()) {
-            TBitCopy copy;
-            copy.Angle = TurnAngle(mark.Bitmap().Angle(), o.Angle);
-            copy.Dither = o.Selected;
-            copy.Draw(artist.GetDC(), *mark.Bitmap().GetBitmap(), px, py);
-        }
+        if (mark.Bitmap().Handle())
+            marks_.Draw(artist.GetDC(), *mark.Bitmap().GetBitmap(), TurnAngle(mark.Bitmap().Angle(), o.Angle),
+                        o.Selected, px, py);
         if (!o.Text().empty()) {
             artist.UseOwnLayer();
             artist.Font().Assign(*style.Font());

@@ -28,7 +28,9 @@
 
 #include "platform/core/alive.h"
 #include "platform/core/ansi.h"
+#include "platform/core/dib.h"
 #include "platform/core/stream.h"
+#include "platform/vcl/bitmap.h"
 #include "styles/Coordinates.h"
 #include "styles/TvynLayer.h"
 
@@ -79,6 +81,45 @@ private:
     TAlive alive_;
     double x_ = 0;
     double y_ = 0;
+};
+
+// The pictures the drawing's bitmap marks are drawn with: a mark bitmap turned by an object's
+// angle and, for a selected object, thinned to a checkerboard (as TBitCopy draws them), made once
+// and drawn for every object that needs the same one. A picture is kept while its bitmap holds
+// the same picture (size, pixel format, colours and pixels, compared at each paint) and is made
+// again when any of them changes; pictures not drawn lately go once they take more than
+// kMaxBytes.
+class TMarkPictures {
+public:
+    static constexpr std::int64_t kMaxBytes = std::int64_t(256) << 20;
+
+    // Starts a paint: each bitmap is compared again once, at its first use.
+    void NextPaint() { ++paint_; }
+    // Draws bitmap turned by angle (0..359) and thinned when dither, centred on (x, y) of dc.
+    void Draw(HDC dc, TBitmap& bitmap, std::int32_t angle, bool dither, std::int32_t x, std::int32_t y);
+    void Clear();
+    // The pictures kept (for tests).
+    std::size_t Count() const;
+
+private:
+    struct TPicture {
+        std::int32_t angle;
+        bool dither;
+        std::unique_ptr<TBitmap> picture;  // empty when the turned picture cannot be made
+        std::uint64_t used;
+    };
+    struct TSource {
+        const TBitmap* bitmap;     // the mark bitmap, compared by what it holds, never read through
+        Dib copy;                  // what it held when its pictures were made
+        std::uint64_t checked;     // the paint that last found it unchanged
+        std::vector<TPicture> pictures;
+    };
+    TSource& sourceFor(const TBitmap& bitmap);
+    void trim();
+
+    std::vector<TSource> sources_;
+    std::uint64_t paint_ = 0;
+    std::uint64_t clock_ = 0;
 };
 
 class TUserDwg {
@@ -145,6 +186,9 @@ public:
     // Ends with the drawing (and so with its styles).
     TAliveRef AliveToken() const { return alive_.Ref(); }
 
+    // The turned and thinned mark pictures kept between paints.
+    const TMarkPictures& MarkPictures() const { return marks_; }
+
     // Grows every time objects are added or taken away; a search whose event handler changes the
     // table stops there.
     std::uint64_t Revision() const { return revision_; }
@@ -155,6 +199,7 @@ private:
 
     std::array<std::unique_ptr<TvynLayer>, kMaxStyles> styles_;
     std::vector<std::unique_ptr<TUserObj>> objects_;
+    TMarkPictures marks_;
     std::uint64_t revision_ = 0;
     TAlive alive_;
 };

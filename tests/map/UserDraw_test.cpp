@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "drawing/TBitCopy.h"
 #include "map/UserDraw.h"
 #include "map/paint_support.h"
 #include "platform/core/exceptions.h"
@@ -442,6 +443,83 @@ TEST_F(UserSearch, SelectedIsDitheredTurnedAngleCannotOverflowTextWithoutBitmap)
         for (int x = 150; x <= 250; ++x) ink += m2.At(x, y) != 0xFFFFFF;
     EXPECT_GT(ink, 10);
     (void)s;
+}
+
+// The turned and thinned pictures of a mark are made once per bitmap, angle and thinning and
+// draw the pixels TBitCopy draws from the bitmap itself; a change of the bitmap's pixels, size,
+// format or angle is drawn at the next paint.
+TEST_F(UserSearch, MarkPicturesAreMadeOnceAndDrawWhatTheBitmapDraws) {
+    TVynBitmap& mark = dwg().StyleAt(0)->Mark()->Bitmap();
+    auto give = [&](TPixelFormat format, std::int32_t w, std::int32_t h, std::uint8_t seed) {
+        TBitmap b;
+        b.SetPixelFormat(pf24bit);
+        b.SetSize(w, h);
+        for (int y = 0; y < h; ++y) {
+            std::uint8_t* row = b.ScanLine(y);
+            for (int x = 0; x < w; ++x) {
+                const bool key = (x + y) % 5 == 0;  // the top-left pixel's colour, here and there
+                row[3 * x] = key ? 0xFF : std::uint8_t(seed + 40 * x);
+                row[3 * x + 1] = key ? 0xFF : std::uint8_t(seed + 25 * y);
+                row[3 * x + 2] = key ? 0xFF : std::uint8_t(seed * 3);
+            }
+        }
+        b.SetPixelFormat(format);
+        mark.AssignBitmap(b);
+    };
+    struct Obj {
+        std::int32_t x, y, angle;
+        bool selected;
+    };
+    const Obj objs[] = {{60, 60, 0, false}, {160, 80, 30, false}, {260, 100, 30, true},
+                        {100, 200, 0, true}, {300, 220, -330, false}};  // -330 turns as 30
+    for (const Obj& o : objs) {
+        TUserObj* u = At(o.x, o.y, "");
+        u->Angle = o.angle;
+        u->Selected = o.selected;
+    }
+    auto same = [&](const char* what) {
+        SCOPED_TRACE(what);
+        MemoryDC drawn(400, 300, 0xFFFFFF), expected(400, 300, 0xFFFFFF);
+        dwg().Paint(drawn.dc);
+        for (const Obj& o : objs) {
+            TBitCopy copy;
+            copy.Angle = ((mark.Angle() + o.angle) % 360 + 360) % 360;
+            copy.Dither = o.selected;
+            std::int32_t px = 0, py = 0;
+            double X = 0, Y = 0;
+            map.ScreenToMap(o.x, o.y, X, Y);
+            ASSERT_TRUE(map.MapToScreen(X, Y, px, py));
+            copy.Draw(expected.dc, *mark.GetBitmap(), px, py);
+        }
+        std::int32_t differ = 0, inked = 0;
+        for (int y = 0; y < 300; ++y)
+            for (int x = 0; x < 400; ++x) {
+                differ += drawn.At(x, y) != expected.At(x, y);
+                inked += drawn.At(x, y) != 0xFFFFFF;
+            }
+        EXPECT_EQ(differ, 0);
+        EXPECT_GT(inked, 100);
+    };
+    for (const TPixelFormat format : {pf24bit, pf16bit, pf8bit}) {
+        SCOPED_TRACE(format);
+        give(format, 31, 17, 10);
+        mark.SetAngle(45);
+        same("turned");
+        // 45 and 75 degrees, each plain and thinned: four pictures for five objects.
+        EXPECT_EQ(dwg().MarkPictures().Count(), 4u);
+        same("again");
+        EXPECT_EQ(dwg().MarkPictures().Count(), 4u);
+        // Pixels changed in place, through the image itself.
+        std::uint8_t* row = mark.GetBitmap()->ScanLine(8);
+        for (int i = 0; i < 6; ++i) row[i + 4] = std::uint8_t(row[i + 4] ^ 0x5A);
+        same("pixels changed in place");
+        mark.SetAngle(90);
+        same("another angle");
+        mark.GetBitmap()->SetSize(20, 25);
+        same("another size");
+        mark.SetAngle(0);
+        same("unturned");
+    }
 }
 
 TEST_F(UserSearch, PanelPaintDrawsTheObjectsOverTheThemesAndTurnedViewsKeepCornerObjects) {
