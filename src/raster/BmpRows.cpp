@@ -39,7 +39,16 @@ bool ReadBmpLayout(TStream& stream, TBmpLayout& out) {
     out.TopDown = height < 0;
     out.BitCount = bitCount;
     out.FileSize = size;
+    out.Compression = compression;
     const std::int64_t headerEnd = 14 + std::int64_t(biSize);
+    constexpr std::uint32_t kRgb = 0, kRle8 = 1, kRle4 = 2, kBitfields = 3;
+    const bool known = compression == kRgb || (compression == kRle8 && bitCount == 8) ||
+                       (compression == kRle4 && bitCount == 4) ||
+                       (compression == kBitfields && (bitCount == 16 || bitCount == 32));
+    if (!known) {
+        out.UnknownCompression = true;
+        return true;  // a size, but nothing to draw
+    }
     switch (bitCount) {
     case 8: {
         if (clrUsed > 256) return false;
@@ -52,6 +61,10 @@ bool ReadBmpLayout(TStream& stream, TBmpLayout& out) {
             out.Palette[std::size_t(i)] = RGB(quads[4 * i + 2], quads[4 * i + 1], quads[4 * i]);
         out.DataStart = headerEnd + 4 * entries;
         out.BytesPerPixel = 1;
+        if (compression == kRle8) {
+            out.NeedsDecoding = true;
+            return true;
+        }
         break;
     }
     case 24:
@@ -61,10 +74,17 @@ bool ReadBmpLayout(TStream& stream, TBmpLayout& out) {
     case 16:
         out.DataStart = offBits;
         out.BytesPerPixel = 2;
-        if (compression == 3 && headerEnd + 12 <= size) {  // BI_BITFIELDS: the masks follow
+        if (compression == kBitfields) {
+            // Red, green and blue masks at byte 54: right after a 40-byte header, or the header's
+            // own fields 40 to 51 in a longer one.
             std::uint8_t masks[12];
-            if (!ReadAt(stream, headerEnd, masks, 12)) return false;
-            out.Rgb565 = U32(masks) == 0xF800 && U32(masks + 4) == 0x07E0 && U32(masks + 8) == 0x001F;
+            if (54 + 12 > size || !ReadAt(stream, 54, masks, 12)) return false;
+            const std::uint32_t r = U32(masks), g = U32(masks + 4), b = U32(masks + 8);
+            out.Rgb565 = r == 0xF800 && g == 0x07E0 && b == 0x001F;
+            if (!out.Rgb565 && !(r == 0x7C00 && g == 0x03E0 && b == 0x001F)) {
+                out.NeedsDecoding = true;
+                return true;
+            }
         }
         break;
     default:

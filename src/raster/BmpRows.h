@@ -24,6 +24,14 @@ struct TBmpLayout {
     // 8, 16 or 24 bits: the depths the raster object draws. Other depths have a size but draw
     // nothing.
     bool Drawable = false;
+    // The rows cannot be read where they lie (8-bit run-length data, 16-bit colour masks other
+    // than 5-5-5 and 5-6-5): the picture is decoded into memory first (DecodeBmp), where it
+    // becomes rows that can.
+    bool NeedsDecoding = false;
+    // The compression field holds a value that no reader here decodes for this depth (JPEG or PNG
+    // data, run-length data of a depth it does not fit, an unknown value): nothing is drawn.
+    bool UnknownCompression = false;
+    std::uint32_t Compression = 0;  // as stored
     bool Rgb565 = false;       // 16 bits with the 5-6-5 masks (BI_BITFIELDS); else 5-5-5
     std::int32_t BytesPerPixel = 0;
     std::int64_t Stride = 0;     // bytes per stored row, a multiple of 4
@@ -45,8 +53,10 @@ struct TBmpLayout {
 // width of 1..kMaxRasterSide, a height whose magnitude is 1..kMaxRasterSide, at most 256 palette
 // entries (biClrUsed, or 256 when it is 0) lying inside the file, and a pixel data start inside
 // the file. Where the pixels start: 8 bits after the palette that follows the information
-// header, 24 bits right after the information header, 16 bits at bfOffBits. Rows that run past
-// the end of a short file are left to the caller (RowInFile). False for anything else.
+// header, 24 bits right after the information header, 16 bits at bfOffBits. The colour masks of
+// a 16-bit BI_BITFIELDS file lie at byte 54, after a 40-byte information header or inside a
+// longer one. Rows that run past the end of a short file are left to the caller (RowInFile).
+// False for anything else.
 bool ReadBmpLayout(TStream& stream, TBmpLayout& out);
 
 }  // namespace vyn

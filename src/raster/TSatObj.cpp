@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "platform/core/files.h"
@@ -45,20 +46,57 @@ std::int64_t WholePixels(double distance, double step, std::int64_t limit) {
     return n >= double(limit) ? limit : std::int64_t(n);
 }
 
+// A decoded picture laid out in the raster's memory image as the BMP file EncodeBmp writes: the
+// image is sized once and each row written where it stays, none zeroed first.
+class TBmpImageSink final : public TPictureSink {
+public:
+    TBmpImageSink(TMemoryStream& image, Format16 format16) : image_(image), format16_(format16) {}
+    bool Begin(std::int32_t width, std::int32_t height, std::int32_t bitsPerPixel,
+               const std::vector<COLORREF>& palette) override {
+        image_.Clear();
+        if (!LayOutBmp(width, height, bitsPerPixel, format16_, palette, layout_)) return false;
+        base_ = image_.Allot(layout_.fileSize);
+        if (!base_) return false;
+        std::memcpy(base_, layout_.head.data(), layout_.head.size());
+        used_ = std::size_t(std::int64_t(width) * bitsPerPixel / 8);
+        return true;
+    }
+    std::uint8_t* Row(std::int32_t y) override {
+        std::uint8_t* row = base_ + layout_.rowOffset(y);
+        std::memset(row + used_, 0, std::size_t(layout_.stride) - used_);  // the padding
+        return row;
+    }
+    std::int64_t Stride() const { return layout_.stride; }
+
+private:
+    TMemoryStream& image_;
+    Format16 format16_;
+    TBmpFileLayout layout_;
+    std::uint8_t* base_ = nullptr;
+    std::size_t used_ = 0;
+};
+
 void StoreBmp(const Dib& dib, TMemoryStream& image) {
-    std::vector<std::uint8_t> bytes;
-    if (dib.empty() || !EncodeBmp(dib, bytes)) return;
-    image.Clear();
-    image.WriteBuffer(bytes.data(), std::int64_t(bytes.size()));
+    if (dib.empty() || dib.bitsPerPixel < 8 || std::int64_t(dib.bits.size()) < dib.stride() * dib.height) {
+        image.Clear();
+        return;
+    }
+    TBmpImageSink sink(image, dib.format16);
+    if (!sink.Begin(dib.width, dib.height, dib.bitsPerPixel, dib.palette)) {
+        image.Clear();
+        return;
+    }
+    for (std::int32_t y = 0; y < dib.height; ++y) std::memcpy(sink.Row(y), dib.scanLine(y), std::size_t(sink.Stride()));
 }
 
 }  // namespace
 
 TSatObj::TSatObj(std::string_view fileName, bool inMemory)
-    : ImageName(UpperAscii(fileName)), ExtentsName(ChangeFileExt(fileName, ".ZIX")) {
+    : FileName(fileName), ImageName(UpperAscii(fileName)), ExtentsName(ChangeFileExt(fileName, ".ZIX")) {
     OpenFile = [](const AnsiString& name) -> std::unique_ptr<TStream> {
         return std::make_unique<TFileStream>(name, fmOpenRead | fmShareDenyNone);
     };
+    InspectBmp();
     InMemory = inMemory || DecodedFormat() ? 1 : 0;
     if (InMemory) DecodeToMemory();
     ReadImageSize();
@@ -67,8 +105,43 @@ TSatObj::TSatObj(std::string_view fileName, bool inMemory)
 TSatObj::~TSatObj() = default;
 
 bool TSatObj::DecodedFormat() const {
-    const AnsiString ext = UpperAscii(ExtractFileExt(ImageName));
-    return ext == ".DEM" || ext == ".GIF" || ext == ".JPG";
+    const AnsiString ext = UpperAscii(ExtractFileExt(FileName));
+    return decodeBmp_ || ext == ".DEM" || ext == ".GIF" || ext == ".JPG";
+}
+
+namespace {
+
+const char* CompressionName(std::uint32_t compression) {
+    switch (compression) {
+    case 0: return "uncompressed";
+    case 1: return "RLE8";
+    case 2: return "RLE4";
+    case 3: return "BITFIELDS";
+    case 4: return "JPEG";
+    case 5: return "PNG";
+    case 6: return "ALPHABITFIELDS";
+    default: return "unknown";
+    }
+}
+
+}  // namespace
+
+void TSatObj::InspectBmp() {
+    decodeBmp_ = false;
+    const AnsiString ext = UpperAscii(ExtractFileExt(FileName));
+    if (ext == ".DEM" || ext == ".GIF" || ext == ".JPG" || !FileExists(FileName) || !OpenFile) return;
+    TBmpLayout layout;
+    try {
+        const std::unique_ptr<TStream> file = OpenFile(FileName);
+        if (!file || !ReadBmpLayout(*file, layout)) return;
+    } catch (...) {
+        return;  // a file that cannot be read has no size and draws nothing
+    }
+    if (layout.UnknownCompression)
+        throw EImageFormat("its pixels are stored with BMP compression " + std::to_string(layout.Compression) + " (" +
+                           CompressionName(layout.Compression) + ") at " + std::to_string(layout.BitCount) +
+                           " bits per pixel, which this program does not read");
+    decodeBmp_ = layout.NeedsDecoding;
 }
 
 void TSatObj::SetExtents(const TMicroExtents& e) {
@@ -90,10 +163,10 @@ void TSatObj::SetInMemory(bool inMemory) {
 void TSatObj::DecodeToMemory() {
     Image = std::make_unique<TMemoryStream>();
     try {
-        const AnsiString ext = UpperAscii(ExtractFileExt(ImageName));
+        const AnsiString ext = UpperAscii(ExtractFileExt(FileName));
         if (ext == ".DEM") {
             TMicroExtents bounds{};
-            std::unique_ptr<Dib> elevations = LoadDemBitmap(ImageName, bounds);
+            std::unique_ptr<Dib> elevations = LoadDemBitmap(FileName, bounds);
             SetExtents(bounds);
             if (elevations) {
                 SetTerrainRamp();
@@ -101,14 +174,19 @@ void TSatObj::DecodeToMemory() {
                 RenderShadedRelief(*elevations, shaded, kRasterShadeParams);
                 StoreBmp(shaded, *Image);
             }
-        } else if (ext == ".GIF" || ext == ".JPG") {
-            if (!FileExists(ImageName)) return;
-            const std::vector<std::uint8_t> bytes = ReadFileBytes(ImageName, kMaxImageFileBytes);
+        } else if (ext == ".JPG") {
+            if (!FileExists(FileName)) return;
+            const std::vector<std::uint8_t> bytes = ReadFileBytes(FileName, kMaxImageFileBytes);
+            // Decoded straight into the memory image: the pixels exist once.
+            TBmpImageSink sink(*Image, Format16::Rgb555);
+            if (!DecodeJpeg(bytes, sink)) Image->Clear();
+        } else if (ext == ".GIF" || decodeBmp_) {
+            if (!FileExists(FileName)) return;
+            const std::vector<std::uint8_t> bytes = ReadFileBytes(FileName, kMaxImageFileBytes);
             Dib dib;
-            const bool ok = ext == ".GIF" ? DecodeGif(bytes, dib) : DecodeJpeg(bytes, dib);
-            if (ok) StoreBmp(dib, *Image);
-        } else if (FileExists(ImageName)) {
-            Image->LoadFromFile(ImageName, kMaxImageFileBytes);
+            if (ext == ".GIF" ? DecodeGif(bytes, dib) : DecodeBmp(bytes, dib)) StoreBmp(dib, *Image);
+        } else if (FileExists(FileName)) {
+            Image->LoadFromFile(FileName, kMaxImageFileBytes);
         }
     } catch (...) {
         Image->Clear();  // an empty picture: nothing is drawn
@@ -118,7 +196,7 @@ void TSatObj::DecodeToMemory() {
 void TSatObj::ReadImageSize() {
     Width = 1;
     Height = 1;
-    if (!FileExists(ImageName)) return;
+    if (!FileExists(FileName)) return;
     Width = 0;
     Height = 0;
     try {
@@ -139,8 +217,8 @@ std::unique_ptr<TStream> TSatObj::OpenRows(TStream*& rows) {
         rows = Image && Image->Size() > 0 ? Image.get() : nullptr;
         return nullptr;
     }
-    if (!FileExists(ImageName) || !OpenFile) return nullptr;
-    std::unique_ptr<TStream> file = OpenFile(ImageName);
+    if (!FileExists(FileName) || !OpenFile) return nullptr;
+    std::unique_ptr<TStream> file = OpenFile(FileName);
     rows = file.get();
     return file;
 }
@@ -224,6 +302,25 @@ void TSatObj::Draw(TCanvas& canvas, const RECT& V, std::int32_t flag, const RECT
     }
 }
 
+namespace {
+
+std::int64_t FloorDiv(std::int64_t a, std::int64_t b) { return a / b - (a % b != 0 && (a < 0) != (b < 0)); }
+std::int64_t CeilDiv(std::int64_t a, std::int64_t b) { return -FloorDiv(-a, b); }
+
+// n source pixels spread over m canvas pixels: canvas pixel i (from the destination's start)
+// shows the source pixel its centre lies in, (2i + 1) n / 2m, counted from the source's start.
+std::int64_t SourceOf(std::int64_t i, std::int64_t n, std::int64_t m) { return (2 * i + 1) * n / (2 * m); }
+
+// The canvas pixels [first, last] whose centres lie in source pixels k0..k1 (empty when
+// first > last), within 0..m - 1.
+void CentresIn(std::int64_t k0, std::int64_t k1, std::int64_t n, std::int64_t m, std::int64_t& first,
+               std::int64_t& last) {
+    first = std::max<std::int64_t>(0, CeilDiv(2 * k0 * m - n, 2 * n));
+    last = std::min<std::int64_t>(m - 1, CeilDiv(2 * (k1 + 1) * m - n, 2 * n) - 1);
+}
+
+}  // namespace
+
 void TSatObj::RenderRows(TCanvas& canvas, const RECT& S, std::int32_t, const RECT& D) {
     if (S.right - S.left < 0 || S.bottom - S.top < 0) return;
     TStream* rows = nullptr;
@@ -232,48 +329,47 @@ void TSatObj::RenderRows(TCanvas& canvas, const RECT& S, std::int32_t, const REC
     TBmpLayout L;
     if (!ReadBmpLayout(*rows, L) || !L.Drawable) return;
 
-    const double a = double(S.right) - S.left - 1, c = double(S.bottom) - S.top - 1;
-    const double Dw = double(D.right) - D.left, Dh = double(D.bottom) - D.top;
-    if (Dw <= 0 || Dh <= 0 || a <= 0 || c <= 0) return;
-    const double sx = a / Dw, sy = c / Dh;  // source pixels per canvas pixel
+    // The source rectangle's pixels spread over the destination's: each canvas pixel shows the
+    // source pixel its centre lies in.
+    const std::int64_t n = std::int64_t(S.right) - S.left, nv = std::int64_t(S.bottom) - S.top;
+    const std::int64_t m = std::int64_t(D.right) - D.left, mv = std::int64_t(D.bottom) - D.top;
+    if (m <= 0 || mv <= 0 || n <= 0 || nv <= 0) return;
 
-    const std::int64_t sl = std::max<std::int64_t>(S.left, 0), sr = std::min<std::int64_t>(S.right, L.Width - 1);
-    const std::int64_t st = std::max<std::int64_t>(S.top, 0), sb = std::min<std::int64_t>(S.bottom, L.Height - 1);
+    // The canvas pixels that show a pixel of the image (the source rectangle may reach past it).
+    const std::int64_t sl = std::max<std::int64_t>(S.left, 0), sr = std::min<std::int64_t>(S.right, L.Width) - 1;
+    const std::int64_t st = std::max<std::int64_t>(S.top, 0), sb = std::min<std::int64_t>(S.bottom, L.Height) - 1;
     if (sr < sl || sb < st) return;
-    const double tx = Dw / a, ty = Dh / c;
-    const std::int64_t dl = RoundPixel(double(sl - S.left) * tx) + D.left;
-    const std::int64_t dr = RoundPixel(double(sr - S.left) * tx) + D.left;
-    const std::int64_t dt = RoundPixel(double(st - S.top) * ty) + D.top;
-    const std::int64_t db = RoundPixel(double(sb - S.top) * ty) + D.top;
-    if (dr == dl || db == dt) {
+    std::int64_t il, ir, it, ib;
+    CentresIn(sl - S.left, sr - S.left, n, m, il, ir);
+    CentresIn(st - S.top, sb - S.top, nv, mv, it, ib);
+    if (ir < il || ib < it) {
         MessageBeep(0);
         return;
     }
-    if (dr < dl || db < dt) return;
 
-    // Only what the canvas shows is read and drawn. 8-bit rows reach one pixel further right.
+    // Only what the canvas shows is read and drawn.
     const HDC dc = canvas.Handle();
     if (!dc) return;
     RECT clip{};
     if (GetClipBox(dc, &clip) == 0 || clip.right <= clip.left || clip.bottom <= clip.top) return;
-    const std::int64_t xEnd = L.BitCount == 8 ? dr : dr - 1;
-    const std::int64_t x0 = std::max<std::int64_t>(dl, clip.left), x1 = std::min<std::int64_t>(xEnd, clip.right - 1);
-    const std::int64_t y0 = std::max<std::int64_t>(dt, clip.top), y1 = std::min<std::int64_t>(db, clip.bottom - 1);
+    const std::int64_t x0 = std::max<std::int64_t>(D.left + il, clip.left);
+    const std::int64_t x1 = std::min<std::int64_t>(D.left + ir, std::int64_t(clip.right) - 1);
+    const std::int64_t y0 = std::max<std::int64_t>(D.top + it, clip.top);
+    const std::int64_t y1 = std::min<std::int64_t>(D.top + ib, std::int64_t(clip.bottom) - 1);
     if (x0 > x1 || y0 > y1) return;
 
-    // Source column (from sl) of each drawn canvas column: nearest neighbour by truncation. The
-    // row holds sr - sl + 1 pixels, its last column included.
-    const std::int64_t available = sr - sl + 1;
+    // Source column (from sl) of each drawn canvas column.
     const std::int32_t outW = std::int32_t(x1 - x0 + 1);
     std::vector<std::int32_t> column(static_cast<std::size_t>(outW));
-    for (std::int32_t i = 0; i < outW; ++i) {
-        const double u = std::floor(double(x0 + i - dl) * sx);
-        column[std::size_t(i)] = std::int32_t(std::clamp<double>(u, 0, double(available - 1)));
-    }
+    for (std::int32_t i = 0; i < outW; ++i)
+        column[std::size_t(i)] = std::int32_t(S.left + SourceOf(x0 + i - D.left, n, m) - sl);
     const std::int64_t lo = column.front(), hi = column.back();
     for (std::int32_t& k : column) k -= std::int32_t(lo);
     const std::int64_t bpp = L.BytesPerPixel;
-    std::vector<std::uint8_t> input(static_cast<std::size_t>((hi - lo + 1) * bpp));
+    const std::int64_t rowBytes = (hi - lo + 1) * bpp;
+    // An image held in memory is drawn from where it lies; a file's rows are read into `input`.
+    const std::uint8_t* memory = InMemory && rows == Image.get() ? Image->Memory() : nullptr;
+    std::vector<std::uint8_t> input(memory ? 0 : static_cast<std::size_t>(rowBytes));
 
     TBitmap out;
     out.SetPixelFormat(pf24bit);
@@ -283,17 +379,17 @@ void TSatObj::RenderRows(TCanvas& canvas, const RECT& S, std::int32_t, const REC
 
     std::int64_t shown = -1;  // the source row the output row holds
     for (std::int64_t y = y1; y >= y0; --y) {
-        const double v = std::floor(double(y - dt) * sy + double(st));
-        if (!(v >= 0) || v >= double(L.Height)) continue;
-        const std::int32_t r = std::int32_t(v);
+        const std::int64_t r = S.top + SourceOf(y - D.top, nv, mv);
+        if (r < 0 || r >= L.Height) continue;
         if (r != shown) {
             shown = -1;
-            const std::int64_t at = L.RowOffset(r) + (sl + lo) * bpp;
-            const std::int64_t n = std::int64_t(input.size());
+            const std::int64_t at = L.RowOffset(std::int32_t(r)) + (sl + lo) * bpp;
             // A row beyond the end of a short file, or a short read, is not drawn.
-            if (at + n > L.FileSize) continue;
-            if (rows->Seek(at, soFromBeginning) != at || rows->Read(input.data(), n) != n) continue;
-            const std::uint8_t* in = input.data();
+            if (at + rowBytes > L.FileSize) continue;
+            const std::uint8_t* in = memory ? memory + at : input.data();
+            if (!memory &&
+                (rows->Seek(at, soFromBeginning) != at || rows->Read(input.data(), rowBytes) != rowBytes))
+                continue;
             switch (L.BitCount) {
             case 8:
                 for (std::int32_t i = 0; i < outW; ++i) {

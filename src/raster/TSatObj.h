@@ -21,6 +21,7 @@
 #include "platform/core/ansi.h"
 #include "platform/core/stream.h"
 #include "platform/gdi/gdi.h"
+#include "platform/image/image.h"
 #include "platform/vcl/canvas.h"
 #include "raster/BmpRows.h"
 #include "styles/Coordinates.h"
@@ -29,16 +30,21 @@ namespace vyn {
 
 class TSatObj {
 public:
-    // ImageName := the upper-cased name (file access goes through the platform's case-insensitive
-    // lookup); ExtentsName := the name with ".ZIX". ".DEM", ".GIF" and ".JPG" (any case) are
-    // always held in memory; the others are decoded into memory when `inMemory`. Then the size
-    // is read. The world rectangle stays zero until SetExtents or LoadExtents (a DEM sets its
-    // own bounds while decoding).
+    // FileName := the name as given, through which the file is reached (the name as written when
+    // it exists, another case only when it does not); ImageName := the upper-cased name;
+    // ExtentsName := the name with ".ZIX". ".DEM", ".GIF" and ".JPG" (any case) are always held
+    // in memory, and so is a BMP whose rows cannot be read where they lie (8-bit run-length data,
+    // unusual 16-bit colour masks), decoded into plain rows; the others are loaded into memory
+    // when `inMemory`. Then the size is read. The world rectangle stays zero until SetExtents or
+    // LoadExtents (a DEM sets its own bounds while decoding). Raises EImageFormat for a BMP
+    // stored with a compression no reader here decodes (JPEG or PNG data, an unknown value),
+    // which would otherwise draw as noise.
     TSatObj(std::string_view fileName, bool inMemory);
     virtual ~TSatObj();
     TSatObj(const TSatObj&) = delete;
     TSatObj& operator=(const TSatObj&) = delete;
 
+    AnsiString FileName;
     AnsiString ImageName;
     AnsiString ExtentsName;
     std::int32_t Left = 0, Bottom = 0, Right = 0, Top = 0;  // micro-degrees
@@ -49,7 +55,8 @@ public:
     std::unique_ptr<TMemoryStream> Image;
     std::int32_t InMemory = 0;  // 1 = draw from Image, 0 = stream ImageName from disk
 
-    // The file holds a format that is only ever drawn from memory (".DEM", ".GIF", ".JPG").
+    // The file holds a format that is only ever drawn from memory (".DEM", ".GIF", ".JPG", or a
+    // BMP whose rows must be decoded first).
     bool DecodedFormat() const;
 
     void SetExtents(const TMicroExtents& e);
@@ -64,8 +71,10 @@ public:
 
     // Draws the part of the image that the visible world rectangle V shows (left = Xmin,
     // top = Ymax, right = Xmax, bottom = Ymin, micro-degrees), the whole image landing on the
-    // screen rectangle R of the canvas. The visible part is widened to whole image pixels, and
-    // each drawn canvas row reads one source row (one seek and one read, only the columns it
+    // screen rectangle R of the canvas. The visible part is widened to whole image pixels, which
+    // land on their share of R; each canvas pixel there shows the source pixel its centre lies in
+    // (nearest neighbour by pixel centres, over the whole width and height). Each drawn canvas
+    // row reads one source row (one seek and one read, only the columns it
     // needs; a row already read for the row above is not read again). Rows and columns outside
     // the canvas's clip box are neither read nor drawn. The flag has no effect. Never raises.
     void Draw(TCanvas& canvas, const RECT& V, std::int32_t flag, const RECT& R);
@@ -84,7 +93,9 @@ public:
     // ---- Internal steps, open for tests ----
     void DecodeToMemory();
     void ReadImageSize();
-    // S: source rectangle in image pixels; D: its destination on the canvas.
+    // S: source rectangle in image pixels; D: its destination on the canvas (both with their
+    // right and bottom edges outside). Canvas pixel (x, y) of D shows source pixel
+    // (S.left + (2 (x - D.left) + 1) w / 2 (D.right - D.left), the same down), w the width of S.
     void RenderRows(TCanvas& canvas, const RECT& S, std::int32_t flag, const RECT& D);
     // The next comma-separated field of `text` in degrees as micro-degrees; `text` keeps what
     // follows the comma (all of it when there is none).
@@ -95,6 +106,11 @@ public:
 private:
     // The stream the rows come from: Image, or the file opened anew; none when there is neither.
     std::unique_ptr<TStream> OpenRows(TStream*& rows);
+    // Reads a BMP's header from the file: whether its rows must be decoded into memory first.
+    // Raises EImageFormat for a compression no reader here decodes.
+    void InspectBmp();
+
+    bool decodeBmp_ = false;  // a BMP whose rows are decoded into memory before they are drawn
 };
 
 // Parses a ".ZIX" line into Left, Bottom, Right, Top (sorted so that Left <= Right and

@@ -10,6 +10,7 @@
 #include "platform/core/files.h"
 #include "platform/core/format.h"
 #include "platform/core/msgbox.h"
+#include "platform/image/image.h"
 
 namespace vyn {
 
@@ -231,6 +232,8 @@ void Tdwg::LoadFile(std::string_view nameIn) {
         }
     } catch (const EThemeFile& e) {
         FailWithMessage(e.what());
+    } catch (const EImageFormat& e) {
+        FailWithMessage(e.what());
     } catch (...) {
         if (!IsRaster() && Count > 0)
             MarkLoadBroken();
@@ -251,6 +254,9 @@ void Tdwg::ConnectFile(std::string_view nameIn) {
             CheckReadable(name);
             OpenRaster(name, false);
         } catch (const EThemeFile& e) {
+            SetFileName(name);
+            FailWithMessage(e.what());
+        } catch (const EImageFormat& e) {
             SetFileName(name);
             FailWithMessage(e.what());
         } catch (...) {

@@ -11,6 +11,7 @@
 #include "platform/core/msgbox.h"
 #include "platform/vcl/bitmap.h"
 #include "platform/image/bmp.h"
+#include "platform/image/image.h"
 #include "platform/image/image_test_util.h"
 #include "raster/TSatObj.h"
 #include "raster/raster_test_support.h"
@@ -67,19 +68,20 @@ TEST(TSatObjExtents, FirstLineOfTheFileOrNothing) {
 
 // ---- Drawing against Pillow ----------------------------------------------------------------------
 
-// What the canvas must show when the whole image lands on `r`: the Part's resampling of the
-// oracle's pixels. Canvas column x (from r.left) shows source column floor(x (W - 1) / w), row y
-// (from r.top, through r.bottom itself) source row floor(y (H - 1) / h); 16- and 24-bit rows
-// reach r.right - 1, 8-bit rows r.right.
-void ExpectDrawnLike(const Canvas& canvas, const PillowImage& pil, const RECT& r, bool eightBit, int tolerance) {
-    const double sx = double(pil.width - 1) / (r.right - r.left), sy = double(pil.height - 1) / (r.bottom - r.top);
-    const std::int32_t xEnd = eightBit ? r.right : r.right - 1;
+// What the canvas must show when the whole image lands on `r`: Pillow's nearest-neighbour resize
+// of the file to r's size (each canvas pixel shows the source pixel its centre lies in) placed at
+// r's corner, white around it. Only the cells a view shows need be drawn: `drawn` (canvas
+// pixels) is where the picture must be, white elsewhere.
+void ExpectDrawnLike(const Canvas& canvas, const std::string& path, const RECT& r, int tolerance,
+                     const RECT* drawn = nullptr) {
+    PillowImage pil;
+    ASSERT_TRUE(imagetest::pillowDecode(path, pil, r.right - r.left, r.bottom - r.top)) << path;
+    const RECT d = drawn ? *drawn : r;
     int bad = 0;
     for (std::int32_t y = 0; y < canvas.bitmap.Height(); ++y)
         for (std::int32_t x = 0; x < canvas.bitmap.Width(); ++x) {
             COLORREF want = kWhite;
-            if (x >= r.left && x <= xEnd && y >= r.top && y <= r.bottom)
-                want = pil.at(int(std::floor((x - r.left) * sx)), int(std::floor((y - r.top) * sy)));
+            if (x >= d.left && x < d.right && y >= d.top && y < d.bottom) want = pil.at(x - r.left, y - r.top);
             if (imagetest::channelDiff(canvas.At(x, y), want) > tolerance && bad++ < 5)
                 ADD_FAILURE() << "pixel (" << x << ", " << y << "): 0x" << std::hex << canvas.At(x, y)
                               << " instead of 0x" << want;
@@ -90,7 +92,6 @@ void ExpectDrawnLike(const Canvas& canvas, const PillowImage& pil, const RECT& r
 struct DepthCase {
     const char* name;
     std::function<std::vector<std::uint8_t>()> bytes;
-    bool eightBit;
     int tolerance;  // Pillow widens 5-bit channels its own way
 };
 
@@ -103,12 +104,12 @@ std::vector<std::uint8_t> Encoded(const Dib& dib) {
 TEST(TSatObjDraw, DepthTableAgainstPillow) {
     if (!imagetest::pillowAvailable()) GTEST_SKIP() << "Pillow is not installed";
     const DepthCase cases[] = {
-        {"pillow_8.bmp", [] { return ReadBytes(ImageFixture("pillow_8.bmp")); }, true, 0},
-        {"palette16_8.bmp", [] { return Encoded(imagetest::patternDib(9, 6, 8)); }, true, 0},
-        {"pillow_24.bmp", [] { return ReadBytes(ImageFixture("pillow_24.bmp")); }, false, 0},
-        {"topdown_24.bmp", [] { return ReadBytes(ImageFixture("topdown_24.bmp")); }, false, 0},
-        {"rgb555_16.bmp", [] { return Encoded(imagetest::patternDib(9, 5, 16)); }, false, 4},
-        {"rgb565.bmp", [] { return ReadBytes(ImageFixture("rgb565.bmp")); }, false, 4},
+        {"pillow_8.bmp", [] { return ReadBytes(ImageFixture("pillow_8.bmp")); }, 0},
+        {"palette16_8.bmp", [] { return Encoded(imagetest::patternDib(9, 6, 8)); }, 0},
+        {"pillow_24.bmp", [] { return ReadBytes(ImageFixture("pillow_24.bmp")); }, 0},
+        {"topdown_24.bmp", [] { return ReadBytes(ImageFixture("topdown_24.bmp")); }, 0},
+        {"rgb555_16.bmp", [] { return Encoded(imagetest::patternDib(9, 5, 16)); }, 4},
+        {"rgb565.bmp", [] { return ReadBytes(ImageFixture("rgb565.bmp")); }, 4},
     };
     ScratchDir dir("depth");
     for (const DepthCase& c : cases) {
@@ -136,10 +137,270 @@ TEST(TSatObjDraw, DepthTableAgainstPillow) {
                              "," + std::to_string(r.bottom));
                 Canvas canvas(3 * pil.width + 6, 2 * pil.height + 6);
                 sat.Draw(canvas.canvas(), kWholeWorld, 1, r);
-                ExpectDrawnLike(canvas, pil, r, c.eightBit, c.tolerance);
+                ExpectDrawnLike(canvas, path, r, c.tolerance);
             }
         }
     }
+}
+
+// A 10 x 5 image one degree per pixel, shown whole and zoomed in: every canvas pixel shows the
+// source pixel its centre lies in, as Pillow resizes. The view is the canvas: a view inside one
+// image pixel fills the canvas with that pixel.
+TEST(TSatObjDraw, RasterCellTableAgainstPillow) {
+    if (!imagetest::pillowAvailable()) GTEST_SKIP() << "Pillow is not installed";
+    constexpr std::int32_t Q = kDegree / 4;
+    struct Case {
+        const char* name;
+        RECT view;    // micro-degrees: left, top, right, bottom
+        RECT screen;  // where the whole image lands
+        std::int32_t canvasW, canvasH;
+        RECT drawn;  // the canvas pixels the image covers
+    } cases[] = {
+        {"whole image, stretched", kWholeWorld, {5, 5, 95, 55}, 100, 60, {5, 5, 95, 55}},
+        {"whole image, squeezed", kWholeWorld, {3, 2, 10, 6}, 12, 8, {3, 2, 10, 6}},
+        // 40 canvas pixels a degree; the view [3.25, 3.75] x [2.25, 2.75] lies inside cell (3, 2).
+        {"one cell zoomed", {13 * Q, 11 * Q, 15 * Q, 9 * Q}, {-130, -90, 270, 110}, 20, 20, {0, 0, 20, 20}},
+        // 20 canvas pixels a degree; the view [2.25, 3.75] x [1.25, 2.75] meets cells 2..3, 2..3.
+        {"2 x 2 cells", {9 * Q, 11 * Q, 15 * Q, 5 * Q}, {-45, -45, 155, 55}, 30, 30, {0, 0, 30, 30}},
+    };
+    ScratchDir dir("cells");
+    for (const int bpp : {24, 8}) {
+        const std::string path = dir.Write("cells" + std::to_string(bpp) + ".bmp", Encoded(imagetest::patternDib(10, 5, bpp)));
+        for (const bool inMemory : {false, true}) {
+            TSatObj sat(path, inMemory);
+            ASSERT_EQ(sat.Width, 10);
+            ASSERT_EQ(sat.Height, 5);
+            sat.SetExtents({0, 0, 10 * kDegree, 5 * kDegree});
+            for (const Case& c : cases) {
+                SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(bpp) + " bits" + (inMemory ? ", in memory" : ""));
+                Canvas canvas(c.canvasW, c.canvasH);
+                sat.Draw(canvas.canvas(), c.view, 1, c.screen);
+                ExpectDrawnLike(canvas, path, c.screen, 0, &c.drawn);
+            }
+        }
+    }
+}
+
+// ---- How a BMP stores its pixels ----------------------------------------------------------------
+
+void Put16(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v) {
+    b[at] = std::uint8_t(v);
+    b[at + 1] = std::uint8_t(v >> 8);
+}
+void Put32(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) b[at + std::size_t(i)] = std::uint8_t(v >> (8 * i));
+}
+std::vector<std::uint8_t> Bmp24(std::int32_t w, std::int32_t h) { return Encoded(imagetest::patternDib(w, h, 24)); }
+std::vector<std::uint8_t> Cut(std::vector<std::uint8_t> b, std::size_t n) {
+    b.resize(n);
+    return b;
+}
+std::vector<std::uint8_t> Bmp8(std::int32_t w, std::int32_t h) { return Encoded(imagetest::patternDib(w, h, 8)); }
+
+std::vector<std::uint8_t> Patched(std::vector<std::uint8_t> b, std::size_t at, std::uint32_t v) {
+    Put32(b, at, v);
+    return b;
+}
+
+
+// An 8-bit BMP of run-length data (BI_RLE8) with the fixtures' 16-colour palette.
+std::vector<std::uint8_t> Rle8Bmp(std::int32_t w, std::int32_t h, const std::vector<std::uint8_t>& data) {
+    std::vector<std::uint8_t> b(54 + 64, 0);
+    b[0] = 'B';
+    b[1] = 'M';
+    Put32(b, 10, 54 + 64);
+    Put32(b, 14, 40);
+    Put32(b, 18, std::uint32_t(w));
+    Put32(b, 22, std::uint32_t(h));
+    Put16(b, 26, 1);
+    Put16(b, 28, 8);
+    Put32(b, 30, 1);  // BI_RLE8
+    Put32(b, 34, std::uint32_t(data.size()));
+    Put32(b, 46, 16);
+    for (int i = 0; i < 16; ++i) {
+        const COLORREF c = imagetest::patternPalette(i);
+        b[54 + 4 * std::size_t(i)] = GetBValue(c);
+        b[55 + 4 * std::size_t(i)] = GetGValue(c);
+        b[56 + 4 * std::size_t(i)] = GetRValue(c);
+    }
+    b.insert(b.end(), data.begin(), data.end());
+    Put32(b, 2, std::uint32_t(b.size()));
+    return b;
+}
+
+// Run-length data as an encoder writes it for palette images: three or more equal pixels as a
+// run, other stretches of three or more as an absolute block padded to 16 bits, the rest as short
+// runs; an end of line after each row (bottom row first), then the end of the picture.
+std::vector<std::uint8_t> EncodeRle8(const std::vector<std::vector<std::uint8_t>>& rowsTopFirst) {
+    std::vector<std::uint8_t> d;
+    for (auto row = rowsTopFirst.rbegin(); row != rowsTopFirst.rend(); ++row) {
+        const std::vector<std::uint8_t>& r = *row;
+        std::size_t x = 0;
+        while (x < r.size()) {
+            std::size_t run = 1;
+            while (x + run < r.size() && run < 255 && r[x + run] == r[x]) ++run;
+            if (run >= 3) {
+                d.insert(d.end(), {std::uint8_t(run), r[x]});
+                x += run;
+                continue;
+            }
+            std::size_t n = 0;  // a stretch without three equal pixels in a row
+            while (x + n < r.size() && n < 255 &&
+                   !(x + n + 2 < r.size() && r[x + n] == r[x + n + 1] && r[x + n] == r[x + n + 2]))
+                ++n;
+            if (n >= 3) {
+                d.insert(d.end(), {0, std::uint8_t(n)});
+                d.insert(d.end(), r.begin() + std::ptrdiff_t(x), r.begin() + std::ptrdiff_t(x + n));
+                if (n % 2) d.push_back(0);
+            } else {
+                for (std::size_t k = 0; k < n; ++k) d.insert(d.end(), {1, r[x + k]});
+            }
+            x += n;
+        }
+        d.insert(d.end(), {0, 0});
+    }
+    d.insert(d.end(), {0, 1});
+    return d;
+}
+
+// A 16-bit 5-6-5 BMP with a V4 (108) or V5 (124-byte) header: the masks are the header's fields
+// at bytes 40 to 51, and the rows follow the header.
+std::vector<std::uint8_t> Rgb565WithHeader(std::uint32_t headerSize) {
+    const std::vector<std::uint8_t> plain = Encoded(imagetest::patternDib(9, 5, 16, Format16::Rgb565));
+    // The 40-byte header, the three masks after it, then the rows.
+    std::vector<std::uint8_t> b(plain.begin(), plain.begin() + 54 + 12);
+    b.resize(14 + headerSize, 0);
+    Put32(b, 14, headerSize);
+    Put32(b, 10, 14 + headerSize);
+    b.insert(b.end(), plain.begin() + 66, plain.end());
+    Put32(b, 2, std::uint32_t(b.size()));
+    return b;
+}
+
+TEST(TSatObjDraw, StorageTableAgainstPillow) {
+    if (!imagetest::pillowAvailable()) GTEST_SKIP() << "Pillow is not installed";
+    std::vector<std::vector<std::uint8_t>> rows(7, std::vector<std::uint8_t>(13));
+    for (std::size_t y = 0; y < rows.size(); ++y)
+        for (std::size_t x = 0; x < 13; ++x) rows[y][x] = std::uint8_t(y < 2 ? 3 + y : x < 5 + y ? (x * y) % 16 : 9);
+    const struct Case {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+        int tolerance;
+    } cases[] = {
+        {"rle8.bmp", ReadBytes(ImageFixture("rle8.bmp")), 0},
+        {"encoded_rle8.bmp", Rle8Bmp(13, 7, EncodeRle8(rows)), 0},
+        {"rgb565_v4.bmp", Rgb565WithHeader(108), 4},
+        {"rgb565_v5.bmp", Rgb565WithHeader(124), 4},
+    };
+    ScratchDir dir("storage");
+    for (const Case& c : cases) {
+        const std::string path = dir.Write(c.name, c.bytes);
+        PillowImage pil;
+        ASSERT_TRUE(imagetest::pillowDecode(path, pil)) << c.name;
+        for (const bool inMemory : {false, true}) {
+            TSatObj sat(path, inMemory);
+            ASSERT_EQ(sat.Width, pil.width) << c.name;
+            ASSERT_EQ(sat.Height, pil.height) << c.name;
+            PlaceOneDegreePerPixel(sat);
+            for (const RECT r : {RECT{2, 1, 2 + pil.width, 1 + pil.height}, RECT{1, 3, 1 + 3 * pil.width, 3 + 2 * pil.height}}) {
+                SCOPED_TRACE(std::string(c.name) + (inMemory ? " in memory" : " asked to stream"));
+                Canvas canvas(3 * pil.width + 4, 2 * pil.height + 4);
+                sat.Draw(canvas.canvas(), kWholeWorld, 1, r);
+                ExpectDrawnLike(canvas, path, r, c.tolerance);
+            }
+        }
+    }
+}
+
+// Run-length data that reaches past its row or past the picture is cut there; data that ends
+// before the picture leaves nothing to draw. Whatever it holds, nothing is read or written
+// outside the picture.
+TEST(TSatObjHostile, RunLengthDataIsCutAtTheEdgesOfItsRowAndPicture) {
+    ScratchDir dir("rle");
+    const std::vector<std::uint8_t> data = {
+        200, 1, 0, 0,                   // bottom row: a run of 200 in a row of 4, cut
+        0, 6, 2, 3, 2, 3, 2, 3, 0, 0,   // an absolute block of 6 in a row of 4, cut
+        3, 4, 0, 2, 200, 200,           // three pixels, then a jump far past the picture
+        7, 7, 0, 0, 0, 1};
+    const std::string path = dir.Write("cut.bmp", Rle8Bmp(4, 3, data));
+    for (const bool inMemory : {false, true}) {
+        TSatObj sat(path, inMemory);
+        ASSERT_EQ(sat.Width, 4);
+        PlaceOneDegreePerPixel(sat);
+        Canvas canvas(4, 3);
+        sat.Draw(canvas.canvas(), kWholeWorld, 1, RECT{0, 0, 4, 3});
+        const auto p = imagetest::patternPalette;
+        const COLORREF want[3][4] = {{p(4), p(4), p(4), p(0)}, {p(2), p(3), p(2), p(3)}, {p(1), p(1), p(1), p(1)}};
+        for (std::int32_t y = 0; y < 3; ++y)
+            for (std::int32_t x = 0; x < 4; ++x) EXPECT_EQ(canvas.At(x, y), want[y][x]) << x << ", " << y;
+    }
+    const std::vector<std::vector<std::uint8_t>> broken = {
+        {5, 1, 0},                  // ends inside a pair
+        {5, 1, 0, 0},               // one row of three, and no more data
+        {0, 200, 1, 2, 3},          // an absolute block longer than the data
+        {0, 2, 9},                  // a jump without its offsets
+    };
+    for (const auto& b : broken) {
+        TimeLimit limit(20);
+        const std::string cut = dir.Write("broken.bmp", Rle8Bmp(4, 3, b));
+        for (const bool inMemory : {false, true}) {
+            TSatObj sat(cut, inMemory);
+            PlaceOneDegreePerPixel(sat);
+            Canvas canvas(6, 5);
+            sat.Draw(canvas.canvas(), kWholeWorld, 1, RECT{0, 0, 4, 3});
+            EXPECT_EQ(canvas.NotWhite(), 0);
+        }
+    }
+}
+
+TEST(TSatObjHostile, CompressionsNoReaderDecodesAreRefusedWithTheirName) {
+    ScratchDir dir("compression");
+    const struct Case {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+        const char* says;
+    } cases[] = {
+        {"JPEG data", Patched(Bmp24(8, 4), 30, 4), "BMP compression 4 (JPEG) at 24 bits"},
+        {"PNG data", Patched(Bmp24(8, 4), 30, 5), "BMP compression 5 (PNG)"},
+        {"RLE8 at 24 bits", Patched(Bmp24(8, 4), 30, 1), "BMP compression 1 (RLE8) at 24 bits"},
+        {"masks at 8 bits", Patched(Bmp8(8, 4), 30, 3), "BMP compression 3 (BITFIELDS) at 8 bits"},
+        {"unknown value", Patched(Bmp8(8, 4), 30, 77), "BMP compression 77 (unknown)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir.Write("packed.bmp", c.bytes);
+        for (const bool inMemory : {false, true}) {
+            try {
+                TSatObj sat(path, inMemory);
+                ADD_FAILURE() << "accepted";
+            } catch (const EImageFormat& e) {
+                EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << e.what();
+            }
+        }
+    }
+}
+
+// The file as named is drawn; another case of the name only when that one is missing.
+TEST(TSatObjMemory, ExactNameFirstAnotherCaseOnlyWhenItIsMissing) {
+    ScratchDir dir("case");
+    Dib red = imagetest::patternDib(4, 4, 24), blue = red;
+    for (std::int32_t y = 0; y < 4; ++y) red.fillRow(y, 0, 4, RGB(255, 0, 0)), blue.fillRow(y, 0, 4, RGB(0, 0, 255));
+    dir.Write("img.bmp", Encoded(red));
+    dir.Write("IMG.BMP", Encoded(blue));
+    dir.Write("only.bmp", Encoded(red));
+    const struct Case {
+        const char* name;
+        COLORREF drawn;
+    } cases[] = {{"img.bmp", RGB(255, 0, 0)}, {"IMG.BMP", RGB(0, 0, 255)}, {"ONLY.BMP", RGB(255, 0, 0)}};
+    for (const Case& c : cases)
+        for (const bool inMemory : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (inMemory ? " in memory" : " streamed"));
+            TSatObj sat(dir.Path(c.name), inMemory);
+            PlaceOneDegreePerPixel(sat);
+            Canvas canvas(4, 4);
+            sat.Draw(canvas.canvas(), kWholeWorld, 1, RECT{0, 0, 4, 4});
+            EXPECT_EQ(canvas.At(1, 1), c.drawn);
+        }
 }
 
 TEST(TSatObjDraw, OtherDepthsHaveASizeButDrawNothingAndDoNotBeep) {
@@ -165,12 +426,11 @@ TEST(TSatObjDraw, GifAndJpegDecodedIntoMemoryLikePillow) {
     struct Case {
         const char* fixture;
         const char* as;  // lower-case names in a lower-case folder
-        bool eightBit;
         int tolerance;
     } cases[] = {
-        {"interlaced_transparent.gif", "sub dir/picture.gif", true, 0},
-        {"colour.jpg", "sub dir/photo.jpg", false, 3},
-        {"grey.jpg", "sub dir/grey.jpg", true, 1},  // grey-scale: 8 bits with a grey palette
+        {"interlaced_transparent.gif", "sub dir/picture.gif", 0},
+        {"colour.jpg", "sub dir/photo.jpg", 3},
+        {"grey.jpg", "sub dir/grey.jpg", 1},  // grey-scale: 8 bits with a grey palette
     };
     ScratchDir dir("decoded");
     std::filesystem::create_directories(dir.Path("sub dir"));
@@ -189,7 +449,7 @@ TEST(TSatObjDraw, GifAndJpegDecodedIntoMemoryLikePillow) {
         const RECT r{2, 3, 2 + pil.width, 3 + pil.height};
         Canvas canvas(pil.width + 6, pil.height + 6);
         sat.Draw(canvas.canvas(), kWholeWorld, 1, r);
-        ExpectDrawnLike(canvas, pil, r, c.eightBit, c.tolerance);
+        ExpectDrawnLike(canvas, path, r, c.tolerance);
 
         // Connecting the theme asks for streaming: the image stays in memory and still draws.
         sat.SetInMemory(false);
@@ -197,7 +457,30 @@ TEST(TSatObjDraw, GifAndJpegDecodedIntoMemoryLikePillow) {
         ASSERT_TRUE(sat.Image);
         Canvas again(pil.width + 6, pil.height + 6);
         sat.Draw(again.canvas(), kWholeWorld, 1, r);
-        ExpectDrawnLike(again, pil, r, c.eightBit, c.tolerance);
+        ExpectDrawnLike(again, path, r, c.tolerance);
+    }
+}
+
+// A decoded picture is held as the BMP file that EncodeBmp writes of it, byte for byte, whichever
+// way it was put there (JPEG rows decoded in place, GIF and run-length BMP pictures copied once).
+TEST(TSatObjMemory, MemoryImageIsTheBmpFileOfTheDecodedPicture) {
+    ScratchDir dir("held");
+    const struct Case {
+        const char* fixture;
+        const char* as;
+    } cases[] = {{"colour.jpg", "a.jpg"}, {"grey.jpg", "b.jpg"}, {"cmyk.jpg", "c.jpg"}, {"progressive.jpg", "d.jpg"},
+                 {"interlaced_transparent.gif", "e.gif"}, {"rle8.bmp", "f.bmp"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fixture);
+        const std::vector<std::uint8_t> file = ReadBytes(ImageFixture(c.fixture));
+        Dib picture;
+        ASSERT_TRUE(DecodeImage(file, picture));
+        std::vector<std::uint8_t> want;
+        ASSERT_TRUE(EncodeBmp(picture, want));
+        TSatObj sat(dir.Write(c.as, file), true);
+        ASSERT_TRUE(sat.Image);
+        const std::vector<std::uint8_t> held = sat.Image->Bytes();
+        EXPECT_TRUE(held == want) << held.size() << " bytes instead of " << want.size();
     }
 }
 
@@ -248,9 +531,12 @@ TEST(TSatObjDraw, ViewEdgeInsideAPixelDrawsThatWholePixelWithOneReadPerRow) {
     EXPECT_EQ(counts.opens, 1);
     EXPECT_EQ(counts.reads, 1 + 10);
     EXPECT_EQ(counts.seeks, 1 + 10);
-    // Each row read holds the columns drawn and no more: source columns 2 to 8 (the resampling
-    // over S.width - 1 reaches column 9 only in an 8-bit image's extra canvas column).
-    EXPECT_EQ(counts.bytes, 54 + 10 * 7 * 3);
+    // Each row read holds the columns drawn and no more: source columns 2 to 9, all of them, each
+    // ten canvas pixels wide.
+    EXPECT_EQ(counts.bytes, 54 + 10 * 8 * 3);
+    EXPECT_EQ(canvas.At(99, 99), picture.pixel(9, 9));
+    EXPECT_EQ(canvas.At(100, 50), kWhite);
+    EXPECT_EQ(canvas.At(50, 100), kWhite);
 
     // An image outside the view opens nothing.
     counts = {};
@@ -276,10 +562,14 @@ TEST(TSatObjDraw, ZoomedIntoALargeFileReadsOnlyTheRowsItDraws) {
     const RECT screen{-5000, -4900, 5000, 5100};
     Canvas canvas(100, 100);
     sat.Draw(canvas.canvas(), view, 1, screen);
-    EXPECT_LE(counts.reads, 1 + 11);
-    EXPECT_LE(counts.bytes, 54 + 11 * 12 * 3);
-    // Canvas pixel 50 shows source pixel 500 + floor(50 x 9 / 100) across, 490 + the same down.
-    EXPECT_EQ(canvas.At(50, 50), picture.pixel(504, 494));
+    EXPECT_LE(counts.reads, 1 + 10);
+    EXPECT_LE(counts.bytes, 54 + 10 * 10 * 3);
+    // Canvas pixel 50 (its centre 50.5 canvas pixels, 5.05 source pixels in) shows source pixel
+    // 505 across, 495 down; 9 shows 500 and 10 shows 501.
+    EXPECT_EQ(canvas.At(50, 50), picture.pixel(505, 495));
+    EXPECT_EQ(canvas.At(9, 9), picture.pixel(500, 490));
+    EXPECT_EQ(canvas.At(10, 10), picture.pixel(501, 491));
+    EXPECT_EQ(canvas.At(99, 99), picture.pixel(509, 499));
 }
 
 // ---- Memory and streaming ----------------------------------------------------------------------
@@ -362,7 +652,7 @@ TEST(TSatObjSave, TwentyFourBitsSavedAsFiveFiveFiveThatPillowAndOurRowReaderAgre
     const RECT r{1, 1, 1 + pil.width, 1 + pil.height};
     Canvas canvas(pil.width + 4, pil.height + 4);
     back.Draw(canvas.canvas(), kWholeWorld, 1, r);
-    ExpectDrawnLike(canvas, pil, r, false, 4);
+    ExpectDrawnLike(canvas, dir.Path("out.BMP"), r, 4);
 }
 
 TEST(TSatObjSave, WithoutAMemoryImageNothingIsWrittenAndTheSaveFails) {
@@ -376,21 +666,6 @@ TEST(TSatObjSave, WithoutAMemoryImageNothingIsWrittenAndTheSaveFails) {
 }
 
 // ---- Hostile files -----------------------------------------------------------------------------
-
-std::vector<std::uint8_t> Bmp24(std::int32_t w, std::int32_t h) { return Encoded(imagetest::patternDib(w, h, 24)); }
-std::vector<std::uint8_t> Cut(std::vector<std::uint8_t> b, std::size_t n) {
-    b.resize(n);
-    return b;
-}
-std::vector<std::uint8_t> Bmp8(std::int32_t w, std::int32_t h) { return Encoded(imagetest::patternDib(w, h, 8)); }
-
-void Put32(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) b[at + std::size_t(i)] = std::uint8_t(v >> (8 * i));
-}
-std::vector<std::uint8_t> Patched(std::vector<std::uint8_t> b, std::size_t at, std::uint32_t v) {
-    Put32(b, at, v);
-    return b;
-}
 
 TEST(TSatObjHostile, FilesDrawNothingOrWhatTheyHoldAndNeverHang) {
     struct Case {
@@ -419,7 +694,7 @@ TEST(TSatObjHostile, FilesDrawNothingOrWhatTheyHoldAndNeverHang) {
         {"palette past the end", Cut(Bmp8(40, 30), 300), false},
         {"16-bit data offset past the end", Patched(Encoded(imagetest::patternDib(40, 30, 16)), 10, 0xFFFFFF00u), false},
         {"truncated pixel data", truncated, true},
-        {"RLE8 read as raw rows", Patched(Bmp8(40, 30), 30, 1), true},
+        {"raw rows marked RLE8: decoded as run-length data", Patched(Bmp8(40, 30), 30, 1), true},
     };
     ScratchDir dir("hostile");
     for (const Case& c : cases) {

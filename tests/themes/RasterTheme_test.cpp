@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "paint_test_support.h"
+#include "platform/core/msgbox.h"
 #include "raster/TSatObj.h"
 #include "themes/Tdwg.h"
 
@@ -127,6 +128,34 @@ TEST(RasterTheme, ConvertWritesTheImageAndItsExtents) {
     TSatObj back((f.dir / "out.BMP").string(), false);
     EXPECT_EQ(back.Width, 40);
     EXPECT_EQ(back.Height, 40);
+}
+
+// A BMP whose pixels are stored in a way no reader here decodes (JPEG data) would draw as noise:
+// loading or connecting it fails with a message naming the file and the compression.
+TEST(RasterTheme, BmpOfACompressionNoReaderDecodesFailsWithAMessage) {
+    for (const bool connect : {false, true}) {
+        SCOPED_TRACE(connect ? "connected" : "loaded");
+        RasterFixture f;
+        const std::string bmp = f.Picture("bmp", "packed");
+        {
+            std::fstream patch(bmp, std::ios::in | std::ios::out | std::ios::binary);
+            patch.seekp(30);
+            patch.put(4);  // BI_JPEG
+        }
+        TScopedMessageRecorder recorder;
+        if (connect)
+            f.theme.ConnectFile(bmp);
+        else
+            f.theme.LoadFile(bmp);
+        EXPECT_TRUE(f.theme.LoadFailed());
+        EXPECT_FALSE(f.theme.Raster());
+        ASSERT_EQ(recorder.boxes.size(), 1u);
+        EXPECT_EQ(recorder.boxes[0].caption, "Error");
+        EXPECT_EQ(recorder.boxes[0].text, "Cannot load \"packed.bmp\": its pixels are stored with BMP compression 4 "
+                                          "(JPEG) at 24 bits per pixel, which this program does not read");
+        f.Draw();
+        EXPECT_EQ(f.At(30, 30), kWhite);
+    }
 }
 
 }  // namespace

@@ -36,6 +36,25 @@ struct BigBufferAllocator {
     bool operator==(const BigBufferAllocator<U>&) const noexcept { return true; }
 };
 
+// The same memory for a store whose every byte its owner writes: growing the vector leaves the
+// new elements as they are instead of zeroing them (a value-initialising resize or insert still
+// writes its values). A big buffer comes zeroed from the kernel; a small one holds what the heap
+// left there.
+template <class T>
+struct UnfilledBigBufferAllocator : BigBufferAllocator<T> {
+    UnfilledBigBufferAllocator() noexcept = default;
+    template <class U>
+    UnfilledBigBufferAllocator(const UnfilledBigBufferAllocator<U>&) noexcept {}
+    template <class U>
+    void construct(U* p) noexcept {
+        ::new (static_cast<void*>(p)) U;  // default-initialised: nothing is written
+    }
+    template <class U, class... Args>
+    void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(static_cast<Args&&>(args)...);
+    }
+};
+
 // The byte store of a bitmap's pixels.
 using PixelBytes = std::vector<std::uint8_t, BigBufferAllocator<std::uint8_t>>;
 

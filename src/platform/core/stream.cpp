@@ -257,13 +257,15 @@ std::int64_t TMemoryStream::Read(void* buffer, std::int64_t count) {
 std::int64_t TMemoryStream::Write(const void* buffer, std::int64_t count) {
     if (count <= 0 || count > INT64_MAX - pos_) return 0;
     const std::int64_t end = pos_ + count;
+    const std::int64_t old = Size();
     try {
-        if (end > Size()) data_.resize(std::size_t(end));
+        if (end > old) data_.resize(std::size_t(end));
     } catch (const std::bad_alloc&) {
         return 0;
     } catch (const std::length_error&) {
         return 0;
     }
+    if (pos_ > old) std::memset(data_.data() + old, 0, std::size_t(pos_ - old));  // the gap
     std::memcpy(data_.data() + pos_, buffer, std::size_t(count));
     pos_ = end;
     return count;
@@ -283,7 +285,25 @@ std::int64_t TMemoryStream::Seek(std::int64_t offset, int origin) {
     return pos_;
 }
 
-void TMemoryStream::SetSize(std::int64_t size) { data_.resize(std::size_t(std::max<std::int64_t>(size, 0))); }
+void TMemoryStream::SetSize(std::int64_t size) {
+    const std::size_t old = data_.size(), n = std::size_t(std::max<std::int64_t>(size, 0));
+    data_.resize(n);
+    if (n > old) std::memset(data_.data() + old, 0, n - old);
+}
+
+std::uint8_t* TMemoryStream::Allot(std::int64_t size) {
+    Clear();
+    try {
+        data_.resize(std::size_t(std::max<std::int64_t>(size, 0)));
+    } catch (const std::bad_alloc&) {
+        Clear();
+        return nullptr;
+    } catch (const std::length_error&) {
+        Clear();
+        return nullptr;
+    }
+    return data_.data();
+}
 
 void TMemoryStream::Clear() {
     data_.clear();
@@ -294,14 +314,22 @@ void TMemoryStream::Clear() {
 void TMemoryStream::LoadFromStream(TStream& source) {
     source.SetPosition(0);
     const std::int64_t size = source.Size();
-    std::vector<std::uint8_t> bytes(std::size_t(std::max<std::int64_t>(size, 0)));
+    decltype(data_) bytes(std::size_t(std::max<std::int64_t>(size, 0)));
     source.ReadBuffer(bytes.data(), std::int64_t(bytes.size()));
     data_ = std::move(bytes);
     pos_ = 0;
 }
 
 void TMemoryStream::LoadFromFile(std::string_view fileName, std::int64_t maxBytes) {
-    data_ = ReadFileBytes(fileName, maxBytes);
+    // As ReadFileBytes, but into this stream's own store: one pass, nothing zeroed first.
+    TFileStream in(fileName, fmOpenRead | fmShareDenyNone);
+    const std::int64_t size = in.Size();
+    if (size < 0 || size > maxBytes)
+        throw EReadError("File \"" + Utf8ToAnsi(fileName) + "\" is larger than " + std::to_string(maxBytes) +
+                         " bytes");
+    decltype(data_) bytes(static_cast<std::size_t>(size));
+    if (in.Read(bytes.data(), size) != size) throw EReadError("Error reading file \"" + Utf8ToAnsi(fileName) + "\"");
+    data_ = std::move(bytes);
     pos_ = 0;
 }
 

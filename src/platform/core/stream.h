@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/core/ansi.h"
+#include "platform/core/big_buffer.h"
 #include "platform/core/exceptions.h"
 
 namespace vyn {
@@ -124,6 +125,8 @@ private:
 };
 
 // A growable byte buffer. Seeking past the end is allowed; a write there fills the gap with zeros.
+// A buffer of 2 MB or more is mapped on its own (big_buffer.h): a decoded picture held here costs
+// one fault per 2 MB when it is first written.
 class TMemoryStream : public TStream {
 public:
     TMemoryStream() = default;
@@ -133,23 +136,28 @@ public:
     std::int64_t Seek(std::int64_t offset, int origin) override;
     std::int64_t Size() override { return std::int64_t(data_.size()); }
 
-    void SetSize(std::int64_t size);  // the position is kept (it may lie past the new end)
+    void SetSize(std::int64_t size);  // the position is kept (it may lie past the new end); new bytes are 0
     void Clear();                     // size and position 0
+    // Replaces the contents by `size` bytes that the caller is to write, every one of them (they
+    // are not zeroed first); position 0. Nullptr, and the stream empty, when the memory cannot be
+    // had.
+    std::uint8_t* Allot(std::int64_t size);
     const std::uint8_t* Memory() const { return data_.data(); }
     std::uint8_t* Memory() { return data_.data(); }
-    const std::vector<std::uint8_t>& Bytes() const { return data_; }
+    std::vector<std::uint8_t> Bytes() const { return {data_.begin(), data_.end()}; }  // a copy
     std::string_view View() const {
         return {reinterpret_cast<const char*>(data_.data()), data_.size()};
     }
 
-    // Replaces the contents by the whole source (from its start) or file; position 0.
+    // Replaces the contents by the whole source (from its start) or file, read straight into
+    // place; position 0. LoadFromFile raises as ReadFileBytes does.
     void LoadFromStream(TStream& source);
     void LoadFromFile(std::string_view fileName, std::int64_t maxBytes = std::int64_t(1) << 31);
     void SaveToStream(TStream& target) const;
     void SaveToFile(std::string_view fileName) const;  // atomically, as SaveFileAtomic
 
 private:
-    std::vector<std::uint8_t> data_;
+    std::vector<std::uint8_t, UnfilledBigBufferAllocator<std::uint8_t>> data_;
     std::int64_t pos_ = 0;
 };
 

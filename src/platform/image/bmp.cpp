@@ -239,44 +239,32 @@ bool DecodeBmp(std::span<const std::uint8_t> bytes, Dib& out, std::string* error
     return true;
 }
 
-bool WriteBmp(const Dib& dib, std::int32_t width, std::int32_t height,
-              const std::function<void(const std::uint8_t*, std::size_t)>& write, std::string* error) {
+bool LayOutBmp(std::int32_t width, std::int32_t height, std::int32_t bpp, Format16 format16,
+               const std::vector<COLORREF>& palette, TBmpFileLayout& out, std::string* error) {
     auto refuse = [&](const char* text) {
         if (error) *error = text;
         return false;
     };
-    if (dib.empty() || width <= 0 || height <= 0) return refuse("cannot write an empty bitmap");
-    const std::int32_t bpp = dib.bitsPerPixel;
+    if (width <= 0 || height <= 0) return refuse("cannot write an empty bitmap");
     if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32)
         return refuse("unsupported bit depth for BMP");
-    if (width > dib.width || height > dib.height) return refuse("the part lies outside the bitmap");
-    // A part narrower than the bitmap ends inside a byte only below 8 bits.
-    if (width < dib.width && bpp < 8) return refuse("cannot cut a bitmap of under 8 bits");
-    if (std::int64_t(dib.bits.size()) < dib.stride() * dib.height) return refuse("bitmap pixel storage is short");
     const std::int64_t stride = Dib::strideFor(width, bpp);
     const std::int64_t imageBytes = stride * height;
 
     std::int64_t colours = 0;
     if (bpp <= 8) {
         const std::int64_t full = std::int64_t(1) << bpp;
-        colours = std::min<std::int64_t>(std::int64_t(dib.palette.size()), full);
+        colours = std::min<std::int64_t>(std::int64_t(palette.size()), full);
         if (colours == 0) colours = full;
     }
-    const bool masks = bpp == 16 && dib.format16 == Format16::Rgb565;
+    const bool masks = bpp == 16 && format16 == Format16::Rgb565;
     const std::int64_t offBits = kFileHeaderSize + 40 + (masks ? 12 : 0) + 4 * colours;
     const std::int64_t fileSize = offBits + imageBytes;
     if (fileSize > std::int64_t(std::numeric_limits<std::uint32_t>::max()))
         return refuse("bitmap too large for a BMP file");
 
-    // The headers and the palette, then the rows bottom-up, handed on in pieces of about a
-    // quarter megabyte.
-    constexpr std::size_t kPiece = std::size_t(1) << 18;
     std::vector<std::uint8_t> f;
-    try {
-        f.reserve(std::size_t(std::min<std::int64_t>(fileSize, std::int64_t(kPiece) + stride + offBits)));
-    } catch (const std::bad_alloc&) {
-        return refuse("out of memory");
-    }
+    f.reserve(std::size_t(offBits));
     auto put16 = [&](std::uint32_t v) { f.push_back(std::uint8_t(v)); f.push_back(std::uint8_t(v >> 8)); };
     auto put32 = [&](std::uint32_t v) { put16(v & 0xFFFF); put16(v >> 16); };
     f.push_back('B');
@@ -301,12 +289,52 @@ bool WriteBmp(const Dib& dib, std::int32_t width, std::int32_t height,
         put32(0x001F);
     }
     for (std::int64_t k = 0; k < colours; ++k) {
-        const COLORREF c = std::size_t(k) < dib.palette.size() ? dib.palette[std::size_t(k)] : 0;
+        const COLORREF c = std::size_t(k) < palette.size() ? palette[std::size_t(k)] : 0;
         f.push_back(GetBValue(c));
         f.push_back(GetGValue(c));
         f.push_back(GetRValue(c));
         f.push_back(0);
     }
+    out.head = std::move(f);
+    out.stride = stride;
+    out.fileSize = fileSize;
+    out.height = height;
+    return true;
+}
+
+bool WriteBmp(const Dib& dib, std::int32_t width, std::int32_t height,
+              const std::function<void(const std::uint8_t*, std::size_t)>& write, std::string* error) {
+    auto refuse = [&](const char* text) {
+        if (error) *error = text;
+        return false;
+    };
+    if (dib.empty() || width <= 0 || height <= 0) return refuse("cannot write an empty bitmap");
+    const std::int32_t bpp = dib.bitsPerPixel;
+    if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32)
+        return refuse("unsupported bit depth for BMP");
+    if (width > dib.width || height > dib.height) return refuse("the part lies outside the bitmap");
+    // A part narrower than the bitmap ends inside a byte only below 8 bits.
+    if (width < dib.width && bpp < 8) return refuse("cannot cut a bitmap of under 8 bits");
+    if (std::int64_t(dib.bits.size()) < dib.stride() * dib.height) return refuse("bitmap pixel storage is short");
+    TBmpFileLayout layout;
+    try {
+        if (!LayOutBmp(width, height, bpp, dib.format16, dib.palette, layout, error)) return false;
+    } catch (const std::bad_alloc&) {
+        return refuse("out of memory");
+    }
+    const std::int64_t stride = layout.stride;
+
+    // The headers and the palette, then the rows bottom-up, handed on in pieces of about a
+    // quarter megabyte.
+    constexpr std::size_t kPiece = std::size_t(1) << 18;
+    std::vector<std::uint8_t> f;
+    try {
+        f.reserve(std::size_t(std::min<std::int64_t>(layout.fileSize, std::int64_t(kPiece) + stride +
+                                                                          std::int64_t(layout.head.size()))));
+    } catch (const std::bad_alloc&) {
+        return refuse("out of memory");
+    }
+    f.insert(f.end(), layout.head.begin(), layout.head.end());
     // A whole row is written as stored; a cut one gets zero padding.
     const std::size_t used = width == dib.width ? std::size_t(stride) : std::size_t((std::int64_t(width) * bpp) / 8);
     for (std::int32_t row = height - 1; row >= 0; --row) {

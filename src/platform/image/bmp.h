@@ -30,6 +30,22 @@ bool DecodeBmp(std::span<const std::uint8_t> bytes, Dib& out, std::string* error
 // height x stride, or a file over 4 GiB.
 bool EncodeBmp(const Dib& dib, std::vector<std::uint8_t>& out, std::string* error = nullptr);
 
+// The file image EncodeBmp writes for a picture of this size, depth and palette (format16 for 16
+// bits), but for its rows: `head` holds the headers and the colour table, and row y (0 = top) of
+// `stride` bytes lies at rowOffset(y), the last row first.
+struct TBmpFileLayout {
+    std::vector<std::uint8_t> head;
+    std::int64_t stride = 0;
+    std::int64_t fileSize = 0;
+    std::int32_t height = 0;
+    std::int64_t rowOffset(std::int32_t y) const {
+        return std::int64_t(head.size()) + (std::int64_t(height) - 1 - y) * stride;
+    }
+};
+// Fails for an empty size, a bit depth other than 1/4/8/16/24/32, or a file over 4 GiB.
+bool LayOutBmp(std::int32_t width, std::int32_t height, std::int32_t bpp, Format16 format16,
+               const std::vector<COLORREF>& palette, TBmpFileLayout& out, std::string* error = nullptr);
+
 // Writes the top-left width x height pixels of `dib` as EncodeBmp encodes a copy of them (rows
 // cut from a wider bitmap get zero padding), handing the file image to `write` in pieces. A part
 // narrower than the bitmap needs 8 bits or more. Fails as EncodeBmp, and for a part larger than

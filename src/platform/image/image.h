@@ -13,8 +13,31 @@
 #include <vector>
 
 #include "platform/core/dib.h"
+#include "platform/core/exceptions.h"
 
 namespace vyn {
+
+// An image file of a known format stored in a way no decoder here reads (a BMP compression they
+// do not decode); what() says so in words for a message naming the file.
+class EImageFormat : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// Where a decoder puts its picture when the caller keeps the pixels in storage of its own (a BMP
+// file image in memory, say) rather than in a Dib: the decoder announces the picture once, then
+// asks for every row's storage and writes its pixels there.
+class TPictureSink {
+public:
+    virtual ~TPictureSink() = default;
+    // width x height pixels of `bitsPerPixel` (8 with `palette`, or 24), before any row. False
+    // refuses the picture (too large, out of memory): the decoder then fails.
+    virtual bool Begin(std::int32_t width, std::int32_t height, std::int32_t bitsPerPixel,
+                       const std::vector<COLORREF>& palette) = 0;
+    // The storage of row y (0 = top): Dib::strideFor(width, bitsPerPixel) bytes, of which the
+    // decoder writes the pixels and the sink the padding.
+    virtual std::uint8_t* Row(std::int32_t y) = 0;
+};
 
 // No decoder allocates a picture of more pixels than this (256 Mi pixels, 1 GiB at 32 bits).
 constexpr std::int64_t kMaxImagePixels = std::int64_t(1) << 28;

@@ -80,8 +80,29 @@ struct DecodeState {
     jpeg_decompress_struct cinfo{};
     ErrorManager err{};
     jpeg_progress_mgr progress{};
-    Dib dib;
+    TPictureSink* sink = nullptr;   // where the rows go; not owned
+    std::vector<COLORREF> palette;  // the grey levels of a grey-scale file
     std::vector<std::uint8_t> row;  // one CMYK row
+};
+
+// Rows handed to libjpeg per call: as many as it makes at once from one row of sample blocks,
+// so that it writes them in place instead of through a buffer of its own.
+constexpr int kRowsPerCall = 16;
+
+// A Dib as a picture sink.
+class DibSink final : public TPictureSink {
+public:
+    explicit DibSink(Dib& dib) : dib_(dib) {}
+    bool Begin(std::int32_t width, std::int32_t height, std::int32_t bitsPerPixel,
+               const std::vector<COLORREF>& palette) override {
+        if (!dib_.allocate(width, height, bitsPerPixel, kMaxImagePixels * 3)) return false;
+        dib_.palette = palette;
+        return true;
+    }
+    std::uint8_t* Row(std::int32_t y) override { return dib_.scanLine(y); }
+
+private:
+    Dib& dib_;
 };
 
 // Runs under setjmp: returns false with err.message set, or longjmps on a libjpeg error.
@@ -112,27 +133,35 @@ bool decodeGuarded(DecodeState& s, std::span<const std::uint8_t> in) {
         setMessage(s.err, "unexpected JPEG output layout");
         return false;
     }
-    if (!s.dib.allocate(std::int32_t(c.output_width), std::int32_t(c.output_height), grey ? 8 : 24,
-                        kMaxImagePixels * 3)) {
+    if (grey) {
+        s.palette.resize(256);
+        for (int i = 0; i < 256; ++i) s.palette[std::size_t(i)] = RGB(std::uint8_t(i), std::uint8_t(i), std::uint8_t(i));
+    }
+    if (!s.sink->Begin(std::int32_t(c.output_width), std::int32_t(c.output_height), grey ? 8 : 24, s.palette)) {
         setMessage(s.err, "JPEG image too large");
         return false;
-    }
-    if (grey) {
-        s.dib.palette.resize(256);
-        for (int i = 0; i < 256; ++i) s.dib.palette[std::size_t(i)] = RGB(std::uint8_t(i), std::uint8_t(i), std::uint8_t(i));
     }
     if (cmyk) s.row.resize(std::size_t(c.output_width) * 4);
     // Adobe files store CMYK inverted (0 = full ink); libjpeg hands the values on as stored.
     const bool inverted = c.saw_Adobe_marker;
     while (c.output_scanline < c.output_height) {
         const std::int32_t y = std::int32_t(c.output_scanline);
-        JSAMPROW row = cmyk ? s.row.data() : s.dib.scanLine(y);
+        if (!cmyk) {
+            JSAMPROW rows[kRowsPerCall];
+            const JDIMENSION n = std::min<JDIMENSION>(kRowsPerCall, c.output_height - c.output_scanline);
+            for (JDIMENSION k = 0; k < n; ++k) rows[k] = s.sink->Row(y + std::int32_t(k));
+            if (jpeg_read_scanlines(&c, rows, n) == 0) {
+                setMessage(s.err, "JPEG data is truncated");
+                return false;
+            }
+            continue;
+        }
+        JSAMPROW row = s.row.data();
         if (jpeg_read_scanlines(&c, &row, 1) != 1) {
             setMessage(s.err, "JPEG data is truncated");
             return false;
         }
-        if (!cmyk) continue;
-        std::uint8_t* dst = s.dib.scanLine(y);
+        std::uint8_t* dst = s.sink->Row(y);
         for (JDIMENSION x = 0; x < c.output_width; ++x) {
             const std::uint8_t* p = s.row.data() + 4 * std::size_t(x);
             const unsigned k = inverted ? p[3] : 255u - p[3];
@@ -194,6 +223,14 @@ bool encodeGuarded(EncodeState& s, const Dib& dib, const JpegOptions& options) {
 
 bool DecodeJpeg(std::span<const std::uint8_t> bytes, Dib& out, std::string* error) {
     out = Dib{};
+    Dib dib;
+    DibSink sink(dib);
+    if (!DecodeJpeg(bytes, sink, error)) return false;
+    out = std::move(dib);
+    return true;
+}
+
+bool DecodeJpeg(std::span<const std::uint8_t> bytes, TPictureSink& sink, std::string* error) {
     auto refuse = [&](const char* text) {
         if (error) *error = text;
         return false;
@@ -207,6 +244,7 @@ bool DecodeJpeg(std::span<const std::uint8_t> bytes, Dib& out, std::string* erro
     }
     installErrorManager(s->err);
     s->cinfo.err = &s->err.pub;
+    s->sink = &sink;
     volatile bool ok = false;  // set between setjmp and a possible longjmp
     try {
         if (setjmp(s->err.jump) == 0) ok = decodeGuarded(*s, bytes);
@@ -215,7 +253,6 @@ bool DecodeJpeg(std::span<const std::uint8_t> bytes, Dib& out, std::string* erro
     }
     jpeg_destroy_decompress(&s->cinfo);
     if (!ok) return refuse(s->err.message[0] ? s->err.message : "JPEG decoding failed");
-    out = std::move(s->dib);
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/core/dib.h"
+#include "platform/image/image.h"
 
 namespace vyn {
 
@@ -21,6 +22,10 @@ struct JpegOptions {
 // Data that ends before the image is complete is refused; other recoverable corruption
 // decodes to what libjpeg makes of it.
 bool DecodeJpeg(std::span<const std::uint8_t> bytes, Dib& out, std::string* error = nullptr);
+
+// The same picture written row by row into the sink's storage (a sink that refuses it makes the
+// decode fail). After a failure the sink may hold part of the rows.
+bool DecodeJpeg(std::span<const std::uint8_t> bytes, TPictureSink& sink, std::string* error = nullptr);
 
 // Encodes `dib` (24 and 32 bits directly, other depths through their colours) into `out`.
 // Fails for an empty bitmap, short pixel storage, or whatever libjpeg refuses (such as a side

@@ -83,10 +83,12 @@ struct PillowImage {
     COLORREF at(int x, int y) const { return pixels[std::size_t(y) * std::size_t(width) + std::size_t(x)]; }
 };
 
-// Decodes a file with Pillow; false when it could not.
-inline bool pillowDecode(const std::string& path, PillowImage& img) {
-    const std::string cmd = "/usr/bin/python3 " + std::string(VYN_TEST_DATA) +
-                            "/image/pil_dump.py '" + path + "' 2>/dev/null";
+// Decodes a file with Pillow; false when it could not. With a size, the picture is resized to
+// it by Pillow's nearest neighbour (each new pixel takes the source pixel its centre lies in).
+inline bool pillowDecode(const std::string& path, PillowImage& img, int width = 0, int height = 0) {
+    std::string cmd = "/usr/bin/python3 " + std::string(VYN_TEST_DATA) + "/image/pil_dump.py '" + path + "'";
+    if (width > 0 && height > 0) cmd += " " + std::to_string(width) + " " + std::to_string(height);
+    cmd += " 2>/dev/null";
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) return false;
     std::string text;
