@@ -4,6 +4,10 @@
 // image, gdaldem hillshade of the DEM), and printing the ratios. It also shows that a streamed
 // BMP reads only the rows it draws: a zoomed-in view of the huge file reads a handful of rows.
 //
+// With VYN_BENCH_HOST naming the host program, it also times whole processes: the host loading
+// each image into memory and saving the map, against Pillow and gdal_translate, with the peak
+// memory of each.
+//
 // Usage: raster_bench WORKDIR [RUNS] [SIDE]
 // The inputs are made in WORKDIR when missing (SIDE x SIDE pixels, default 8000; the DEM is
 // 1201 x 1201 points written by GDAL's USGS DEM writer) and never committed. Times are wall-clock
@@ -134,6 +138,83 @@ void Line(const char* what, double ours, double gdal) {
     std::printf("%-44s %10.1f ms   GDAL %10.1f ms   GDAL / ours %6.2f\n", what, ours, gdal, gdal / ours);
 }
 
+// A whole process: its median wall time and its median peak memory (the largest resident set).
+struct ProcessFigures {
+    double ms = 0;
+    double peakMiB = 0;
+};
+
+// The peak is what /usr/bin/time reports (-f %M, KiB): a child spawned from this process shares
+// its memory until it starts its program, so the kernel's figure for the child itself would count
+// the benchmark's own pictures.
+ProcessFigures MedianProcess(int runs, const std::vector<std::string>& args, const fs::path& dir) {
+    const std::string peakFile = (dir / "peak.txt").string();
+    std::vector<std::string> timed = {"/usr/bin/time", "-f", "%M", "-o", peakFile};
+    timed.insert(timed.end(), args.begin(), args.end());
+    std::vector<double> times, peaks;
+    Run(timed);  // warm-up
+    for (int i = 0; i < runs; ++i) {
+        const double t0 = NowMs();
+        Run(timed);
+        times.push_back(NowMs() - t0);
+        double kib = 0;
+        std::ifstream(peakFile) >> kib;
+        peaks.push_back(kib / 1024);
+    }
+    std::sort(times.begin(), times.end());
+    std::sort(peaks.begin(), peaks.end());
+    return {times[times.size() / 2], peaks[peaks.size() / 2]};
+}
+
+void ProcessLine(const char* what, const ProcessFigures& f) {
+    std::printf("%-52s %8.1f ms %8.1f MiB\n", what, f.ms, f.peakMiB);
+}
+
+// The host (VYN_BENCH_HOST) loading each image into memory and saving the map drawn at 1600 x 1200,
+// against Pillow decoding the file whole and resizing it by nearest neighbour, and gdal_translate
+// reading only what it draws. The images are placed by an extents file beside them.
+void WholeProcesses(const fs::path& dir, const std::string& bmp, const std::string& jpg, std::int32_t side, int runs) {
+    const char* host = std::getenv("VYN_BENCH_HOST");
+    if (!host || !*host) {
+        std::printf("\n(whole processes: set VYN_BENCH_HOST to the host, as bench/run_raster.sh does)\n");
+        return;
+    }
+    std::ofstream(fs::path(bmp).replace_extension(".ZIX"), std::ios::binary) << "0.000000,0.000000,80.000000,60.000000\r\n";
+    const fs::path pil = dir / "pil_load.py";
+    std::ofstream(pil) << "import sys\nfrom PIL import Image\nim = Image.open(sys.argv[1])\nim.load()\n"
+                       << "im.resize((" << kWidth << ", " << kHeight << "), Image.NEAREST).save(sys.argv[2])\n";
+    const std::string size = std::to_string(kWidth) + "x" + std::to_string(kHeight);
+    auto script = [&](const std::string& name, const std::string& body) {
+        const fs::path p = dir / name;
+        std::ofstream(p) << body;
+        return p.string();
+    };
+    const std::string empty = script("host_empty.vms", "# nothing\n");
+    std::printf("\nwhole processes at %s, medians of %d runs: wall time, peak memory\n", size.c_str(), runs);
+    const ProcessFigures hostEmpty = MedianProcess(runs, {host, "--size", size, "--script", empty}, dir);
+    ProcessLine("host, empty script", hostEmpty);
+    const double picture = double(side) * side * 3 / (1 << 20);
+    for (const std::string& image : {jpg, bmp}) {
+        const std::string ext = fs::path(image).extension().string();
+        const std::string out = (dir / ("host_out" + ext + ".bmp")).string();
+        const std::string load = script("host_load" + ext + ".vms", "t = ConnectTheme \"" + image + "\" 1\nZoomExtents\nSaveToBmp \"" +
+                                                                       out + "\" 24\n");
+        const ProcessFigures ours = MedianProcess(runs, {host, "--size", size, "--script", load}, dir);
+        const ProcessFigures pillow = MedianProcess(runs, {"/usr/bin/python3", pil.string(), image, (dir / "pil_out.bmp").string()}, dir);
+        const ProcessFigures gdal = MedianProcess(
+            runs, {"gdal_translate", "-q", "-of", "BMP", "-outsize", std::to_string(kWidth), std::to_string(kHeight), image,
+                   (dir / "gdal_out.bmp").string()},
+            dir);
+        ProcessLine(("host, " + ext + " loaded into memory and saved").c_str(), ours);
+        ProcessLine(("  Pillow: decode whole + resize, " + ext).c_str(), pillow);
+        ProcessLine(("  gdal_translate -outsize, " + ext).c_str(), gdal);
+        std::printf("  Pillow / ours %.2f, GDAL / ours %.2f; peak over the host's own %.1f MiB: %.2f x the decoded picture "
+                    "(%.1f MiB)\n",
+                    pillow.ms / ours.ms, gdal.ms / ours.ms, hostEmpty.peakMiB, (ours.peakMiB - hostEmpty.peakMiB) / picture,
+                    picture);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -229,6 +310,8 @@ int main(int argc, char** argv) {
     std::printf("%-44s %10.1f ms\n", "  of which shading", demShade);
     std::printf("%-44s %10.1f ms\n", "GDAL process start-up (gdal_translate --version)", gdalStart);
     std::printf("%-44s %10.1f ms\n", "fresh memory of one picture, filled once", freshMemory);
+
+    WholeProcesses(dir, bmp, jpg, side, runs);
 
     // Streaming reads only the rows it draws.
     std::int64_t reads = 0, bytes = 0;
