@@ -203,11 +203,17 @@ TEST_F(MemberRanges, FarZoomsComeToRestInsideTheRange) {
     ASSERT_TRUE(m.ZoomMapRect(-3000, -90, 3000, 90));
     inRange("ZoomMapRect -3000 -90 3000 90");
     EXPECT_NEAR(m.View.CenterX, 0, 1e-9);
-    ASSERT_TRUE(m.ZoomCenter(3000, 0));
+    // A centre no micro-degree holds is refused; one near the end of the range comes to rest
+    // with the view's edge at the end.
+    const double before = m.View.CenterX;
+    EXPECT_FALSE(m.ZoomCenter(3000, 0));
+    EXPECT_EQ(m.View.CenterX, before);
     inRange("ZoomCenter 3000 0");
+    ASSERT_TRUE(m.ZoomCenter(2147, 0));
+    inRange("ZoomCenter 2147 0");
     EXPECT_NEAR(m.View.CenterX + m.View.ViewW / m.View.Zoom / 2, 2147483647.0, 1);  // its east edge at the end
-    ASSERT_TRUE(m.ZoomCenter(0, -3000));
-    inRange("ZoomCenter 0 -3000");
+    ASSERT_TRUE(m.ZoomCenter(0, -2147));
+    inRange("ZoomCenter 0 -2147");
     for (int i = 0; i < 20; ++i) m.ZoomPan(PanDL);
     inRange("ZoomPan beyond the corner");
     for (int i = 0; i < 20; ++i) m.ZoomDouble();

@@ -179,10 +179,22 @@ TEST_F(RasterThemes, AnExtentsFileBeyondTheRangeOfDegreesFailsTheTheme) {
             scratch.Copy("quadrants.bmp", "far.bmp");
             scratch.Write("far.ZIX", std::string(line) + "\r\n");
             Variant theme = Connect(file, options);
+            // The message comes back from the call when the theme fails there, else in a box at
+            // the paint that loads it.
+            std::string message;
+            if (d.last == DISP_E_EXCEPTION) {
+                EXPECT_EQ(d.scode(), E_FAIL);
+                message = d.description();
+            }
             d.call("RedrawMap");
-            ASSERT_EQ(boxes.boxes.size(), 1u);
-            EXPECT_NE(std::string(boxes.boxes[0].text).find("far.bmp"), std::string::npos) << boxes.boxes[0].text;
-            EXPECT_NE(std::string(boxes.boxes[0].text).find("beyond the range of degrees"), std::string::npos);
+            if (message.empty()) {
+                ASSERT_EQ(boxes.boxes.size(), 1u);
+                message = boxes.boxes[0].text;
+            } else {
+                EXPECT_EQ(boxes.boxes.size(), 0u);
+            }
+            EXPECT_NE(message.find("far.bmp"), std::string::npos) << message;
+            EXPECT_NE(message.find("beyond the range of degrees"), std::string::npos) << message;
             if (theme.vt == VT_DISPATCH && theme.pdispVal) {
                 Variant e;
                 ASSERT_EQ(GetProperty(theme.pdispVal, u"Extents", &e), S_OK);

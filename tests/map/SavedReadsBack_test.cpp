@@ -212,7 +212,11 @@ TEST(SavedReadsBack, ViewScalesOfAnySizeFitTheirLine) {
         back.Views().LoadFromFile(dir.str() + "v.zvw");
         ASSERT_EQ(back.Views().Count(), 1) << miles;
         EXPECT_DOUBLE_EQ(back.Views().Item(0)->ZoomScale(), written) << miles;
-        EXPECT_EQ(back.Views().Item(0)->CenterX, 1e6);
+        // A view wider than the whole range is centred on 0; any other keeps its centre.
+        EXPECT_EQ(back.Views().Item(0)->CenterX, map.Views().Item(0)->CenterX);
+        if (miles < 1) {
+            EXPECT_EQ(back.Views().Item(0)->CenterX, 1e6);
+        }
     }
 }
 

@@ -139,8 +139,11 @@ TEST(TScaleRecord, ACentreBeyondTheMicroDegreeRangeIsRefused) {
     TScale v;
     EXPECT_FALSE(v.SetCenter(1e300, 0));
     EXPECT_FALSE(v.SetCenter(0, -2147483647.0));
+    // Inside the range the centre is taken, brought in only as far as the view's half width.
     EXPECT_TRUE(v.SetCenter(2147483646.0, -2147483646.0));
-    EXPECT_EQ(v.CenterX, 2147483646.0);
+    EXPECT_EQ(v.CenterX, 2147483647.0 - v.ViewW / v.Zoom / 2);
+    EXPECT_TRUE(v.SetCenter(2000000000.0, -2000000000.0));
+    EXPECT_EQ(v.CenterX, 2000000000.0);
     TMemoryStream s;
     v.SaveToStream(s);
     TScale back;
