@@ -52,9 +52,12 @@ bool TScale::LoadFromStream(TStream& stream) {
             // 0 or less would mean the largest zoom there is; such a record names no view.
             if (std::isfinite(miles) && miles > 0) SetScale(miles);
         } else if (key == "END") {
-            return placed;
+            break;
         }
     }
+    // The centre lines may follow the scale: the view is brought inside the range once it is
+    // whole, so that the lines' order does not change the view read.
+    KeepInRange();
     return placed;
 }
 

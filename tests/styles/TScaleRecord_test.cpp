@@ -157,4 +157,21 @@ TEST(TScaleRecord, ACentreBeyondTheMicroDegreeRangeIsRefused) {
     EXPECT_EQ(refused.CenterY, 1000000);
 }
 
+// A centre line after the scale line gives the view the same lines in the usual order give: the
+// view is brought inside the micro-degree range once it is read whole.
+TEST(TScaleRecord, TheOrderOfItsLinesDoesNotChangeTheViewRead) {
+    for (const char* miles : {"40500000", "12", "0.5"}) {
+        SCOPED_TRACE(miles);
+        const std::string m = std::string("  M:") + miles + "\r\n";
+        TMemoryStream usual(std::string("SCALE:v\r\n  X:50\r\n  Y:55\r\n") + m + "END\r\n");
+        TMemoryStream late(std::string("SCALE:v\r\n  X:50\r\n") + m + "  Y:55\r\nEND\r\n");
+        TScale a, b;
+        EXPECT_TRUE(a.LoadFromStream(usual));
+        EXPECT_TRUE(b.LoadFromStream(late));
+        EXPECT_EQ(a.CenterX, b.CenterX);
+        EXPECT_EQ(a.CenterY, b.CenterY);
+        EXPECT_EQ(a.Zoom, b.Zoom);
+    }
+}
+
 }  // namespace
