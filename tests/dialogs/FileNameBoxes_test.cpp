@@ -53,10 +53,7 @@ void Drop(QWidget* target, const std::vector<std::string>& files) {
 class FileNameBoxes : public ::testing::Test {
 protected:
     void SetUp() override {
-        EnsureGuiApplication();
-        map.SetConfig(CfNone);  // no profile read or written
-        map.SetBounds(0, 0, 400, 300);
-        map.Loaded();
+        PrepareDialogMap(map);
         dir = fs::temp_directory_path() / ("vyn_filenameboxes_" + std::to_string(::getpid()));
         fs::create_directories(dir);
     }

@@ -48,10 +48,7 @@ void CountStyleEditor(TvynLayer&) { ++g_styleEditorCalls; }
 class ThemeManager : public ::testing::Test {
 protected:
     void SetUp() override {
-        EnsureGuiApplication();
-        map.SetConfig(CfNone);  // no profile read or written
-        map.SetBounds(0, 0, 400, 300);
-        map.Loaded();
+        PrepareDialogMap(map);
         dir = fs::temp_directory_path() / ("vyn_thememgr_" + std::to_string(::getpid()));
         fs::create_directories(dir);
     }

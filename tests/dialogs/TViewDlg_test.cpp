@@ -29,10 +29,7 @@ using namespace vyn::testing;
 class Views : public ::testing::Test {
 protected:
     void SetUp() override {
-        EnsureGuiApplication();
-        map.SetConfig(CfNone);  // no profile read or written
-        map.SetBounds(0, 0, 400, 300);
-        map.Loaded();
+        PrepareDialogMap(map);
     }
     void AddViews(int n) {
         for (int i = 0; i < n; ++i)

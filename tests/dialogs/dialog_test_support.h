@@ -89,4 +89,12 @@ inline std::string ProfileText(TVynMap& map) {
     return std::string(reinterpret_cast<const char*>(s.Memory()), std::size_t(s.Size()));
 }
 
+// A map for a dialog to work on: no profile read or written, a size, and loaded.
+inline void PrepareDialogMap(TVynMap& map) {
+    EnsureGuiApplication();
+    map.SetConfig(CfNone);
+    map.SetBounds(0, 0, 400, 300);
+    map.Loaded();
+}
+
 }  // namespace vyn::testing

@@ -20,22 +20,13 @@
 
 using namespace vyn;
 using vyn::test::FileText;
+using vyn::test::Read;
 using vyn::test::ScopedProgramDir;
 using vyn::test::TempDir;
 using vyn::test::TestMap;
+using vyn::test::Written;
 
 namespace {
-
-std::string Written(TVynMap& map) {
-    TMemoryStream s;
-    map.WriteProfile(s);
-    return std::string(s.View());
-}
-
-void Read(TVynMap& map, const std::string& text) {
-    TMemoryStream s(text);
-    map.ReadProfile(s);
-}
 
 bool FiniteView(const TScale& v) {
     return std::isfinite(v.CenterX) && std::isfinite(v.CenterY) && std::isfinite(v.Zoom) && v.Zoom > 0 &&

@@ -24,25 +24,16 @@
 
 using namespace vyn;
 using vyn::test::FileText;
+using vyn::test::Read;
 using vyn::test::ScopedProgramDir;
 using vyn::test::TempDir;
 using vyn::test::TestMap;
+using vyn::test::Written;
 
 namespace {
 
 const std::string kMif = "Version 300\nColumns 1\n  NAME Char(10)\nData\nPoint 1 2\nPoint 3 4\n";
 const std::string kMid = "\"a\"\n\"b\"\n";
-
-std::string Written(TVynMap& map) {
-    TMemoryStream s;
-    map.WriteProfile(s);
-    return std::string(s.View());
-}
-
-void Read(TVynMap& map, const std::string& text) {
-    TMemoryStream s(text);
-    map.ReadProfile(s);
-}
 
 std::string FileLine(const std::string& text) {
     const std::size_t at = text.find("  FILE:");

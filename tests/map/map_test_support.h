@@ -2,9 +2,11 @@
 // A map panel for the tests: counts its paints, and can be given themes (visible flag and
 // extents) and an anchored toolbar height, which the theme table and the toolbar supply in use.
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "map/VynMap.h"
+#include "platform/core/stream.h"
 
 namespace vyn::test {
 
@@ -35,5 +37,16 @@ protected:
     }
     std::int32_t AnchoredToolbarHeight() const override { return toolbarHeight; }
 };
+
+// The profile the map writes now, and a profile text read into the map, through memory.
+inline std::string Written(TVynMap& map) {
+    TMemoryStream s;
+    map.WriteProfile(s);
+    return std::string(s.View());
+}
+inline void Read(TVynMap& map, const std::string& text) {
+    TMemoryStream s(text);
+    map.ReadProfile(s);
+}
 
 }  // namespace vyn::test
