@@ -25,7 +25,8 @@ constexpr bool kMapBigBuffers = true;
 
 constexpr std::size_t kPage = 4096;
 
-bool Mapped(std::size_t bytes) { return kMapBigBuffers && bytes >= kHugePage; }
+// From half a huge page up: a screen of 800 x 800 at 24 bits (1.8 MB) takes one fault, not 469.
+bool Mapped(std::size_t bytes) { return kMapBigBuffers && bytes >= kHugePage / 2; }
 // Whole huge pages, but for a last piece of less than half a huge page, which takes small pages:
 // at most half a huge page is spent on the rounding, and no piece takes over 256 small faults.
 std::size_t MappedLength(std::size_t bytes) {

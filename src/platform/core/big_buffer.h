@@ -1,5 +1,5 @@
 #pragma once
-// Memory for large pixel buffers (screen-sized bitmaps, decoded images). A buffer of 2 MB or more
+// Memory for large pixel buffers (screen-sized bitmaps, decoded images). A buffer of 1 MB or more
 // is mapped on its own, aligned to 2 MB, and offered to the kernel for huge pages (all but a last
 // piece under 1 MB), so that first touching it costs one fault per 2 MB instead of one per 4 KB:
 // on a virtual machine the faults of a few screen-sized bitmaps cost more than drawing into them.

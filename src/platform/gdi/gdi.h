@@ -292,6 +292,10 @@ HBRUSH CreateHatchBrush(std::int32_t hatch, COLORREF color);
 HBRUSH CreatePatternBrush(HBITMAP bitmap);
 HBRUSH CreateBrushIndirect(const LOGBRUSH& lb);
 HFONT CreateFontIndirect(const LOGFONT& lf);
+// Reads the installed fonts on a thread of its own, so that the first text drawn finds them read
+// instead of waiting while they are. Once a process, and only once there is a GUI application
+// object; the thread is joined before that object goes, or at the latest when the process ends.
+void PrepareFonts();
 
 HPALETTE CreatePalette(const LOGPALETTE& lp);
 HPALETTE SelectPalette(HDC dc, HPALETTE palette, bool forceBackground);

@@ -3,6 +3,7 @@
 // (text colour, opaque background cell, clip), so text pixels are exact and repeatable.
 #include <QtCore/QCoreApplication>
 #include <QtGui/QFont>
+#include <QtGui/QFontDatabase>
 #include <QtGui/QFontInfo>
 #include <QtGui/QFontMetrics>
 #include <QtGui/QGuiApplication>
@@ -11,6 +12,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <mutex>
+#include <thread>
 
 #include "platform/gdi/gdi_internal.h"
 
@@ -92,6 +95,40 @@ QFont baseFont(const LOGFONT& lf, bool& symbol) {
     f.setStrikeOut(lf.lfStrikeOut != 0);
     return f;
 }
+
+// The thread that reads the installed fonts ahead of the first text. Reading them is most of what
+// the first text of a process costs (the font configuration's files and every font's entry);
+// the toolkit's font database is one for all threads and locked, so a text drawn meanwhile
+// waits for the reading to end and then finds it done.
+class TFontReader {
+public:
+    static TFontReader& Instance() {
+        static TFontReader reader;
+        return reader;
+    }
+    void Start() {
+        const std::lock_guard lock(mutex_);
+        if (started_ || !qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return;
+        started_ = true;
+        qAddPostRoutine(&JoinReader);
+        worker_ = std::thread([] { QFontDatabase::families(); });
+    }
+    void Join() {
+        const std::lock_guard lock(mutex_);
+        if (worker_.joinable()) worker_.join();
+    }
+    ~TFontReader() {
+        Join();
+        qRemovePostRoutine(&JoinReader);
+    }
+
+private:
+    TFontReader() = default;
+    static void JoinReader() { Instance().Join(); }
+    std::mutex mutex_;
+    std::thread worker_;
+    bool started_ = false;
+};
 
 std::int32_t cellHeight(QFont f, std::int32_t px) {
     f.setPixelSize(px);
@@ -247,6 +284,8 @@ bool textOut(Target& t, std::int32_t x, std::int32_t y, std::string_view text) {
 namespace vyn {
 
 using namespace gdi;
+
+void PrepareFonts() { gdi::TFontReader::Instance().Start(); }
 
 bool TextOut(HDC h, std::int32_t x, std::int32_t y, std::string_view text) {
     Target t;

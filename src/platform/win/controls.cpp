@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/core/big_buffer.h"
 #include "platform/core/dib.h"
 #include "platform/win/gui.h"
 #include "platform/win/panelwidget.h"
@@ -211,6 +212,29 @@ TControlWidget::~TControlWidget() = default;
 
 TWinControl* TControlWidget::Control() const { return control_ ? control_->self : nullptr; }
 
+namespace {
+// The window's own 32-bit picture, in memory of the pixel stores' kind: one of a screen's size
+// is mapped in large pages, so that painting it the first time takes a fault or two instead of
+// one per small page.
+QImage WindowPicture(int w, int h) {
+    struct Block {
+        void* p;
+        std::size_t bytes;
+    };
+    if (w <= 0 || h <= 0) return QImage();
+    const qsizetype stride = qsizetype(w) * 4;
+    const std::size_t bytes = std::size_t(stride) * std::size_t(h);
+    void* p = AcquireBigBuffer(bytes);
+    if (!p) return QImage(w, h, QImage::Format_RGB32);
+    const auto release = [](void* info) {
+        auto* b = static_cast<Block*>(info);
+        ReleaseBigBuffer(b->p, b->bytes);
+        delete b;
+    };
+    return QImage(static_cast<uchar*>(p), w, h, stride, QImage::Format_RGB32, release, new Block{p, bytes});
+}
+}  // namespace
+
 void TControlWidget::paintEvent(QPaintEvent* e) {
     if (!control_ || !control_->dib) return;
     QPainter p(this);
@@ -239,7 +263,7 @@ void TControlWidget::paintEvent(QPaintEvent* e) {
     const QRect shown = e->rect().translated(-f, -f) & QRect(0, 0, std::min(control_->ClientW(), d.width),
                                                               std::min(control_->ClientH(), d.height));
     if (shown.isEmpty() || d.bitsPerPixel != 24) return;
-    if (frame_.width() != d.width || frame_.height() != d.height) frame_ = QImage(d.width, d.height, QImage::Format_RGB32);
+    if (frame_.width() != d.width || frame_.height() != d.height) frame_ = WindowPicture(d.width, d.height);
     for (int y = shown.top(); y <= shown.bottom(); ++y) {
         const std::uint8_t* from = d.scanLine(y) + 3 * std::size_t(shown.left());
         QRgb* to = reinterpret_cast<QRgb*>(frame_.scanLine(y)) + shown.left();

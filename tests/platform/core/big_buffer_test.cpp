@@ -23,7 +23,8 @@ struct Held {
 // they were had: each is wholly writable and none shares a byte with another.
 TEST(BigBuffers, LiveBuffersAreWholeAndApart) {
     const std::size_t mb = std::size_t(1) << 20;
-    const std::size_t sizes[] = {mb, 2 * mb, 6 * mb + 123, 5 * mb, 8 * mb, 3 * mb + 1, 12 * mb, 7 * mb};
+    const std::size_t sizes[] = {mb - 1, mb, 2 * mb, 6 * mb + 123, mb + mb / 2, 5 * mb, 8 * mb, 3 * mb + 1,
+                                 12 * mb, 7 * mb, 2 * mb - 1};
     std::vector<Held> live;
     std::uint8_t mark = 1;
     auto check = [&] {
