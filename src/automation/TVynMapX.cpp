@@ -9,6 +9,7 @@
 #include "map/UserDraw.h"
 #include "map/VynMap.h"
 #include "platform/com/bstr.h"
+#include "platform/gdi/gdi.h"
 #include "platform/win/gui.h"
 #include "platform/win/messages.h"
 
@@ -80,6 +81,8 @@ struct TVynMapX::Firing {
 TVynMapX::TVynMapX() : firing_(std::make_shared<Firing>()) {
     firing_->owner = this;
     EnsureGuiApplication();
+    // The map's first paint writes its scale: the fonts are read meanwhile.
+    PrepareFonts();
     map_ = std::make_unique<TVynMap>();
     userDraw_ = NewZLDraw(map_->UserDrawing());
     userPaint_ = NewZLPaint(*map_);
@@ -92,6 +95,8 @@ TVynMapX::TVynMapX() : firing_(std::make_shared<Firing>()) {
 }
 
 TVynMapX::~TVynMapX() {
+    // No reading this control started outlives it.
+    AwaitPreparedFonts();
     // The panel's handlers call back into this object: none may once it is going.
     firing_->owner = nullptr;
     // A host still holding UserPaint draws no more, even into a panel that outlives this object.

@@ -296,6 +296,8 @@ HFONT CreateFontIndirect(const LOGFONT& lf);
 // instead of waiting while they are. Once a process, and only once there is a GUI application
 // object; the thread is joined before that object goes, or at the latest when the process ends.
 void PrepareFonts();
+// Waits until the reading PrepareFonts started is over (at once when none was started).
+void AwaitPreparedFonts();
 
 HPALETTE CreatePalette(const LOGPALETTE& lp);
 HPALETTE SelectPalette(HDC dc, HPALETTE palette, bool forceBackground);

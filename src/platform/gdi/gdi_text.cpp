@@ -110,7 +110,12 @@ public:
         const std::lock_guard lock(mutex_);
         if (started_ || !qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return;
         started_ = true;
+        // The reading is over before the application object tears the fonts down, and, where
+        // that object lives until the process ends, before the process's own end takes down
+        // the database: made here first (a call that only locks it), it goes after the join.
+        QFontDatabase::removeApplicationFont(-1);
         qAddPostRoutine(&JoinReader);
+        std::atexit(&JoinReader);
         worker_ = std::thread([] { QFontDatabase::families(); });
     }
     void Join() {
@@ -286,6 +291,7 @@ namespace vyn {
 using namespace gdi;
 
 void PrepareFonts() { gdi::TFontReader::Instance().Start(); }
+void AwaitPreparedFonts() { gdi::TFontReader::Instance().Join(); }
 
 bool TextOut(HDC h, std::int32_t x, std::int32_t y, std::string_view text) {
     Target t;

@@ -8,7 +8,6 @@
 #include <cstdlib>
 
 #include "platform/core/system.h"
-#include "platform/gdi/gdi.h"
 #include "platform/win/messages.h"
 
 namespace vyn {
@@ -85,17 +84,13 @@ void EnsureGuiApplication() {
         SetShellOpenHandler(&OpenWithDesktop);
         hooked = true;
     }
-    if (QCoreApplication::instance()) {
-        PrepareFonts();
-        return;
-    }
+    if (QCoreApplication::instance()) return;
     if (!std::getenv("QT_QPA_PLATFORM") && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
         ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
     static int argc = 1;
     static char name[] = "vynmapx";
     static char* argv[] = {name, nullptr};
     new QApplication(argc, argv);  // lives as long as the process
-    PrepareFonts();
 }
 
 TMessageHandler& GuiMessageHandler() {

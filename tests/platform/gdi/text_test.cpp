@@ -1,4 +1,8 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <string>
 
 #include "platform/gdi/gdi_fixture.h"
 
@@ -192,4 +196,26 @@ TEST(GdiText, ClipViewportAndSymbolFonts) {
     TextOut(l.dc, 2, 2, "a");
     EXPECT_GT(s.pixelsOf(kBlack).size(), 10u);
     EXPECT_NE(s.bytes(), l.bytes());
+}
+
+// The installed fonts can be read ahead on a thread of their own (PrepareFonts). A process whose
+// application object goes at once, or after a text measured while the reading runs, or never
+// (the process's end comes first), ends cleanly: the reading is over before the toolkit tears its
+// fonts down. Each is run a few times, ending after 0 to 12 ms, so that the reading is at another place
+// each time.
+TEST(TextFontsReadAhead, AProcessEndsCleanlyWhileItsFontsAreRead) {
+    for (const char* mode : {"", "--measure", "--leak"}) {
+        for (int run = 0; run < 5; ++run) {
+            const std::string command =
+                std::string("'") + FONT_READER_CHILD + "' '" + mode + "' " + std::to_string(3 * run) + " 2>&1";
+            std::string output;
+            FILE* p = ::popen(command.c_str(), "r");
+            ASSERT_NE(p, nullptr);
+            char buffer[4096];
+            while (std::fgets(buffer, sizeof buffer, p)) output += buffer;
+            const int status = ::pclose(p);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << mode << " run " << run << ": " << output;
+            EXPECT_EQ(output.find("QMutex"), std::string::npos) << mode << " run " << run << ": " << output;
+        }
+    }
 }

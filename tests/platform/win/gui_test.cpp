@@ -7,11 +7,6 @@
 #include <QScreen>
 #include <QTimer>
 
-#include <sys/wait.h>
-
-#include <cstdio>
-#include <string>
-
 #include "platform/core/msgbox.h"
 #include "platform/core/system.h"
 #include "platform/win/gui.h"
@@ -81,23 +76,4 @@ TEST(GuiScreen, TheScreenIsThePrimaryScreenUnlessSet) {
     EXPECT_EQ(ScreenHeight(), 480);
     SetScreenSize(0, 0);
     EXPECT_EQ(ScreenWidth(), screen->size().width());
-}
-
-// The platform set-up reads the installed fonts on a thread of its own. A process whose
-// application object goes at once, or after a text measured while the reading runs, ends
-// cleanly: the reading is over before the toolkit tears its fonts down. Run a few times, since
-// where the reading is when the application goes differs from run to run.
-TEST(GuiFonts, AProcessEndsCleanlyWhileItsFontsAreReadAhead) {
-    for (const char* args : {"", " --measure"}) {
-        for (int run = 0; run < 5; ++run) {
-            const std::string command = std::string("'") + FONT_READER_CHILD + "'" + args + " 2>&1";
-            std::string output;
-            FILE* p = ::popen(command.c_str(), "r");
-            ASSERT_NE(p, nullptr);
-            char buffer[4096];
-            while (std::fgets(buffer, sizeof buffer, p)) output += buffer;
-            const int status = ::pclose(p);
-            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << args << " run " << run << ": " << output;
-        }
-    }
 }
