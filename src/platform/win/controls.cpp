@@ -12,7 +12,9 @@
 #include <QPointer>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstring>
 
 #include "platform/core/big_buffer.h"
 #include "platform/core/dib.h"
@@ -233,6 +235,21 @@ QImage WindowPicture(int w, int h) {
     };
     return QImage(static_cast<uchar*>(p), w, h, stride, QImage::Format_RGB32, release, new Block{p, bytes});
 }
+
+// n pixels of a 24-bit row (blue, green, red) as opaque 32-bit ones. Each but the last is one
+// 4-byte load, its fourth byte (the next pixel's blue) replaced by the opaque alpha: the load
+// stays inside the row.
+void OpaqueRow(const std::uint8_t* from, QRgb* to, int n) {
+    int x = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        for (; x + 1 < n; ++x, from += 3) {
+            std::uint32_t v;
+            std::memcpy(&v, from, 4);
+            to[x] = v | 0xFF000000u;
+        }
+    }
+    for (; x < n; ++x, from += 3) to[x] = qRgb(from[2], from[1], from[0]);
+}
 }  // namespace
 
 void TControlWidget::paintEvent(QPaintEvent* e) {
@@ -264,11 +281,9 @@ void TControlWidget::paintEvent(QPaintEvent* e) {
                                                               std::min(control_->ClientH(), d.height));
     if (shown.isEmpty() || d.bitsPerPixel != 24) return;
     if (frame_.width() != d.width || frame_.height() != d.height) frame_ = WindowPicture(d.width, d.height);
-    for (int y = shown.top(); y <= shown.bottom(); ++y) {
-        const std::uint8_t* from = d.scanLine(y) + 3 * std::size_t(shown.left());
-        QRgb* to = reinterpret_cast<QRgb*>(frame_.scanLine(y)) + shown.left();
-        for (int x = 0; x < shown.width(); ++x, from += 3) to[x] = qRgb(from[2], from[1], from[0]);
-    }
+    for (int y = shown.top(); y <= shown.bottom(); ++y)
+        OpaqueRow(d.scanLine(y) + 3 * std::size_t(shown.left()),
+                  reinterpret_cast<QRgb*>(frame_.scanLine(y)) + shown.left(), shown.width());
     p.drawImage(shown.topLeft() + QPoint(f, f), frame_, shown);
 }
 
