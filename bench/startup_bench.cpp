@@ -1,10 +1,11 @@
 // The start-up of an empty map: the host program as a whole process (a script that asks for
 // nothing, and one that saves the empty map as a BMP), the window layer's own floor (a process
-// that starts the toolkit and shows one empty window), and the panel made and painted inside
-// this process. Also counts the renders the host makes before its script asks for anything.
+// that starts the toolkit and shows one empty window, and the same drawing one text), and the
+// panel made and painted inside this process. Also counts the renders the host makes before its script asks for anything.
 //
 // Usage: startup_bench HOST REGISTRY OUTDIR [RUNS]
 //        startup_bench --floor               (the floor process itself)
+//        startup_bench --floor-text          (the floor, then one text drawn)
 // HOST is vynhost, REGISTRY the registry file the control is registered in. Times are
 // wall-clock milliseconds, the median of RUNS (at least 3, default 21) runs after one untimed
 // warm-up; the processes run one after the other, each measured whole.
@@ -13,6 +14,9 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+
+#include <QImage>
+#include <QPainter>
 
 #include "bench_util.h"
 #include "map/VynMap.h"
@@ -28,12 +32,19 @@ namespace {
 
 // The toolkit started and one 800 x 600 window shown and painted: what any window of the
 // layer costs before the map does anything.
-int Floor() {
+int Floor(bool withText) {
     EnsureGuiApplication();
     TCustomPanel window;
     window.SetBounds(0, 0, 800, 600);
     window.Show();
     PumpUntilIdle();
+    if (withText) {
+        // What any window that shows a text costs the toolkit once: reading the installed
+        // fonts, and loading and shaping one font.
+        QImage picture(64, 16, QImage::Format_RGB32);
+        QPainter painter(&picture);
+        painter.drawText(0, 12, QStringLiteral("500 mi"));
+    }
     return 0;
 }
 
@@ -51,7 +62,8 @@ int CountLines(const std::string& command, const std::string& prefix) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 2 && std::string(argv[1]) == "--floor") return Floor();
+    if (argc == 2 && std::string(argv[1]) == "--floor") return Floor(false);
+    if (argc == 2 && std::string(argv[1]) == "--floor-text") return Floor(true);
     if (argc < 4) {
         std::fprintf(stderr, "usage: startup_bench HOST REGISTRY OUTDIR [RUNS]\n");
         return 2;
@@ -74,6 +86,7 @@ int main(int argc, char** argv) {
 
     const std::string self = fs::canonical("/proc/self/exe").string();
     const double floorMs = MedianOf(runs, [&] { Run({self, "--floor"}); });
+    const double floorTextMs = MedianOf(runs, [&] { Run({self, "--floor-text"}); });
     const double emptyMs = MedianOf(runs, [&] { Run({host, "--script", empty}, {registry}); });
     const double saveMs = MedianOf(runs, [&] { Run({host, "--script", save}, {registry}); });
     // The panel as the control makes it, painted as at start-up: the first paint, then the
@@ -92,6 +105,7 @@ int main(int argc, char** argv) {
     std::printf("  %-58s %8.1f ms\n", "host, empty script (whole process)", emptyMs);
     std::printf("  %-58s %8.1f ms\n", "host, the empty map saved as a BMP (whole process)", saveMs);
     std::printf("  %-58s %8.1f ms\n", "floor: toolkit started, one empty window (whole process)", floorMs);
+    std::printf("  %-58s %8.1f ms\n", "floor and one text drawn (whole process)", floorTextMs);
     std::printf("  %-58s %8.1f ms\n", "in this process: an 800 x 600 panel made, painted, laid out", inProcessMs);
     std::printf("renders of the empty map before the script asks for anything: %d\n", renders);
     return 0;
