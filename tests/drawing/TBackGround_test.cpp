@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <set>
@@ -268,6 +269,170 @@ TEST(BackGroundPaint, EveryRowWidthTakesItsDrawsInPixelOrder) {
         RadialGradientFill(t.dc, w, h, kRedC, kYellow, w / 2, 0, 1.0);
         EXPECT_EQ(Pixels(t), expected);
         EXPECT_EQ(RandSeed, after);
+    }
+}
+
+// The plain reference of a paint, byte for byte over the whole surface: the logical box that the
+// dc's clip box shows of the W x H view, each of its pixels coloured from its rounded distance
+// and given DitherColor's noise row by row from the box's top left; a pixel lands at its logical
+// place plus the viewport origin, where the surface and the clip region (if any) have it; every
+// other byte, row padding included, is what the surface held before. `rgn` lists the rectangles
+// of the clip region (none: no region selected).
+PixelBytes PlainPicture(const Surface& s, PixelBytes bytes, std::int32_t seed, std::int32_t W, std::int32_t H,
+                        std::int64_t ax, std::int64_t ay, double decay, COLORREF far, COLORREF near,
+                        const std::vector<RECT>& rgn, POINT org) {
+    RandSeed = seed;
+    RECT clip;
+    GetClipBox(s.dc, &clip);
+    const std::int64_t x0 = std::max<std::int64_t>(0, clip.left), y0 = std::max<std::int64_t>(0, clip.top);
+    const std::int64_t x1 = std::min<std::int64_t>(W, clip.right), y1 = std::min<std::int64_t>(H, clip.bottom);
+    const std::int64_t stride = s.dib().stride();
+    double lastI = -1;  // Expected depends on the rounded distance alone: kept while it stays
+    COLORREF colour = 0;
+    for (std::int64_t y = y0; y < y1; ++y)
+        for (std::int64_t x = x0; x < x1; ++x) {
+            const double i =
+                std::nearbyint(std::sqrt(double(x - ax) * double(x - ax) + double(y - ay) * double(y - ay)));
+            if (i != lastI) colour = Expected(x, y, ax, ay, H, decay, far, near), lastI = i;
+            const COLORREF c = DitherColor(colour);
+            const std::int64_t dx = x + org.x, dy = y + org.y;
+            if (dx < 0 || dy < 0 || dx >= s.w || dy >= s.h) continue;
+            if (!rgn.empty() && std::none_of(rgn.begin(), rgn.end(), [&](const RECT& r) {
+                    return dx >= r.left && dx < r.right && dy >= r.top && dy < r.bottom;
+                }))
+                continue;
+            std::uint8_t* p = bytes.data() + dy * stride + 3 * dx;
+            p[0] = GetBValue(c), p[1] = GetGValue(c), p[2] = GetRValue(c);
+        }
+    return bytes;
+}
+
+// Every size, anchor, steepness and target, painted by the kept painter (twice: the second paint
+// from the kept picture) and by the one-off fill, gives the plain reference's bytes and leaves
+// the generator where three draws per box pixel leave it.
+TEST(BackGroundPaint, EveryCaseGivesThePlainReferenceByteForByte) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Size {
+        int w, h;           // the surface
+        std::int32_t W, H;  // the view
+    };
+    // 1 x 1; odd and even widths, with and without row padding (5 and 7 pixels pad, 4 and 8
+    // do not); a view larger and one smaller than the surface; the start-up picture.
+    const Size small[] = {{1, 1, 1, 1},     {2, 3, 2, 3},       {5, 4, 5, 4},
+                          {7, 5, 7, 5},     {8, 6, 8, 6},       {4, 9, 4, 9},
+                          {33, 17, 33, 17}, {21, 13, 26, 15},   {30, 20, 19, 11}};
+    const Size large[] = {{798, 598, 798, 598}, {797, 201, 797, 201}};
+    // How the paint reaches the surface: in place (no clip, or one rectangle that cuts the
+    // picture), or through a copy (a clip of two rectangles, or a viewport origin).
+    enum Target { kWhole, kOneRect, kTwoRects, kOrigin };
+    struct Anchor {
+        int align;  // a TxBkPos; with keepW > 0, the anchor it gives a keepW x keepH view, then kept
+        std::int32_t keepW, keepH;
+    };
+    const auto anchors = [](const Size& z) {
+        std::vector<Anchor> out;
+        for (int a = bkCenter; a <= bkLeft; ++a) out.push_back({a, 0, 0});
+        out.push_back({bkBottomRight, 2 * z.W + 9, 2 * z.H + 7});  // beyond the bottom right corner
+        out.push_back({bkBottom, z.W, 4 * z.H + 1});               // below the view
+        out.push_back({bkRight, 700001, z.H});                     // far: distances above 2^19
+        return out;
+    };
+    // Off-box anchors that no alignment gives, for the one-off fill.
+    const auto fillAnchors = [](const Size& z) {
+        return std::vector<POINT>{{z.W / 2, z.H / 2}, {-7, 3}, {-3 * z.W, -2 * z.H}, {z.W + 20, -5}, {700000, -5}};
+    };
+
+    struct Case {
+        Size z;
+        Target target;
+        double decay;
+        COLORREF far, near;
+        bool large = false;  // one paint per anchor, two fills: the reference is slow
+    };
+    std::vector<Case> cases;
+    for (const Size& z : small)
+        for (Target t : {kWhole, kOneRect, kTwoRects, kOrigin})
+            for (double decay : {1.0, 0.0, 3.7, -1.0, 1e300, nan})
+                cases.push_back({z, t, decay, kRedC, kYellow});
+    cases.push_back({large[0], kWhole, 1.0, kRedC, kYellow, true});
+    cases.push_back({large[0], kTwoRects, 1.0, kRedC, kYellow, true});
+    cases.push_back({large[0], kOneRect, 2.5, RGB(0, 0, 90), RGB(250, 251, 3), true});
+    cases.push_back({large[1], kWhole, 1.0, kRedC, kYellow, true});
+    cases.push_back({small[6], kWhole, 1.0, RGB(200, 0, 40), RGB(100, 50, 40)});
+
+    // Sets the case's clip or origin on the surface; returns the clip region's rectangles.
+    const auto prepare = [](const Surface& s, Target t, POINT& org) {
+        org = {0, 0};
+        std::vector<RECT> rects;
+        if (t == kOneRect) rects = {{s.w / 4, s.h / 3, s.w - s.w / 5, s.h - s.h / 4}};
+        if (t == kTwoRects) rects = {{0, 0, s.w / 2 + 1, s.h / 2 + 1}, {s.w / 3, s.h / 2, s.w, s.h}};
+        if (!rects.empty()) {
+            const HRGN rgn = CreateRectRgnIndirect(rects[0]);
+            for (std::size_t k = 1; k < rects.size(); ++k) {
+                const HRGN other = CreateRectRgnIndirect(rects[k]);
+                CombineRgn(rgn, rgn, other, RGN_OR);
+                DeleteObject(other);
+            }
+            SelectClipRgn(s.dc, rgn);
+            DeleteObject(rgn);
+        }
+        if (t == kOrigin) {
+            org = {s.w / 3 + 1, -(s.h / 4)};
+            SetViewportOrgEx(s.dc, org.x, org.y, nullptr);
+        }
+        return rects;
+    };
+
+    std::int32_t seed = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.z.w << "x" << c.z.h << " view " << c.z.W << "x" << c.z.H
+                                          << " target " << int(c.target) << " decay " << c.decay);
+        for (const Anchor& a : anchors(c.z)) {
+            SCOPED_TRACE(::testing::Message() << "align " << a.align << " kept from " << a.keepW << "x" << a.keepH);
+            Surface s(c.z.w, c.z.h);
+            Painter p;
+            p->ColorCenter = c.far;
+            p->ColorDither = c.near;
+            p->Decay = c.decay;
+            p->Align = TxBkPos(a.align);
+            if (a.keepW > 0) {
+                Surface scratch(1, 1);
+                p->Paint(scratch.dc, a.keepW, a.keepH);
+                p->Align = TxBkPos(200);
+            }
+            POINT org;
+            const std::vector<RECT> rgn = prepare(s, c.target, org);
+            for (int paint = 0; paint < (c.large ? 1 : 2); ++paint) {
+                ++seed;
+                const PixelBytes before = s.dib().bits;
+                RandSeed = seed;
+                p->Paint(s.dc, c.z.W, c.z.H);
+                const std::int32_t after = RandSeed;
+                const PixelBytes got = s.dib().bits;
+                const PixelBytes want = PlainPicture(s, before, seed, c.z.W, c.z.H, p->AnchorX, p->AnchorY,
+                                                     c.decay, c.far, c.near, rgn, org);
+                ASSERT_TRUE(got == want) << "paint " << paint;
+                ASSERT_EQ(after, RandSeed) << "paint " << paint;
+            }
+        }
+        const std::vector<POINT> fills = fillAnchors(c.z);
+        for (std::size_t k = 0; k < (c.large ? 2 : fills.size()); ++k) {
+            const POINT anchor = fills[k];
+            SCOPED_TRACE(::testing::Message() << "fill anchored at " << anchor.x << ", " << anchor.y);
+            Surface s(c.z.w, c.z.h);
+            POINT org;
+            const std::vector<RECT> rgn = prepare(s, c.target, org);
+            ++seed;
+            const PixelBytes before = s.dib().bits;
+            RandSeed = seed;
+            RadialGradientFill(s.dc, c.z.W, c.z.H, c.far, c.near, anchor.x, anchor.y, c.decay);
+            const std::int32_t after = RandSeed;
+            const PixelBytes got = s.dib().bits;
+            const PixelBytes want =
+                PlainPicture(s, before, seed, c.z.W, c.z.H, anchor.x, anchor.y, c.decay, c.far, c.near, rgn, org);
+            ASSERT_TRUE(got == want);
+            ASSERT_EQ(after, RandSeed);
+        }
     }
 }
 
