@@ -171,34 +171,44 @@ static std::shared_ptr<Dib> GradientBase(const RECT& box, std::int32_t H, COLORR
     auto dib = std::make_shared<Dib>();
     if (!dib->allocate(w, h, 24)) return nullptr;
 
-    // Every rounded distance in the box lies between those of its nearest and farthest points,
-    // a range no longer than the box's width plus height: one blended colour per distance.
+    // Every rounded distance in the box lies between those of its nearest and farthest points
+    // (rounding keeps the order of the squared distances, so no index falls outside), a range no
+    // longer than the box's width plus height: one blended colour per distance.
     const std::int64_t nearX = std::clamp<std::int64_t>(AnchorX, x0, x1 - 1);
     const std::int64_t nearY = std::clamp<std::int64_t>(AnchorY, y0, y1 - 1);
     const std::int64_t farX = std::max(std::abs(std::int64_t(AnchorX) - x0), std::abs(std::int64_t(AnchorX) - (x1 - 1)));
     const std::int64_t farY = std::max(std::abs(std::int64_t(AnchorY) - y0), std::abs(std::int64_t(AnchorY) - (y1 - 1)));
     const std::int64_t iMin = RoundDistance(Distance(AnchorX - nearX, AnchorY - nearY));
     const std::int64_t iMax = RoundDistance(Distance(farX, farY));
-    std::vector<std::uint8_t> blended(std::size_t(iMax - iMin + 1) * 3);  // B, G, R
+    // Each entry is four bytes, a pad then blue, green, red, so that a pixel is stored 4 bytes at
+    // a time: from the blue on (the pixel and the next pixel's first byte) or from the pad on
+    // (the previous pixel's last byte and the pixel). The extra byte is always one written
+    // afterwards. The bytes after the table let the last entry, and the one after it that a walk
+    // may step to past its last pixel, be read whole from either start.
+    std::vector<std::uint8_t> blended(std::size_t(iMax - iMin + 1) * 4 + 8);
     for (std::int64_t i = iMin; i <= iMax; ++i) {
         const double f = 1.0 - std::exp(-(double(i) * Decay) / double(H));
         const COLORREF c = BlendColor(ColorFar, ColorNear, f);
-        std::uint8_t* q = &blended[std::size_t(i - iMin) * 3];
-        q[0] = GetBValue(c), q[1] = GetGValue(c), q[2] = GetRValue(c);
+        std::uint8_t* q = &blended[std::size_t(i - iMin) * 4];
+        q[1] = GetBValue(c), q[2] = GetGValue(c), q[3] = GetRValue(c);
     }
-    const std::int64_t last = iMax - iMin;
-    const auto put = [&](std::uint8_t* p, std::int64_t i) {
-        const std::uint8_t* q = &blended[std::size_t(std::clamp<std::int64_t>(i - iMin, 0, last)) * 3];
-        p[0] = q[0], p[1] = q[1], p[2] = q[2];
+    const std::uint8_t* const table = blended.data();
+    // One pixel from its offset from the anchor, 3 bytes: where the byte after the pixel may not be
+    // written yet or at all (a row's last pixel, the end of the bitmap).
+    const auto put = [&](std::uint8_t* p, std::int64_t dx, std::int64_t dy) {
+        const std::uint8_t* q = table + std::size_t(RoundDistance(Distance(dx, dy)) - iMin) * 4;
+        p[0] = q[1], p[1] = q[2], p[2] = q[3];
     };
 
     if (farX < kExactReach && farY < kExactReach) {
-        // Along a row the squared distance n grows or shrinks by 2 dx + 1 per pixel, and the
-        // rounded distance i is the one with i (i - 1) < n <= i (i + 1): it is followed step by
-        // step instead of taking a square root per pixel.
-        // The picture is symmetric about the anchor's row and column: a row or pixel whose mirror
-        // image lies in the box and is already made is copied from it.
+        // Along a row the squared distance n grows by 2 m + 1 from m to m + 1 pixels off the
+        // anchor's column, and the rounded distance i is the one with i (i - 1) < n <= i (i + 1):
+        // it is followed outward step by step instead of taking a square root per pixel, and
+        // each step paints the pixels on both sides of the anchor's column that lie in the box.
+        // The picture is symmetric about the anchor's row: a row whose mirror image lies in the
+        // box and is already made is copied from it.
         const std::size_t rowBytes = std::size_t(w) * 3;
+        const std::int64_t a = std::int64_t(AnchorX) - x0;  // the anchor's column in the box
         for (std::int32_t row = 0; row < h; ++row) {
             const std::int64_t dy = std::int64_t(y0) + row - AnchorY;
             std::uint8_t* const line = dib->scanLine(row);
@@ -206,46 +216,74 @@ static std::shared_ptr<Dib> GradientBase(const RECT& box, std::int32_t H, COLORR
                 std::memcpy(line, dib->scanLine(std::int32_t(row - 2 * dy)), rowBytes);
                 continue;
             }
-            std::int32_t col = 0;
-            std::int64_t dx = std::int64_t(x0) - AnchorX;
-            // The pixels from col up to col1, followed from the distance of the first.
-            const auto walk = [&](std::int32_t col1) {
-                std::int64_t n = dx * dx + dy * dy;
-                std::int64_t i = RoundDistance(Distance(dx, dy));
-                // The bounds of n for i, i (i - 1) and i (i + 1), follow i without a multiplication.
-                std::int64_t below = i * (i - 1), above = i * (i + 1);
-                for (std::uint8_t* p = line + 3 * std::size_t(col); col < col1; ++col, p += 3) {
-                    while (n > above) {
-                        ++i;
-                        below = above;
-                        above += 2 * i;
+            if (w > 2) {
+                // The inner columns 1 .. w - 2, so the bytes stored past a pixel stay in the row:
+                // right of the anchor the columns a + m (m >= 0), left of it a - m (m >= 1).
+                const std::int64_t rightFirst = std::max<std::int64_t>(1, a);
+                const std::int64_t leftFirst = std::min<std::int64_t>(w - 2, a - 1);
+                const bool right = rightFirst <= w - 2, left = leftFirst >= 1;
+                const std::int64_t rightLast = w - 2 - a, leftLast = a - 1;  // in m
+                std::int64_t m = right ? rightFirst - a : a - leftFirst;
+                std::int64_t n = m * m + dy * dy, step = 2 * m + 1;  // step: n's growth to m + 1
+                const std::int64_t i = RoundDistance(Distance(m, dy));  // exact below kExactReach
+                // i's bound i (i + 1) and its growth to the next, 2 (i + 1). As i >= m, the next
+                // bound is further than one step of n: a step passes at most one bound.
+                std::int64_t above = i * (i + 1), growth = 2 * (i + 1);
+                const std::uint8_t* e = table + std::size_t(i - iMin) * 4;  // i's entry
+                std::uint32_t fromBlue, fromPad;  // the entry's 4 bytes from its blue, from its pad
+                std::memcpy(&fromBlue, e + 1, 4);
+                std::memcpy(&fromPad, e, 4);
+                const auto next = [&] {
+                    n += step;
+                    step += 2;
+                    if (n > above) {
+                        above += growth;
+                        growth += 2;
+                        e += 4;
+                        std::memcpy(&fromBlue, e + 1, 4);
+                        std::memcpy(&fromPad, e, 4);
                     }
-                    while (i > 0 && n <= below) {
-                        --i;
-                        above = below;
-                        below -= 2 * i;
+                };
+                if (right && left) {
+                    // m = 0, then both sides while both have columns left.
+                    std::uint8_t* pr = line + 3 * a;
+                    std::uint8_t* pl = pr - 3;
+                    std::memcpy(pr, &fromBlue, 4);
+                    pr += 3;
+                    next();
+                    const std::int64_t count = std::min(rightLast, leftLast);
+                    for (std::int64_t c = count; c > 0; --c, pr += 3, pl -= 3) {
+                        std::memcpy(pr, &fromBlue, 4);
+                        std::memcpy(pl - 1, &fromPad, 4);
+                        next();
                     }
-                    put(p, i);
-                    n += 2 * dx + 1;
-                    ++dx;
+                    m = count + 1;
                 }
-            };
-            // Up to the anchor's column; then the mirror images of those; then the rest.
-            walk(std::int32_t(std::clamp<std::int64_t>(-dx + 1, 0, w)));
-            for (; col < w && col - 2 * dx >= 0; ++col, ++dx) {
-                const std::uint8_t* q = line + 3 * std::size_t(col - 2 * dx);
-                std::uint8_t* p = line + 3 * std::size_t(col);
-                p[0] = q[0], p[1] = q[1], p[2] = q[2];
+                if (right && m <= rightLast) {
+                    std::uint8_t* p = line + 3 * (a + m);
+                    for (std::int64_t c = rightLast - m + 1; c > 0; --c, p += 3) {
+                        std::memcpy(p, &fromBlue, 4);
+                        next();
+                    }
+                }
+                if (left && m <= leftLast) {
+                    std::uint8_t* p = line + 3 * (a - m);
+                    for (std::int64_t c = leftLast - m + 1; c > 0; --c, p -= 3) {
+                        std::memcpy(p - 1, &fromPad, 4);
+                        next();
+                    }
+                }
             }
-            walk(w);
+            // The row's first and last pixels, after the inner ones that store a byte into them.
+            put(line, std::int64_t(x0) - AnchorX, dy);
+            if (w > 1) put(line + 3 * std::size_t(w - 1), std::int64_t(x1) - 1 - AnchorX, dy);
         }
         return dib;
     }
     for (std::int32_t row = 0; row < h; ++row) {
         const std::int64_t dy = std::int64_t(y0) + row - AnchorY;
         std::uint8_t* p = dib->scanLine(row);
-        for (std::int32_t col = 0; col < w; ++col, p += 3)
-            put(p, RoundDistance(Distance(std::int64_t(x0) + col - AnchorX, dy)));
+        for (std::int32_t col = 0; col < w; ++col, p += 3) put(p, std::int64_t(x0) + col - AnchorX, dy);
     }
     return dib;
 }
@@ -283,60 +321,87 @@ constexpr std::array<GeneratorJump, kBlockBytes + 1> Jumps() {
 constexpr auto kDrawOf = DrawOfByte();
 constexpr auto kJumps = Jumps();
 
+// The jump from a row's starting state to the draw of each byte of its first block.
+constexpr std::array<GeneratorJump, kBlockBytes> ByteJumps() {
+    std::array<GeneratorJump, kBlockBytes> j{};
+    for (int b = 0; b < kBlockBytes; ++b) j[std::size_t(b)] = kJumps[std::size_t(kDrawOf[std::size_t(b)] + 1)];
+    return j;
+}
+constexpr auto kByteJumps = ByteJumps();
+
+#if !defined(__SSE2__)
 std::uint8_t Noisy(std::uint8_t channel, std::uint32_t draw) {
     const std::uint32_t v = std::uint32_t(channel) + (draw >> 28);  // Random(16)
     return std::uint8_t(v > 255 ? 255 : v);
 }
+#endif
 
 }  // namespace
 
 // Adds the noise to every pixel of base into the rows that start at `first`, `stride` bytes
 // apart (base's size; may be base's own rows): per pixel three draws from the process-wide
 // generator, for red, green and blue in that order, exactly as DitherColor takes them, so a
-// given seed gives the same picture. Where the processor has
-// 16-byte vectors, a row is dithered 16 pixels at a time: each of the block's 48 channel bytes
-// has a generator state of its own, all jumping 48 steps at a time side by side; the rest of
-// the row goes pixel by pixel.
+// given seed gives the same picture. Where the processor has 16-byte vectors, a row is dithered
+// 16 pixels at a time: each of the block's 48 channel bytes has a generator state of its own,
+// all jumping 48 steps at a time side by side; the rest of the row is one more block made in a
+// scratch copy, of which only the rest's bytes and draws are kept. Built also for processors
+// with AVX2, where one instruction multiplies four states (plain SSE2 needs seven).
+#if defined(__SSE2__) && defined(__x86_64__) && defined(__GNUC__)
+__attribute__((target_clones("avx2", "default")))
+#endif
 static void DitherInto(const Dib& base, std::uint8_t* first, std::int64_t stride) {
     std::uint32_t seed = std::uint32_t(RandSeed);
 #if defined(__SSE2__)
     using Lanes = std::uint32_t __attribute__((vector_size(16)));
     constexpr int kStates = kBlockBytes / 4;
     const std::int32_t blocks = base.width / kBlockPixels;
+    const std::int32_t rest = base.width - blocks * kBlockPixels;
     const GeneratorJump step = kJumps[kBlockBytes];
-#else
-    const std::int32_t blocks = 0;
-#endif
+    const GeneratorJump restStep = kJumps[std::size_t(3 * rest)];
+    // Byte b of the block is lane b % 4 of state b / 4, which the packs below put there.
+    Lanes stateA[kStates], stateC[kStates];
+    for (int b = 0; b < kBlockBytes; ++b) {
+        stateA[b / 4][b % 4] = kByteJumps[std::size_t(b)].a;
+        stateC[b / 4][b % 4] = kByteJumps[std::size_t(b)].c;
+    }
+    // Noise for the 48 bytes at p into q, the states stepped on to the next block's.
+    const auto block = [&](Lanes* state, const std::uint8_t* p, std::uint8_t* q) {
+        for (int v = 0; v < kStates / 4; ++v) {
+            Lanes* s = state + 4 * v;
+            // Random(16) of each state; the values fit in any lane width, so the signed packs
+            // keep them.
+            const __m128i low =
+                _mm_packs_epi32(std::bit_cast<__m128i>(s[0] >> 28), std::bit_cast<__m128i>(s[1] >> 28));
+            const __m128i high =
+                _mm_packs_epi32(std::bit_cast<__m128i>(s[2] >> 28), std::bit_cast<__m128i>(s[3] >> 28));
+            const __m128i noise = _mm_packus_epi16(low, high);
+            const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * v));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(q + 16 * v), _mm_adds_epu8(pixels, noise));
+            for (int i = 0; i < 4; ++i) s[i] = s[i] * step.a + step.c;
+        }
+    };
     for (std::int32_t row = 0; row < base.height; ++row) {
         const std::uint8_t* p = base.scanLine(row);
         std::uint8_t* q = first + row * stride;
-#if defined(__SSE2__)
-        if (blocks > 0) {
-            // Byte b of the block is lane b % 4 of state b / 4, which the packs below put there.
-            Lanes state[kStates];
-            for (int b = 0; b < kBlockBytes; ++b) {
-                const GeneratorJump& j = kJumps[std::size_t(kDrawOf[std::size_t(b)] + 1)];
-                state[b / 4][b % 4] = j.a * seed + j.c;
-            }
-            for (std::int32_t k = 0; k < blocks; ++k, p += kBlockBytes, q += kBlockBytes) {
-                for (int v = 0; v < kStates / 4; ++v) {
-                    Lanes* s = state + 4 * v;
-                    // Random(16) of each state; the values fit in any lane width, so the signed
-                    // packs keep them.
-                    const __m128i low = _mm_packs_epi32(std::bit_cast<__m128i>(s[0] >> 28),
-                                                        std::bit_cast<__m128i>(s[1] >> 28));
-                    const __m128i high = _mm_packs_epi32(std::bit_cast<__m128i>(s[2] >> 28),
-                                                         std::bit_cast<__m128i>(s[3] >> 28));
-                    const __m128i noise = _mm_packus_epi16(low, high);
-                    const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * v));
-                    _mm_storeu_si128(reinterpret_cast<__m128i*>(q + 16 * v), _mm_adds_epu8(pixels, noise));
-                    for (int i = 0; i < 4; ++i) s[i] = s[i] * step.a + step.c;
-                }
-                seed = step.a * seed + step.c;  // the block's last draw
-            }
+        Lanes state[kStates];
+        for (int v = 0; v < kStates; ++v) state[v] = stateA[v] * seed + stateC[v];
+        for (std::int32_t k = 0; k < blocks; ++k, p += kBlockBytes, q += kBlockBytes) {
+            block(state, p, q);
+            seed = step.a * seed + step.c;  // the block's last draw
         }
-#endif
-        for (std::int32_t col = blocks * kBlockPixels; col < base.width; ++col, p += 3, q += 3) {
+        if (rest > 0) {
+            std::uint8_t scratch[kBlockBytes] = {};
+            std::memcpy(scratch, p, std::size_t(3 * rest));
+            block(state, scratch, scratch);
+            std::memcpy(q, scratch, std::size_t(3 * rest));
+            seed = restStep.a * seed + restStep.c;  // the rest's last draw
+        }
+    }
+#else
+    for (std::int32_t row = 0; row < base.height; ++row) {
+        const std::uint8_t* p = base.scanLine(row);
+        std::uint8_t* q = first + row * stride;
+        for (std::int32_t col = 0; col < base.width; ++col, p += 3, q += 3) {
             const std::uint32_t r = kJumps[1].a * seed + kJumps[1].c, g = kJumps[2].a * seed + kJumps[2].c,
                                 b = kJumps[3].a * seed + kJumps[3].c;
             seed = b;
@@ -345,6 +410,7 @@ static void DitherInto(const Dib& base, std::uint8_t* first, std::int64_t stride
             q[0] = Noisy(p[0], b);
         }
     }
+#endif
     RandSeed = std::int32_t(seed);
 }
 
