@@ -244,6 +244,21 @@ static std::shared_ptr<Dib> GradientBase(const RECT& box, std::int32_t H, COLORR
                         std::memcpy(&fromPad, e, 4);
                     }
                 };
+                // Paints `count` steps: paint(o) stores the step's pixels o bytes further out,
+                // move(d) moves d bytes further out; two steps a turn.
+                const auto walk = [&](std::int64_t count, auto&& paint, auto&& move) {
+                    for (; count >= 2; count -= 2) {
+                        paint(0);
+                        next();
+                        paint(3);
+                        next();
+                        move(6);
+                    }
+                    if (count > 0) {
+                        paint(0);
+                        next();
+                    }
+                };
                 if (right && left) {
                     // m = 0, then both sides while both have columns left.
                     std::uint8_t* pr = line + 3 * a;
@@ -252,26 +267,26 @@ static std::shared_ptr<Dib> GradientBase(const RECT& box, std::int32_t H, COLORR
                     pr += 3;
                     next();
                     const std::int64_t count = std::min(rightLast, leftLast);
-                    for (std::int64_t c = count; c > 0; --c, pr += 3, pl -= 3) {
-                        std::memcpy(pr, &fromBlue, 4);
-                        std::memcpy(pl - 1, &fromPad, 4);
-                        next();
-                    }
+                    walk(
+                        count,
+                        [&](std::ptrdiff_t o) {
+                            std::memcpy(pr + o, &fromBlue, 4);
+                            std::memcpy(pl - o - 1, &fromPad, 4);
+                        },
+                        [&](std::ptrdiff_t d) { pr += d, pl -= d; });
                     m = count + 1;
                 }
                 if (right && m <= rightLast) {
                     std::uint8_t* p = line + 3 * (a + m);
-                    for (std::int64_t c = rightLast - m + 1; c > 0; --c, p += 3) {
-                        std::memcpy(p, &fromBlue, 4);
-                        next();
-                    }
+                    walk(
+                        rightLast - m + 1, [&](std::ptrdiff_t o) { std::memcpy(p + o, &fromBlue, 4); },
+                        [&](std::ptrdiff_t d) { p += d; });
                 }
                 if (left && m <= leftLast) {
                     std::uint8_t* p = line + 3 * (a - m);
-                    for (std::int64_t c = leftLast - m + 1; c > 0; --c, p -= 3) {
-                        std::memcpy(p - 1, &fromPad, 4);
-                        next();
-                    }
+                    walk(
+                        leftLast - m + 1, [&](std::ptrdiff_t o) { std::memcpy(p - o - 1, &fromPad, 4); },
+                        [&](std::ptrdiff_t d) { p -= d; });
                 }
             }
             // The row's first and last pixels, after the inner ones that store a byte into them.
