@@ -11,6 +11,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define VYN_WIDE_DITHER 1
+#endif
 
 #include "platform/core/dib.h"
 #include "platform/core/system.h"
@@ -327,14 +331,16 @@ constexpr std::array<int, kBlockBytes> DrawOfByte() {
     return d;
 }
 
-constexpr std::array<GeneratorJump, kBlockBytes + 1> Jumps() {
-    std::array<GeneratorJump, kBlockBytes + 1> j{};
-    for (int k = 0; k <= kBlockBytes; ++k) j[std::size_t(k)] = Jump(k);
+// The jumps of 0 .. N steps.
+template <int N>
+constexpr std::array<GeneratorJump, N + 1> Jumps() {
+    std::array<GeneratorJump, N + 1> j{};
+    for (int k = 0; k <= N; ++k) j[std::size_t(k)] = Jump(k);
     return j;
 }
 
 constexpr auto kDrawOf = DrawOfByte();
-constexpr auto kJumps = Jumps();
+constexpr auto kJumps = Jumps<kBlockBytes>();
 
 // The jump from a row's starting state to the draw of each byte of its first block.
 constexpr std::array<GeneratorJump, kBlockBytes> ByteJumps() {
@@ -343,6 +349,83 @@ constexpr std::array<GeneratorJump, kBlockBytes> ByteJumps() {
     return j;
 }
 constexpr auto kByteJumps = ByteJumps();
+
+#if defined(VYN_WIDE_DITHER)
+// With 32-byte vectors a block is 32 pixels: 96 channel bytes, 12 states of 8 lanes. The packs
+// work within each 16-byte half, so byte j of each 32-byte third of the block is lane
+// 4 (j / 16) + j % 4 of state (j % 16) / 4 of that third.
+constexpr int kWidePixels = 32, kWideBytes = 3 * kWidePixels, kWideStates = kWideBytes / 8;
+
+constexpr auto kWideJumps = Jumps<kWideBytes>();
+
+// The jumps from a row's starting state to each lane's draw, lane l of state v at 8 v + l.
+struct WideStart {
+    std::array<std::uint32_t, kWideBytes> a{}, c{};
+};
+constexpr WideStart WideStartJumps() {
+    WideStart w;
+    for (int b = 0; b < kWideBytes; ++b) {
+        const int j = b % 32, state = 4 * (b / 32) + (j % 16) / 4, lane = 4 * (j / 16) + j % 4;
+        const GeneratorJump& jump = kWideJumps[std::size_t(3 * (b / 3) + 2 - b % 3 + 1)];
+        w.a[std::size_t(8 * state + lane)] = jump.a;
+        w.c[std::size_t(8 * state + lane)] = jump.c;
+    }
+    return w;
+}
+constexpr WideStart kWideStart = WideStartJumps();
+
+// Noise for the 96 bytes at p into q; the states stepped on to the next block's.
+__attribute__((target("avx2"))) inline void WideBlock(__m256i* state, const std::uint8_t* p, std::uint8_t* q,
+                                                      __m256i stepA, __m256i stepC) {
+    for (int v = 0; v < kWideStates / 4; ++v) {
+        __m256i* s = state + 4 * v;
+        const __m256i low = _mm256_packs_epi32(_mm256_srli_epi32(s[0], 28), _mm256_srli_epi32(s[1], 28));
+        const __m256i high = _mm256_packs_epi32(_mm256_srli_epi32(s[2], 28), _mm256_srli_epi32(s[3], 28));
+        const __m256i noise = _mm256_packus_epi16(low, high);
+        const __m256i pixels = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32 * v));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(q + 32 * v), _mm256_adds_epu8(pixels, noise));
+        for (int i = 0; i < 4; ++i) s[i] = _mm256_add_epi32(_mm256_mullo_epi32(s[i], stepA), stepC);
+    }
+}
+
+// DitherInto with 32-byte vectors, for processors with AVX2: the same draws in the same order.
+__attribute__((target("avx2"))) void DitherIntoWide(const Dib& base, std::uint8_t* first, std::int64_t stride) {
+    std::uint32_t seed = std::uint32_t(RandSeed);
+    const std::int32_t blocks = base.width / kWidePixels;
+    const std::int32_t rest = base.width - blocks * kWidePixels;
+    const GeneratorJump step = kWideJumps[kWideBytes];
+    const GeneratorJump restStep = kWideJumps[std::size_t(3 * rest)];
+    const __m256i stepA = _mm256_set1_epi32(std::int32_t(step.a)), stepC = _mm256_set1_epi32(std::int32_t(step.c));
+    for (std::int32_t row = 0; row < base.height; ++row) {
+        const std::uint8_t* p = base.scanLine(row);
+        std::uint8_t* q = first + row * stride;
+        const __m256i seeds = _mm256_set1_epi32(std::int32_t(seed));
+        __m256i state[kWideStates];
+        for (int v = 0; v < kWideStates; ++v) {
+            const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kWideStart.a.data() + 8 * v));
+            const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kWideStart.c.data() + 8 * v));
+            state[v] = _mm256_add_epi32(_mm256_mullo_epi32(a, seeds), c);
+        }
+        for (std::int32_t k = 0; k < blocks; ++k, p += kWideBytes, q += kWideBytes) {
+            WideBlock(state, p, q, stepA, stepC);
+            seed = step.a * seed + step.c;  // the block's last draw
+        }
+        if (rest > 0) {
+            std::uint8_t scratch[kWideBytes] = {};
+            std::memcpy(scratch, p, std::size_t(3 * rest));
+            WideBlock(state, scratch, scratch, stepA, stepC);
+            std::memcpy(q, scratch, std::size_t(3 * rest));
+            seed = restStep.a * seed + restStep.c;  // the rest's last draw
+        }
+    }
+    RandSeed = std::int32_t(seed);
+}
+
+bool HasAvx2() {
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+#endif
 
 #if !defined(__SSE2__)
 std::uint8_t Noisy(std::uint8_t channel, std::uint32_t draw) {
@@ -359,12 +442,12 @@ std::uint8_t Noisy(std::uint8_t channel, std::uint32_t draw) {
 // given seed gives the same picture. Where the processor has 16-byte vectors, a row is dithered
 // 16 pixels at a time: each of the block's 48 channel bytes has a generator state of its own,
 // all jumping 48 steps at a time side by side; the rest of the row is one more block made in a
-// scratch copy, of which only the rest's bytes and draws are kept. Built also for processors
-// with AVX2, where one instruction multiplies four states (plain SSE2 needs seven).
-#if defined(__SSE2__) && defined(__x86_64__) && defined(__GNUC__)
-__attribute__((target_clones("avx2", "default")))
-#endif
+// scratch copy, of which only the rest's bytes and draws are kept. Processors with AVX2 take
+// 32 pixels at a time (DitherIntoWide).
 static void DitherInto(const Dib& base, std::uint8_t* first, std::int64_t stride) {
+#if defined(VYN_WIDE_DITHER)
+    if (HasAvx2()) return DitherIntoWide(base, first, stride);
+#endif
     std::uint32_t seed = std::uint32_t(RandSeed);
 #if defined(__SSE2__)
     using Lanes = std::uint32_t __attribute__((vector_size(16)));
