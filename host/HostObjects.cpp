@@ -132,10 +132,9 @@ std::string MessagePrinter::BoxLine(const std::string& caption, const std::strin
     return "msgbox \"" + caption + "\": " + flat;
 }
 
-int MessagePrinter::Show(const vyn::AnsiString& text, const vyn::AnsiString& caption, std::uint32_t flags) {
-    const std::string t = vyn::AnsiToUtf8(text), c = vyn::AnsiToUtf8(caption);
-    if (print_) print_(BoxLine(c, t));
-    if (ask_) return ask_(t, c, flags);
+int MessagePrinter::Show(const std::string& text, const std::string& caption, std::uint32_t flags) {
+    if (print_) print_(BoxLine(caption, text));
+    if (ask_) return ask_(text, caption, flags);
     return vyn::DefaultMessageBoxAnswer(flags);
 }
 

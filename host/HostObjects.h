@@ -74,7 +74,7 @@ class MessagePrinter final : public vyn::TMessageHandler {
 public:
     using Asker = std::function<int(const std::string& text, const std::string& caption, std::uint32_t flags)>;
     MessagePrinter(EventPrinter::Print print, Asker ask = {}) : print_(std::move(print)), ask_(std::move(ask)) {}
-    int Show(const vyn::AnsiString& text, const vyn::AnsiString& caption, std::uint32_t flags) override;
+    int Show(const std::string& text, const std::string& caption, std::uint32_t flags) override;
     void Beep(std::uint32_t) override {}
 
     static std::string BoxLine(const std::string& caption, const std::string& text);

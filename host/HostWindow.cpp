@@ -330,8 +330,8 @@ QStringList HostWindow::Choose(const FileRequest& r) {
 }
 
 void HostWindow::Fail(const QString& what, const std::string& why) {
-    // The box takes the engine's text; the name and the failure are UTF-8.
-    vyn::MsgBox(vyn::Utf8ToAnsi((what + ":\n").toStdString() + why), kCaption, vyn::MB_OK | vyn::MB_ICONERROR);
+    // The box, the name and the failure are all UTF-8.
+    vyn::MsgBox((what + ":\n").toStdString() + why, kCaption, vyn::MB_OK | vyn::MB_ICONERROR);
 }
 
 bool HostWindow::Invoke(IDispatch* target, const char* member, std::uint16_t flags, std::vector<Variant> args,

@@ -275,7 +275,7 @@ HRESULT TVynMapX::ConnectTheme(BSTR filename, std::int32_t options, IZLTheme** r
         if (!FileExists(map_->MakeAbsolutePath(name))) return;
         // A file of which nothing can be read fails the call with the theme's message (the file
         // and the cause), and adds no theme.
-        AnsiString failure;
+        std::string failure;
         Tdwg* theme = options == 1 ? map_->OpenTheme(name, &failure) : map_->ConnectThemeFile(name, &failure);
         if (!failure.empty()) throw com::ComError(com::E_FAIL, failure);
         *result = Wrap(*map_, theme).detach();
@@ -350,9 +350,9 @@ HRESULT TVynMapX::SaveProfile(BSTR name) {
     return Boundary([&] {
         // The panel has shown its message; the caller learns that nothing was saved as well.
         const std::string file = ProfileName(name);
-        AnsiString failure;
+        std::string failure;
         if (!map_->SaveProfile(file, &failure))
-            throw com::ComError(com::E_FAIL, "Unable to Save " + Utf8ToAnsi(file) + ": " + failure);
+            throw com::ComError(com::E_FAIL, "Unable to Save " + file + ": " + failure);
     });
 }
 HRESULT TVynMapX::AboutBox() {

@@ -62,7 +62,7 @@ std::string ErrorText(com::HRESULT hr) {
     std::string text;
     if (com::GetErrorInfo(0, &info) == com::S_OK && info) {
         com::BSTR d = nullptr;
-        if (SUCCEEDED(info->GetDescription(&d))) text = com::BstrToAnsi(d);
+        if (SUCCEEDED(info->GetDescription(&d))) text = com::BstrToUtf8(d);
         com::SysFreeString(d);
         info->Release();
     }

@@ -82,7 +82,7 @@ bool IsRealConversion(char c) {
 // reach the formatter, one at a time with the one argument they name.
 AnsiString FormatXY(std::string_view pattern, double X, double Y, std::size_t maxLength) {
     auto refuse = [&]() -> AnsiString {
-        throw EConvertError("Format '" + AnsiString(pattern) + "' invalid or incompatible with argument");
+        throw EConvertError("Format '" + AnsiToUtf8(pattern) + "' invalid or incompatible with argument");
     };
     auto digits = [&](std::size_t& at, std::int64_t& value) {
         const std::size_t from = at;

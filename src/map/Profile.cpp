@@ -221,7 +221,7 @@ void TVynMap::ReadProfile(TStream& stream) {
     SendMessage(Handle(), WM_MAP_TOOLBAR);
 }
 
-bool TVynMap::SaveProfile(std::string_view name, AnsiString* failure) {
+bool TVynMap::SaveProfile(std::string_view name, std::string* failure) {
     try {
         CheckSaveName(name);  // before ".cfg" could make "dir/" the hidden "dir/.cfg"
         AnsiString file(name);
@@ -235,7 +235,7 @@ bool TVynMap::SaveProfile(std::string_view name, AnsiString* failure) {
         return true;
     } catch (const std::exception& e) {
         if (failure) *failure = e.what();
-        MsgBox("Unable to Save \r\n" + Utf8ToAnsi(name), "Error", kErrorBox);
+        MsgBox("Unable to Save \r\n" + std::string(name), "Error", kErrorBox);
         return false;
     }
 }
@@ -266,7 +266,7 @@ TVynMap::TProfileLoad TVynMap::LoadProfile(std::string_view name) {
         result = TProfileLoad::Failed;  // there, but not a profile this panel can read
     }
     if (result != TProfileLoad::Read) {
-        MsgBox("Unable to Load \r\n" + Utf8ToAnsi(name), "Error", kErrorBox);
+        MsgBox("Unable to Load \r\n" + std::string(name), "Error", kErrorBox);
         if (!alive.Alive()) return result;
     }
     FireThemeChange();

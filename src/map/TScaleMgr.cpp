@@ -88,7 +88,7 @@ void TScaleMgr::LoadFromStream(TStream& stream) {
 void TScaleMgr::SaveToFile(std::string_view fileName) const {
     CheckSaveName(fileName);
     const AnsiString name = ViewsFileName(fileName);
-    if (FileNameLength(fileName) > kMaxFileName) throw EFCreateError("The file name is too long: " + name.substr(0, 64));
+    if (FileNameLength(fileName) > kMaxFileName) throw EFCreateError("The file name is too long: " + std::string(Utf8Prefix(name, 64)));
     TMemoryStream block;
     const std::uint64_t cut = CutLineCount();
     SaveToStream(block);
@@ -98,14 +98,14 @@ void TScaleMgr::SaveToFile(std::string_view fileName) const {
 
 void TScaleMgr::LoadFromFile(std::string_view fileName) {
     const AnsiString name = ViewsFileName(fileName);
-    if (FileNameLength(fileName) > kMaxFileName) throw EFOpenError("The file name is too long: " + name.substr(0, 64));
+    if (FileNameLength(fileName) > kMaxFileName) throw EFOpenError("The file name is too long: " + std::string(Utf8Prefix(name, 64)));
     TXstream file(name, fmOpenRead | fmShareDenyNone);
     // Read into a list of its own: a file that is refused leaves these views as they were.
     TScaleMgr loaded(Map);
     loaded.LoadFromStream(file);
     if (loaded.dropped_ > 0)
         throw EReadError(IntToStr(loaded.dropped_) + (loaded.dropped_ == 1 ? " view" : " views") + " of \"" +
-                         Utf8ToAnsi(name) + "\" lie beyond the range of degrees: nothing was loaded");
+                         name + "\" lie beyond the range of degrees: nothing was loaded");
     items_ = std::move(loaded.items_);
     dropped_ = 0;
 }

@@ -60,7 +60,7 @@ bool FailedWhole(const Tdwg& theme) {
 
 }  // namespace
 
-Tdwg* TVynMap::OpenTheme(std::string_view fileName, AnsiString* failure) {
+Tdwg* TVynMap::OpenTheme(std::string_view fileName, std::string* failure) {
     if (themes_.size() >= std::size_t(kMaxThemes)) return nullptr;
     const AnsiString name = MakeAbsolutePath(fileName);
     if (name.size() > kMaxThemeFileName) return nullptr;
@@ -75,7 +75,7 @@ Tdwg* TVynMap::OpenTheme(std::string_view fileName, AnsiString* failure) {
     return AddTheme(std::move(theme));
 }
 
-Tdwg* TVynMap::ConnectThemeFile(std::string_view fileName, AnsiString* failure) {
+Tdwg* TVynMap::ConnectThemeFile(std::string_view fileName, std::string* failure) {
     if (!CheckMap(this)) return nullptr;
     if (themes_.size() >= std::size_t(kMaxThemes)) return nullptr;
     const AnsiString name = MakeAbsolutePath(fileName);

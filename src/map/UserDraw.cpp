@@ -455,7 +455,7 @@ void TUserDwg::LoadFromFile(std::string_view name) {
     TXstream in(file, fmOpenRead | fmShareDenyNone);
     const std::int32_t dropped = LoadFromStream(in);
     if (dropped > 0)
-        throw EReadError(IntToStr(dropped) + (dropped == 1 ? " object" : " objects") + " of \"" + Utf8ToAnsi(file) +
+        throw EReadError(IntToStr(dropped) + (dropped == 1 ? " object" : " objects") + " of \"" + file +
                          "\" lie beyond the range of degrees and were not loaded");
 }
 

@@ -367,8 +367,8 @@ public:
     // profile is written; any failure (a name that names no file, CheckSaveName, or a line too
     // long to be written whole among them) shows "Unable to Save \r\n" and the name, captioned
     // "Error", keeps the old file and writes nothing. True when saved; `failure` (may be null)
-    // receives the cause otherwise.
-    bool SaveProfile(std::string_view name, AnsiString* failure = nullptr);
+    // receives the cause (UTF-8) otherwise.
+    bool SaveProfile(std::string_view name, std::string* failure = nullptr);
     // A name (UTF-8) without an extension gets ".cfg" (found whatever the case of the file's
     // name). The file is opened first: only when it opens are the themes cleared (ClearThemes)
     // and the file read with ReadProfile; a name that does not open keeps the map as it was.
@@ -563,12 +563,12 @@ public:
     // whatever the load gave. None, nothing added, for a name longer than kMaxThemeFileName or a
     // full table. With `failure`, a file of which nothing could be read (Tdwg::LoadError) is not
     // added either: the answer is none, the message goes into `failure` and no box is shown.
-    Tdwg* OpenTheme(std::string_view fileName, AnsiString* failure = nullptr);
+    Tdwg* OpenTheme(std::string_view fileName, std::string* failure = nullptr);
     // A new theme connected to the file (data read at the next paint), added. None, nothing
     // added, when no such file exists or the table is full. `failure` as for OpenTheme; an image
     // that cannot be connected (GIF, JPEG, DEM) is then read at once, so that a file that cannot
     // be shown fails here rather than at the next paint.
-    Tdwg* ConnectThemeFile(std::string_view fileName, AnsiString* failure = nullptr);
+    Tdwg* ConnectThemeFile(std::string_view fileName, std::string* failure = nullptr);
     // Takes the first slot holding the theme out of the table (those after it move down), deletes
     // the List line of the same index when there is one and fires OnThemeChange. The theme is not
     // released: it belongs to the caller now. Nothing for a theme not in the table.

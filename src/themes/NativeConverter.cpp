@@ -109,7 +109,7 @@ void CheckSteps(Tdwg& theme) {
     for (std::int32_t k = 0; k < theme.Count; ++k) {
         const TDwgObject* object = theme.Object(k);
         if (!object || FileParts(*object, parts, corners) == 0 || PartsFit(parts)) continue;
-        throw EConvertError("Cannot convert \"" + Utf8ToAnsi(ExtractFileName(theme.FileName())) + "\" to the native format: object " +
+        throw EConvertError("Cannot convert \"" + ExtractFileName(theme.FileName()) + "\" to the native format: object " +
                             std::to_string(k) +
                             " has coordinates more than 536.870911 degrees apart, which the format cannot hold "
                             "(are they degrees?)");

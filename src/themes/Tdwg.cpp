@@ -327,7 +327,7 @@ void Tdwg::MarkLoadBroken() {
 
 void Tdwg::FailWithMessage(std::string_view cause) {
     MarkLoadFailed();
-    loadError_ = "Cannot load \"" + Utf8ToAnsi(ExtractFileName(fileName_)) + "\": " + AnsiString(cause);
+    loadError_ = "Cannot load \"" + ExtractFileName(fileName_) + "\": " + std::string(cause);
     if (ShowLoadErrors) MsgBox(loadError_, "Error", MB_OK);
 }
 

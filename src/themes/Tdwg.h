@@ -140,9 +140,9 @@ public:
     // Called by a reader that keeps what it could read of a damaged file (a shapefile cut short):
     // the theme stays loaded or connected with those objects, and is marked failed all the same.
     void MarkPartlyRead() { loadFailed_ = true; }
-    // The message of the last load or connect that failed whole ("Cannot load "name": cause");
+    // The message (UTF-8) of the last load or connect that failed whole ("Cannot load "name": cause");
     // empty otherwise.
-    const AnsiString& LoadError() const { return loadError_; }
+    const std::string& LoadError() const { return loadError_; }
     // Whether such a failure shows its message in a box ("Error"). A caller that hands the
     // message on itself (the control's ConnectTheme) turns it off around its own load.
     bool ShowLoadErrors = true;
@@ -413,7 +413,7 @@ private:
     bool busy_ = false;
     bool loaded_ = false;
     bool loadFailed_ = false;
-    AnsiString loadError_;
+    std::string loadError_;
     std::vector<std::int32_t> geomCounts_;
     std::vector<ZLPoint> geomPoints_;
     // Lives exactly as long as the theme: a hit test holds it weakly to see whether an OnHit

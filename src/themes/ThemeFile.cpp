@@ -216,7 +216,7 @@ void Tdwg::LoadThemeFile(std::string_view name) {
     // A theme file is one theme block, which begins with its THEME line: anything else (a data
     // file, a profile, some text) is refused before the theme changes.
     if (SplitKey(ReadCleanLine(in, IsThemeTextLine)) != "THEME")
-        throw Exception("Cannot load \"" + Utf8ToAnsi(ExtractFileName(name)) +
+        throw Exception("Cannot load \"" + ExtractFileName(name) +
                         "\": it is not a theme file (it does not begin with a THEME line)");
     in.Seek(0, soFromBeginning);
     ReadTheme(in);

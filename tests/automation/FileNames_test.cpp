@@ -358,4 +358,84 @@ TEST_F(FileNames, EveryMemberThatTakesAFileNameTakesItWhole) {
     }
 }
 
+// Every message that names a file names it whole: the box the user sees and the description the
+// caller gets hold the name as it is, not cut down to the 8-bit code page.
+TEST_F(FileNames, EveryMessageThatNamesAFileNamesItWhole) {
+    for (const std::u16string& stem : kStems) {
+        const std::string utf8 = WideToUtf8(stem);
+        SCOPED_TRACE(utf8);
+        const std::string folder = dir.str() + utf8 + "/";
+        fs::create_directory(folder);
+        const std::string missing = dir.str() + "no " + utf8 + "/" + utf8;  // in a folder that does not exist
+        const std::string junk = dir.File(utf8 + "/" + utf8 + ".shp", "not a shapefile");
+        const std::string farViews = dir.File(utf8 + "/" + utf8 + ".zvw",
+                                              "SCALEMGR\r\nSCALE:far\r\n  X:5000\r\n  Y:20\r\n  M:5\r\nEND\r\nEND\r\n");
+        const std::string farDrawing = dir.File(utf8 + "/" + utf8 + ".zlu", "Object=1\r\n XPos=5000\r\n YPos=20\r\nEnd\r\n");
+        Variant fresh = d.call("NewTheme");
+
+        struct Row {
+            const char* path;
+            std::function<HRESULT()> act;
+            std::string name;  // what the message must hold whole
+            bool box;          // a box is shown (every box shown must hold the name)
+            bool fails;        // the member fails, its description holding the name
+        };
+        const Row rows[] = {
+            {"SaveProfile into a missing folder", [&] { return CallControl("SaveProfile", {Variant(Utf8ToWide(missing))}); },
+             missing, true, true},
+            {"LoadProfile of a missing file", [&] { return CallControl("LoadProfile", {Variant(Utf8ToWide(missing))}); },
+             missing, true, false},
+            {"ZLTheme.SaveToFile into a missing folder", [&] { return Call(vector, "SaveToFile", {Variant(Utf8ToWide(missing))}); },
+             missing, false, true},
+            {"ZLTheme.ConvertToZXF into a missing folder",
+             [&] { return Call(vector, "ConvertToZXF", {Variant(Utf8ToWide(missing))}); }, missing, false, true},
+            {"ZLTheme.LoadFromFile of a missing file",
+             [&] { return Call(fresh, "LoadFromFile", {Variant(Utf8ToWide(missing + ".ZLT"))}); }, missing + ".ZLT", false, true},
+            {"ZLTheme.LoadFromFile of a file that is no theme file",
+             [&] { return Call(fresh, "LoadFromFile", {Variant(Utf8ToWide(junk))}); }, utf8 + ".shp", false, true},
+            {"ConnectTheme of a file that cannot be decoded",
+             [&] { return CallControl("ConnectTheme", {Variant(Utf8ToWide(junk)), Variant(1)}); }, utf8 + ".shp", false, true},
+            {"a theme the panel opens from a file that cannot be decoded",
+             [&] {
+                 c.map().OpenTheme(junk);
+                 return S_OK;
+             },
+             "\"" + utf8 + ".shp\"", true, false},
+            {"ZLViewMgr.SaveToFile into a missing folder", [&] { return Call(views, "SaveToFile", {Variant(Utf8ToWide(missing))}); },
+             missing, false, true},
+            {"ZLViewMgr.LoadFromFile of views beyond the range",
+             [&] { return Call(views, "LoadFromFile", {Variant(Utf8ToWide(farViews))}); }, farViews, false, true},
+            {"ZLDraw.SaveToFile into a missing folder", [&] { return Call(draw, "SaveToFile", {Variant(Utf8ToWide(missing))}); },
+             missing, false, true},
+            {"ZLDraw.LoadFromFile of objects beyond the range",
+             [&] { return Call(draw, "LoadFromFile", {Variant(Utf8ToWide(farDrawing))}); }, farDrawing, false, true},
+            {"ZLCad.SaveToFile into a missing folder", [&] { return Call(cad, "SaveToFile", {Variant(Utf8ToWide(missing))}); },
+             missing, false, true},
+        };
+        for (const Row& r : rows) {
+            SCOPED_TRACE(r.path);
+            boxes.boxes.clear();
+            description.clear();
+            const HRESULT hr = r.act();
+            EXPECT_EQ(FAILED(hr), r.fails);
+            if (r.fails) {
+                EXPECT_NE(description.find(r.name), std::string::npos) << description;
+            }
+            if (r.box) {
+                EXPECT_FALSE(boxes.boxes.empty());
+            }
+            for (const TRecordedBox& b : boxes.boxes) EXPECT_NE(b.text.find(r.name), std::string::npos) << b.text;
+        }
+        boxes.boxes.clear();
+    }
+}
+
+// Engine text (the 8-bit code page) in a message shows as its own characters: the format given
+// to XYString comes in as engine text and is named by its error.
+TEST_F(FileNames, EngineTextInAMessageShowsItsOwnCharacters) {
+    d.call("XYString", {Variant(u"Z\u00FCrich %d")});
+    EXPECT_TRUE(FAILED(d.last));
+    EXPECT_EQ(d.description(), "Format 'Z\u00FCrich %d' invalid or incompatible with argument");
+}
+
 }  // namespace

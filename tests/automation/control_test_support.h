@@ -50,7 +50,7 @@ struct Disp {
     }
     // The failure's own code, as the member returned it.
     HRESULT scode() const { return last == DISP_E_EXCEPTION ? excep.scode : last; }
-    std::string description() const { return WideToAnsi(BstrView(excep.bstrDescription)); }
+    std::string description() const { return WideToUtf8(BstrView(excep.bstrDescription)); }  // UTF-8
 };
 
 // A control made in process (its class as the factory makes it), 400 x 300 pixels. The tests

@@ -99,7 +99,7 @@ void ThrowIfFailed(HRESULT hr) {
     if (GetErrorInfo(0, pending.put()) == S_OK && pending) {
         Bstr description;
         if (SUCCEEDED(pending->GetDescription(description.put())) && description.length() > 0)
-            message = WideToAnsi(description.view());
+            message = WideToUtf8(description.view());
     }
     if (message.empty()) message = ResultText(hr);
     throw ComError(hr, message);
@@ -114,10 +114,10 @@ HRESULT ReportCurrentException(const IID& iid, std::u16string_view source) noexc
             throw;
         } catch (const ComError& e) {
             if (FAILED(e.code())) code = e.code();
-            description = AnsiToWide(e.what());
+            description = Utf8ToWide(e.what());
             context = e.helpContext();
         } catch (const std::exception& e) {
-            description = AnsiToWide(e.what());
+            description = Utf8ToWide(e.what());
         } catch (...) {
         }
         SetErrorInfoFor(iid, source, description, context);

@@ -60,7 +60,7 @@ IErrorInfo* NewErrorInfo(const IID& iid, std::u16string_view source, std::u16str
 void SetErrorInfoFor(const IID& iid, std::u16string_view source, std::u16string_view description,
                      std::uint32_t helpContext = 0);
 
-// An error that carries a result code. The message is engine text (the 8-bit code page).
+// An error that carries a result code. The message is UTF-8, as every exception's message.
 class ComError : public std::runtime_error {
 public:
     ComError(HRESULT code, const std::string& message, std::uint32_t helpContext = 0)

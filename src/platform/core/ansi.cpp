@@ -158,6 +158,17 @@ std::u16string Utf8ToWide(std::string_view s) {
     return out;
 }
 
+std::string_view Utf8Prefix(std::string_view s, std::size_t maxChars) {
+    std::size_t i = 0;
+    for (std::size_t n = 0; n < maxChars && i < s.size(); ++n) {
+        char32_t c = 0;
+        std::size_t len = 1;
+        NextUtf8(s, i, c, len);
+        i += len;
+    }
+    return s.substr(0, i);
+}
+
 AnsiString UpperAscii(std::string_view s) {
     AnsiString out(s);
     for (char& c : out)

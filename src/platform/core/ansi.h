@@ -25,6 +25,10 @@ AnsiString Utf8ToAnsi(std::string_view s);
 std::string WideToUtf8(std::u16string_view s);
 std::u16string Utf8ToWide(std::string_view s);
 
+// The first `maxChars` characters of UTF-8 text (a byte that is no part of a character counts as
+// one): a cut that never splits a character.
+std::string_view Utf8Prefix(std::string_view s, std::size_t maxChars);
+
 // The text with its ASCII letters in upper case and every other byte as it was: names, keywords
 // and extensions are compared this way everywhere in the engine, whatever the locale.
 AnsiString UpperAscii(std::string_view s);

@@ -205,7 +205,7 @@ bool NamesNoFile(std::string_view name) {
 
 void CheckSaveName(std::string_view name) {
     if (!NamesNoFile(name)) return;
-    throw EFCreateError("Cannot create file \"" + Utf8ToAnsi(name) + "\". " +
+    throw EFCreateError("Cannot create file \"" + std::string(name) + "\". " +
                         (name.empty() ? "No file name is given" : "The name names a folder, not a file"));
 }
 
@@ -276,10 +276,10 @@ std::vector<std::uint8_t> ReadFileBytes(std::string_view name, std::int64_t maxB
     TFileStream in(name, fmOpenRead | fmShareDenyNone);
     const std::int64_t size = in.Size();
     if (size < 0 || size > maxBytes)
-        throw EReadError("File \"" + Utf8ToAnsi(name) + "\" is larger than " + std::to_string(maxBytes) +
+        throw EReadError("File \"" + std::string(name) + "\" is larger than " + std::to_string(maxBytes) +
                          " bytes");
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
-    if (in.Read(bytes.data(), size) != size) throw EReadError("Error reading file \"" + Utf8ToAnsi(name) + "\"");
+    if (in.Read(bytes.data(), size) != size) throw EReadError("Error reading file \"" + std::string(name) + "\"");
     return bytes;
 }
 

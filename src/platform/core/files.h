@@ -4,8 +4,9 @@
 // File names are UTF-8 throughout the engine, as the file system and the automation strings hold
 // them, so that every name can be reached (Chinese, emoji: anything beyond the engine's 8-bit text).
 // They are not engine text: the automation layer converts them to and from UTF-16 as UTF-8
-// (com::BstrToUtf8), a name shown to the user or written into a text file of the engine's code
-// page goes through Utf8ToAnsi, and a name read from such a file through AnsiToUtf8. Both '\' and
+// (com::BstrToUtf8), a name goes into a message as it is (messages are UTF-8), a name written
+// into a text file of the engine's code page goes through Utf8ToAnsi, and a name read from such a
+// file through AnsiToUtf8. Both '\' and
 // '/' separate directories (a Linux name that really holds a backslash cannot be reached). Stored
 // files name paths the Windows way, often upper-cased (".\DATA\ROADS.SHP"), so every call that
 // touches the file system first resolves the name: a name that does not exist as written is looked

@@ -150,7 +150,7 @@ std::string Unsigned(std::uint64_t v, int base, int minDigits) {
 }
 
 [[noreturn]] void Bad(std::string_view pattern) {
-    throw EConvertError("Format '" + std::string(pattern) + "' invalid or incompatible with argument");
+    throw EConvertError("Format '" + AnsiToUtf8(pattern) + "' invalid or incompatible with argument");
 }
 
 }  // namespace

@@ -44,7 +44,7 @@ TMessageHandler& CurrentMessageHandler() {
     return handler ? *handler : DefaultHandler();
 }
 
-int TMessageRecorder::Show(const AnsiString& text, const AnsiString& caption, std::uint32_t flags) {
+int TMessageRecorder::Show(const std::string& text, const std::string& caption, std::uint32_t flags) {
     int answer = DefaultMessageBoxAnswer(flags);
     if (!answers.empty()) {
         answer = answers.front();
@@ -72,8 +72,8 @@ void TMessageRecorder::Clear() {
 }
 
 int MsgBox(std::string_view text, std::string_view caption, std::uint32_t flags) {
-    const int answer = CurrentMessageHandler().Show(AnsiString(text.substr(0, kMaxBoxText)),
-                                                    AnsiString(caption.substr(0, kMaxBoxText)), flags);
+    const int answer = CurrentMessageHandler().Show(std::string(Utf8Prefix(text, kMaxBoxText)),
+                                                    std::string(Utf8Prefix(caption, kMaxBoxText)), flags);
     ProcessPendingMessages();
     return answer;
 }

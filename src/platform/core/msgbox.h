@@ -2,10 +2,13 @@
 // Message boxes and beeps. Every box and beep goes through one replaceable handler: by default a
 // headless one that records what was asked and answers the box's default button at once; the
 // window layer installs a handler that shows a real modal box when a display exists; tests install
-// a TMessageRecorder that answers from a script and counts beeps.
+// a TMessageRecorder that answers from a script and counts beeps. A box's text and caption are
+// UTF-8, so that a file name shows whole; engine text (the 8-bit code page) goes into a message
+// through AnsiToUtf8.
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -35,8 +38,8 @@ int DefaultMessageBoxAnswer(std::uint32_t flags);
 class TMessageHandler {
 public:
     virtual ~TMessageHandler() = default;
-    // Shows the box (text and caption already cut to 254 characters) and returns the answer.
-    virtual int Show(const AnsiString& text, const AnsiString& caption, std::uint32_t flags) = 0;
+    // Shows the box (text and caption UTF-8, already cut to 254 characters) and returns the answer.
+    virtual int Show(const std::string& text, const std::string& caption, std::uint32_t flags) = 0;
     virtual void Beep(std::uint32_t type) = 0;
 };
 
@@ -46,8 +49,8 @@ TMessageHandler* SetMessageHandler(TMessageHandler* handler);
 TMessageHandler& CurrentMessageHandler();
 
 struct TRecordedBox {
-    AnsiString text;
-    AnsiString caption;
+    std::string text;  // UTF-8, as shown
+    std::string caption;
     std::uint32_t flags = 0;
     int answer = 0;
 };
@@ -57,7 +60,7 @@ struct TRecordedBox {
 class TMessageRecorder : public TMessageHandler {
 public:
     explicit TMessageRecorder(std::size_t maxRecords = 1000) : maxRecords_(maxRecords) {}
-    int Show(const AnsiString& text, const AnsiString& caption, std::uint32_t flags) override;
+    int Show(const std::string& text, const std::string& caption, std::uint32_t flags) override;
     void Beep(std::uint32_t type) override;
 
     void Answer(int id) { answers.push_back(id); }  // scripts the next unanswered box
@@ -85,7 +88,8 @@ private:
     TMessageHandler* previous_;
 };
 
-// The modal box: text and caption cut to 254 characters, shown through the current handler;
+// The modal box: text and caption (UTF-8) cut to 254 characters, never inside one, shown through
+// the current handler;
 // afterwards the pending messages are processed (ProcessPendingMessages, system.h).
 int MsgBox(std::string_view text, std::string_view caption, std::uint32_t flags);
 // A beep of the given type (0 / MB_ICON... / 0xFFFFFFFF), through the current handler.

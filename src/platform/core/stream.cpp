@@ -20,13 +20,13 @@ namespace {
 
 std::string ErrnoText(int err) { return std::generic_category().message(err); }
 
-// A file name (UTF-8) quoted in a message, which is engine text.
+// A file name quoted in a message (both UTF-8).
 std::string Quoted(std::string_view name) {
     // Built by appending: GCC 12 at -O2 warns falsely (-Wrestrict) on "\"" + std::string(...).
     std::string q;
     q.reserve(name.size() + 2);
     q += '"';
-    q += Utf8ToAnsi(name);
+    q += name;
     q += '"';
     return q;
 }
@@ -325,10 +325,10 @@ void TMemoryStream::LoadFromFile(std::string_view fileName, std::int64_t maxByte
     TFileStream in(fileName, fmOpenRead | fmShareDenyNone);
     const std::int64_t size = in.Size();
     if (size < 0 || size > maxBytes)
-        throw EReadError("File \"" + Utf8ToAnsi(fileName) + "\" is larger than " + std::to_string(maxBytes) +
+        throw EReadError("File \"" + std::string(fileName) + "\" is larger than " + std::to_string(maxBytes) +
                          " bytes");
     decltype(data_) bytes(static_cast<std::size_t>(size));
-    if (in.Read(bytes.data(), size) != size) throw EReadError("Error reading file \"" + Utf8ToAnsi(fileName) + "\"");
+    if (in.Read(bytes.data(), size) != size) throw EReadError("Error reading file \"" + std::string(fileName) + "\"");
     data_ = std::move(bytes);
     pos_ = 0;
 }

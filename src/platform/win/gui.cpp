@@ -14,7 +14,7 @@ namespace vyn {
 
 namespace {
 
-QString ToQt(const AnsiString& s) { return QString::fromUtf8(AnsiToUtf8(s)); }
+QString ToQt(const std::string& utf8) { return QString::fromUtf8(utf8.data(), qsizetype(utf8.size())); }
 
 QMessageBox::StandardButton QtButton(int id) {
     switch (id) {
@@ -31,7 +31,7 @@ QMessageBox::StandardButton QtButton(int id) {
 
 class TGuiMessageHandler : public TMessageHandler {
 public:
-    int Show(const AnsiString& text, const AnsiString& caption, std::uint32_t flags) override {
+    int Show(const std::string& text, const std::string& caption, std::uint32_t flags) override {
         EnsureGuiApplication();
         QMessageBox::Icon icon = QMessageBox::NoIcon;
         switch (flags & MB_ICONMASK) {

@@ -14,7 +14,7 @@ constexpr ControlInfo kControl{0x12000, 1234, kVerbs, kPersisted};
 
 void FailWith(std::int32_t code) {
     if (code < 0) throw ComError(code, "Failed on purpose", 77);
-    throw std::runtime_error("Broken \x80 text");  // engine text: the euro sign in the code page
+    throw std::runtime_error("Broken \u20AC text");  // messages are UTF-8: the euro sign beyond ASCII
 }
 
 }  // namespace

@@ -49,6 +49,20 @@ TEST(MsgBox, RecorderScriptsAnswersCutsTextsAndPumpsAfterEachBox) {
     EXPECT_EQ(rec.beeps, (std::vector<std::uint32_t>{0, MB_ICONERROR}));
 }
 
+// Texts are UTF-8: the cut counts characters and never splits one.
+TEST(MsgBox, CutCountsCharactersOfUtf8) {
+    TScopedMessageRecorder rec;
+    std::string chinese, emoji;
+    for (int i = 0; i < 300; ++i) chinese += "\u57CE";
+    for (int i = 0; i < 253; ++i) emoji += "a";
+    emoji += "\u00FC\U0001F5FA";  // the 254th character is whole, the 255th goes
+    MsgBox(chinese, emoji, MB_OK);
+    ASSERT_EQ(rec.boxes.size(), 1u);
+    EXPECT_EQ(rec.boxes[0].text.size(), 254u * 3);
+    EXPECT_EQ(Utf8ToWide(rec.boxes[0].text), std::u16string(254, u'\u57CE'));
+    EXPECT_EQ(rec.boxes[0].caption, std::string(253, 'a') + "\u00FC");
+}
+
 TEST(MsgBox, ScopedRecordersNestAndRestore) {
     TMessageHandler* before = &CurrentMessageHandler();
     {

@@ -40,11 +40,13 @@ TEST(GuiMessageBox, ShowsARealBoxAndReturnsTheClickedButton) {
     TMessageHandler* previous = SetMessageHandler(&GuiMessageHandler());
     BoxAnswer a;
     a.ClickLater(QMessageBox::No);
-    const int r = MsgBox("Delete the theme \xE9t\xE9?", "Confirm", MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2);
+    // The text is UTF-8: characters beyond the 8-bit code page show as they are.
+    const int r = MsgBox("Delete the theme \u00E9t\u00E9 \u57CE\u5E02 \U0001F5FA?", "Confirm \u00FC",
+                         MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2);
     SetMessageHandler(previous);
     EXPECT_EQ(r, IDNO);
-    EXPECT_EQ(a.caption, "Confirm");
-    EXPECT_EQ(a.text, QString::fromUtf8("Delete the theme \u00E9t\u00E9?"));
+    EXPECT_EQ(a.caption, QString::fromUtf8("Confirm \u00FC"));
+    EXPECT_EQ(a.text, QString::fromUtf8("Delete the theme \u00E9t\u00E9 \u57CE\u5E02 \U0001F5FA?"));
     EXPECT_EQ(a.icon, QMessageBox::Question);
     EXPECT_EQ(a.defaultButton, QString::number(QMessageBox::No));
     EXPECT_TRUE(a.buttons.contains(QString::number(QMessageBox::Yes)));
