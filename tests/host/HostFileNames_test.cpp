@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -109,6 +110,41 @@ TEST_F(HostFileNames, EveryMemberThatTakesAFileNameTakesItWholeFromAScript) {
         for (const char* tail : {" theme.ZLT", " native.ZXF", " native.ZDB", " copy.BMP", " copy.ZIX", " views.ZVW",
                                  " drawing.ZLU", " cad.ZLC", " map.BMP", " map.jpg", " map.cfg"})
             EXPECT_TRUE(fs::exists(base + tail)) << tail;
+    }
+}
+
+// The boxes and the errors a script meets name its files as they were written: the profile's
+// boxes (printed by the host) and the descriptions of failed members (printed as errors).
+TEST_F(HostFileNames, EveryMessageThatNamesAFileNamesItWholeInAScript) {
+    for (const std::string stem : {"\u57CE\u5E02", "map \U0001F5FA", "Z\u00FCrich"}) {
+        SCOPED_TRACE(stem);
+        const std::string folder = host.Path(stem.c_str()) + "/";
+        fs::create_directories(folder);
+        const std::string junk = folder + stem + ".shp", missing = host.Path(("no " + stem).c_str()) + "/" + stem;
+        std::ofstream(junk, std::ios::binary) << "not a shapefile";
+        struct Row {
+            const char* line;  // the script's line, naming `name` in quotes
+            std::string name;
+            const char* expect;  // the start of the printed line that must hold the name
+        };
+        const Row rows[] = {
+            {"SaveProfile", missing, "msgbox \"Error\": Unable to Save "},
+            {"SaveProfile", missing, "error 0x80004005: Unable to Save "},
+            {"LoadProfile", missing, "msgbox \"Error\": Unable to Load "},
+            {"ConnectTheme", junk, "error 0x80004005: Cannot load \""},
+        };
+        for (const Row& r : rows) {
+            SCOPED_TRACE(r.expect);
+            Outcome o = host.Script(std::string(r.line) + " \"" + r.name + "\"" +
+                                        (std::string(r.line) == "ConnectTheme" ? " 1" : "") + "\n",
+                                    "VynMapCtl.VynMapX");
+            const std::string shown = r.line == std::string("ConnectTheme") ? stem + ".shp" : r.name;
+            bool found = false;
+            std::istringstream lines(o.out + o.err);
+            for (std::string l; std::getline(lines, l);)
+                found = found || (l.rfind(r.expect, 0) == 0 && l.find(shown) != std::string::npos);
+            EXPECT_TRUE(found) << o.out << o.err;
+        }
     }
 }
 

@@ -191,23 +191,31 @@ TEST_F(HostMenus, AThemeFileOpensAsTheThemeItDescribes) {
     EXPECT_EQ(NamedValueText(again), "<IZLTheme \"ne_countries\">");
 }
 
+// The boxes name the files whole, whatever characters their names hold (a Chinese, an emoji and a
+// Latin-1 name besides a plain one).
 TEST_F(HostMenus, WhatCannotBeOpenedOrSavedIsSaidInABoxAndLeavesTheMapAsItWas) {
-    vyn::TScopedMessageRecorder boxes;
-    answers = {{dir.filePath("missing.shp"), dir.filePath("missing.zlt")}, {dir.filePath("no/such/folder/x.bmp")}};
-    Trigger("actionOpenThemes");
-    Trigger("actionSaveBmp");
-    EXPECT_EQ(Int(u"ThemeCount"), 0);  // the theme made for the theme file went again
-    ASSERT_EQ(boxes.boxes.size(), 3u);
-    for (const vyn::TRecordedBox& b : boxes.boxes) {
-        EXPECT_EQ(std::string(b.caption), "VynMapX host");
-        EXPECT_EQ(b.flags & vyn::MB_ICONMASK, vyn::MB_ICONERROR);
+    for (const char* stem : {"", "\u57CE\u5E02", "map \U0001F5FA", "Z\u00FCrich"}) {
+        SCOPED_TRACE(stem);
+        const QString s = QString::fromUtf8(stem);
+        vyn::TScopedMessageRecorder boxes;
+        answers = {{dir.filePath("missing" + s + ".shp"), dir.filePath("missing" + s + ".zlt")},
+                   {dir.filePath("no/such/folder" + s + "/x.bmp")}};
+        Trigger("actionOpenThemes");
+        Trigger("actionSaveBmp");
+        EXPECT_EQ(Int(u"ThemeCount"), 0);  // the theme made for the theme file went again
+        ASSERT_EQ(boxes.boxes.size(), 3u);
+        for (const vyn::TRecordedBox& b : boxes.boxes) {
+            EXPECT_EQ(b.caption, "VynMapX host");
+            EXPECT_EQ(b.flags & vyn::MB_ICONMASK, vyn::MB_ICONERROR);
+        }
+        const std::string shp = dir.filePath("missing" + s + ".shp").toStdString(),
+                          zlt = dir.filePath("missing" + s + ".zlt").toStdString(),
+                          bmp = dir.filePath("no/such/folder" + s + "/x.bmp").toStdString();
+        EXPECT_EQ(boxes.boxes[0].text.rfind("Cannot open " + shp, 0), 0u) << boxes.boxes[0].text;
+        EXPECT_EQ(boxes.boxes[1].text.rfind("Cannot open " + zlt, 0), 0u) << boxes.boxes[1].text;
+        EXPECT_EQ(boxes.boxes[2].text.rfind("Cannot save the map as " + bmp, 0), 0u) << boxes.boxes[2].text;
+        EXPECT_FALSE(QFile::exists(QString::fromStdString(bmp)));
     }
-    EXPECT_EQ(std::string(boxes.boxes[0].text).rfind("Cannot open " + dir.filePath("missing.shp").toStdString(), 0), 0u)
-        << std::string(boxes.boxes[0].text);
-    EXPECT_EQ(std::string(boxes.boxes[1].text).rfind("Cannot open " + dir.filePath("missing.zlt").toStdString(), 0), 0u)
-        << std::string(boxes.boxes[1].text);
-    EXPECT_EQ(std::string(boxes.boxes[2].text).rfind("Cannot save the map as ", 0), 0u) << std::string(boxes.boxes[2].text);
-    EXPECT_FALSE(QFile::exists(dir.filePath("no/such/folder/x.bmp")));
 }
 
 TEST_F(HostMenus, ModesAndGridGoToTheControlAndComeBackFromIt) {
@@ -315,16 +323,24 @@ TEST_F(HostMenus, RunScriptRunsAFileFromItsFolderAndReportsLinesThatDoNotParse) 
     QFile::copy(kSamples + "/ne_countries.shp", dir.filePath("c.shp"));
     QFile::copy(kSamples + "/ne_countries.shx", dir.filePath("c.shx"));
     QFile::copy(kSamples + "/ne_countries.dbf", dir.filePath("c.dbf"));
-    std::ofstream(dir.filePath("t.vms").toStdString()) << "t = ConnectTheme \"c.shp\" 1\nThemeCount\nName \"open\n";
-    vyn::TScopedMessageRecorder boxes;
-    answers = {{dir.filePath("t.vms")}};
-    Trigger("actionRunScript");
-    EXPECT_EQ(requests.back().kind, FileRequest::Open);
-    EXPECT_EQ(hosttest::Results(out.str()), "= <IZLTheme>\n= 1\n");
-    const std::string where = dir.filePath("t.vms").toStdString() + ":3: unterminated string";
-    EXPECT_EQ(errors.str(), where + "\n");
-    ASSERT_EQ(boxes.boxes.size(), 1u);
-    EXPECT_NE(std::string(boxes.boxes[0].text).find(where), std::string::npos) << std::string(boxes.boxes[0].text);
+    // The box names the script whole, whatever characters its name holds.
+    int themes = 0;
+    for (const char* stem : {"", "\u57CE\u5E02", "map \U0001F5FA", "Z\u00FCrich"}) {
+        SCOPED_TRACE(stem);
+        const QString script = dir.filePath("t" + QString::fromUtf8(stem) + ".vms");
+        std::ofstream(script.toStdString()) << "t = ConnectTheme \"c.shp\" 1\nThemeCount\nName \"open\n";
+        out.str("");
+        errors.str("");
+        vyn::TScopedMessageRecorder boxes;
+        answers = {{script}};
+        Trigger("actionRunScript");
+        EXPECT_EQ(requests.back().kind, FileRequest::Open);
+        EXPECT_EQ(hosttest::Results(out.str()), "= <IZLTheme>\n= " + std::to_string(++themes) + "\n");
+        const std::string where = script.toStdString() + ":3: unterminated string";
+        EXPECT_EQ(errors.str(), where + "\n");
+        ASSERT_EQ(boxes.boxes.size(), 1u);
+        EXPECT_NE(boxes.boxes[0].text.find(where), std::string::npos) << boxes.boxes[0].text;
+    }
     window->SetScriptRunner(nullptr, nullptr);
 }
 
