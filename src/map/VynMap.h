@@ -335,7 +335,7 @@ public:
     AnsiString MakeRelativePath(std::string_view name) const override;
     AnsiString MakeAbsolutePath(std::string_view name) const override;
 
-    // The modal message box; pending messages are processed afterwards.
+    // The modal message box (text and caption UTF-8); pending messages are processed afterwards.
     int MsgBox(std::string_view text, std::string_view caption, std::uint32_t flags);
 
     // Replaces List by an empty list.

@@ -75,8 +75,8 @@ private:
 };
 
 // Turns a failure code from a nested call into a ComError carrying the same code, so that it
-// leaves the member as the same result. The message is the description of the thread's
-// pending error information when the nested call set one, else the code's text.
+// leaves the member as the same result. The message is the description (as UTF-8) of the
+// thread's pending error information when the nested call set one, else the code's text.
 void ThrowIfFailed(HRESULT hr);
 
 // Throws ComError(E_POINTER) for a null out pointer.
