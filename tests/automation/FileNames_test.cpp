@@ -372,6 +372,11 @@ TEST_F(FileNames, EveryMessageThatNamesAFileNamesItWhole) {
                                               "SCALEMGR\r\nSCALE:far\r\n  X:5000\r\n  Y:20\r\n  M:5\r\nEND\r\nEND\r\n");
         const std::string farDrawing = dir.File(utf8 + "/" + utf8 + ".zlu", "Object=1\r\n XPos=5000\r\n YPos=20\r\nEnd\r\n");
         Variant fresh = d.call("NewTheme");
+        // A views file name too long: its message quotes the first 64 characters, the 64th whole.
+        std::string tooLong = dir.str();
+        while (tooLong.size() < 63) tooLong += 'x';
+        const std::string cutAt = tooLong + WideToUtf8(stem.substr(0, 1));
+        while (Utf8ToWide(tooLong).size() <= 300) tooLong += utf8;
 
         struct Row {
             const char* path;
@@ -405,6 +410,8 @@ TEST_F(FileNames, EveryMessageThatNamesAFileNamesItWhole) {
              missing, false, true},
             {"ZLViewMgr.LoadFromFile of views beyond the range",
              [&] { return Call(views, "LoadFromFile", {Variant(Utf8ToWide(farViews))}); }, farViews, false, true},
+            {"ZLViewMgr.SaveToFile of a name too long",
+             [&] { return Call(views, "SaveToFile", {Variant(Utf8ToWide(tooLong))}); }, cutAt, false, true},
             {"ZLDraw.SaveToFile into a missing folder", [&] { return Call(draw, "SaveToFile", {Variant(Utf8ToWide(missing))}); },
              missing, false, true},
             {"ZLDraw.LoadFromFile of objects beyond the range",
@@ -420,11 +427,15 @@ TEST_F(FileNames, EveryMessageThatNamesAFileNamesItWhole) {
             EXPECT_EQ(FAILED(hr), r.fails);
             if (r.fails) {
                 EXPECT_NE(description.find(r.name), std::string::npos) << description;
+                EXPECT_EQ(Utf8ToWide(description).find(u'\uFFFD'), std::u16string::npos) << description;
             }
             if (r.box) {
                 EXPECT_FALSE(boxes.boxes.empty());
             }
-            for (const TRecordedBox& b : boxes.boxes) EXPECT_NE(b.text.find(r.name), std::string::npos) << b.text;
+            for (const TRecordedBox& b : boxes.boxes) {
+                EXPECT_NE(b.text.find(r.name), std::string::npos) << b.text;
+                EXPECT_EQ(Utf8ToWide(b.text).find(u'\uFFFD'), std::u16string::npos) << b.text;  // no character cut
+            }
         }
         boxes.boxes.clear();
     }
