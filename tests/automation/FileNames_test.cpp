@@ -371,6 +371,12 @@ TEST_F(FileNames, EveryMessageThatNamesAFileNamesItWhole) {
         const std::string farViews = dir.File(utf8 + "/" + utf8 + ".zvw",
                                               "SCALEMGR\r\nSCALE:far\r\n  X:5000\r\n  Y:20\r\n  M:5\r\nEND\r\nEND\r\n");
         const std::string farDrawing = dir.File(utf8 + "/" + utf8 + ".zlu", "Object=1\r\n XPos=5000\r\n YPos=20\r\nEnd\r\n");
+        // A line 2,000 degrees long: a step the native format cannot hold.
+        const std::string wide = dir.File(utf8 + "/" + utf8 + ".mif", "Version 300\r\nColumns 1\r\n  id Integer\r\n"
+                                                                     "Data\r\nPline 2\r\n-1000 0\r\n1000 0\r\n");
+        dir.File(utf8 + "/" + utf8 + ".mid", "1\r\n");
+        Variant far = d.call("ConnectTheme", {Variant(Utf8ToWide(wide)), Variant(1)});
+        ASSERT_NE(Obj(far), nullptr);
         Variant fresh = d.call("NewTheme");
         // A views file name too long: its message quotes the first 64 characters, the 64th whole.
         std::string tooLong = dir.str();
@@ -394,6 +400,9 @@ TEST_F(FileNames, EveryMessageThatNamesAFileNamesItWhole) {
              missing, false, true},
             {"ZLTheme.ConvertToZXF into a missing folder",
              [&] { return Call(vector, "ConvertToZXF", {Variant(Utf8ToWide(missing))}); }, missing, false, true},
+            {"ZLTheme.ConvertToZXF of steps the format cannot hold",
+             [&] { return Call(far, "ConvertToZXF", {Variant(Utf8ToWide(folder + "native"))}); },
+             "\"" + utf8 + ".mif\"", false, true},
             {"ZLTheme.LoadFromFile of a missing file",
              [&] { return Call(fresh, "LoadFromFile", {Variant(Utf8ToWide(missing + ".ZLT"))}); }, missing + ".ZLT", false, true},
             {"ZLTheme.LoadFromFile of a file that is no theme file",
