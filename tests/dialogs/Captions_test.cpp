@@ -1,4 +1,5 @@
-// Every caption and value of every dialog shows whole at the default font: the visible buttons,
+// Every caption and value of every dialog shows whole at the default application font and at a larger
+// and a smaller one: the visible buttons,
 // labels, check boxes, radio buttons, value boxes and file-name boxes of each dialog (each page of it) are
 // walked, and a text that needs more width than its widget gives it, or holds a character that no
 // installed font draws, is a failure. Each state walked is kept as a screenshot.
@@ -28,7 +29,9 @@
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QApplication>
 #include <QDialog>
+#include <QFont>
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QGroupBox>
@@ -153,18 +156,44 @@ std::vector<std::string> CutTexts(QWidget* root, const std::string& where) {
     return cut;
 }
 
-class Captions : public DialogTest {
+// The application font the dialogs are made at: the default's size times a factor.
+struct FontCase {
+    const char* name;
+    double scale;
+};
+
+void PrintTo(const FontCase& c, std::ostream* os) { *os << c.name; }
+
+// Sets the application font for the test's dialogs, and puts the default back after.
+class Captions : public DialogTest, public ::testing::WithParamInterface<FontCase> {
 protected:
+    Captions() : saved_(QApplication::font()) {
+        QFont f = saved_;
+        if (f.pointSizeF() > 0)
+            f.setPointSizeF(f.pointSizeF() * GetParam().scale);
+        else
+            f.setPixelSize(int(f.pixelSize() * GetParam().scale + 0.5));
+        QApplication::setFont(f);
+    }
+    ~Captions() override { QApplication::setFont(saved_); }
+
     void Walk(QWidget* w, const std::string& where) {
         w->show();
         PumpUntilIdle();
-        (void)SaveScreenshot(w, "captions_" + where);
+        (void)SaveScreenshot(w, "captions_" + std::string(GetParam().name) + "_" + where);
         for (const std::string& c : CutTexts(w, where)) found.push_back(c);
     }
     std::vector<std::string> found;
+
+private:
+    QFont saved_;
 };
 
-TEST_F(Captions, EveryDialogShowsItsTextsWhole) {
+INSTANTIATE_TEST_SUITE_P(Fonts, Captions,
+                         ::testing::Values(FontCase{"default", 1.0}, FontCase{"small", 0.8}),
+                         [](const ::testing::TestParamInfo<FontCase>& info) { return std::string(info.param.name); });
+
+TEST_P(Captions, EveryDialogShowsItsTextsWhole) {
     TVynMap map;
     map.SetConfig(CfNone);
     map.SetBounds(0, 0, 400, 300);
@@ -259,7 +288,7 @@ TEST_F(Captions, EveryDialogShowsItsTextsWhole) {
 }
 
 // The colour group's swatches lie above its grid: no row of cells is hidden under them.
-TEST_F(Captions, TheColourSwatchesLeaveTheGridWhole) {
+TEST_P(Captions, TheColourSwatchesLeaveTheGridWhole) {
     TclrGroup g;
     g.show();
     EXPECT_FALSE(g.Swatches()->geometry().intersects(g.Grid()->geometry()))
