@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "dialogs/FormHelpers.h"
 #include "dialogs/GdiPaint.h"
 #include "platform/core/format.h"
 #include "styles/TextLines.h"
@@ -58,7 +59,7 @@ TclrGrid::TclrGrid(QWidget* parent) : QWidget(parent) {
     field_ = new QLineEdit(QStringLiteral("$000000"), this);
     field_->setObjectName(QStringLiteral("ColorField"));
     QObject::connect(field_, &QLineEdit::textChanged, this, [this] { FieldChanged(); });
-    resize(160, 75);
+    resize(forms::Scaled(this, QSize(160, 75)));
     Layout();
 }
 
@@ -91,9 +92,14 @@ void TclrGrid::SetMargin(std::int32_t margin) {
 std::int32_t TclrGrid::CellWidth() const { return std::max(4, (width() - 1) / Columns()); }
 std::int32_t TclrGrid::CellHeight() const { return std::max(4, (height() - 1) / (Rows() + 1)); }
 
+int TclrGrid::FieldWidth() const {
+    // The drawn width, grown with the font, and never less than a value of six digits needs.
+    return std::max(forms::Scaled(this, kFieldWidth), forms::LineEditWidth(field_, QStringLiteral("$000000")));
+}
+
 void TclrGrid::Layout() {
     const int y = Rows() * CellHeight();
-    field_->setGeometry(Columns() * CellWidth() - kFieldWidth, y, kFieldWidth, std::max(4, height() - y - 1));
+    field_->setGeometry(Columns() * CellWidth() - FieldWidth(), y, FieldWidth(), std::max(4, height() - y - 1));
 }
 
 void TclrGrid::showEvent(QShowEvent* e) {
@@ -205,7 +211,7 @@ void TclrGrid::PaintTo(HDC dc) const {
     SetTextColor(dc, kBlack);
     const std::int32_t cw_ = CellWidth(), ch_ = CellHeight();
     const std::uint32_t oldAlign = SetTextAlign(dc, TA_RIGHT | TA_TOP);
-    TextOut(dc, Columns() * cw_ - kFieldWidth, Rows() * ch_ + 2, "Color: ");
+    TextOut(dc, Columns() * cw_ - FieldWidth(), Rows() * ch_ + 2, "Color: ");
     SetTextAlign(dc, oldAlign);
     SelectObject(dc, oldFont);
     Frame(dc, RECT{0, 0, Columns() * cw_, height()}, kWhite);
@@ -256,7 +262,7 @@ private:
 
 TclrGroup::TclrGroup(QWidget* parent) : QGroupBox(QStringLiteral(" Colors "), parent) {
     setObjectName(QStringLiteral("clrGroup"));
-    resize(177, 133);
+    resize(forms::Scaled(this, QSize(177, 133)));
     swatches_ = new SwatchBox(this);
     left_ = new QRadioButton(QStringLiteral("Fore >"), this);
     left_->setObjectName(QStringLiteral("ForeButton"));
@@ -265,7 +271,7 @@ TclrGroup::TclrGroup(QWidget* parent) : QGroupBox(QStringLiteral(" Colors "), pa
     right_->setObjectName(QStringLiteral("BackButton"));
     right_->setLayoutDirection(Qt::RightToLeft);
     grid_ = new TclrGrid(this);
-    grid_->setGeometry(12, 48, 160, 75);
+    grid_->setGeometry(forms::Scaled(grid_, QRect(12, 48, 160, 75)));
     Arrange();
     grid_->SetMargin(1);
     grid_->Onchange = [this] { GridChanged(); };
@@ -279,12 +285,18 @@ void TclrGroup::Arrange() {
     // The fore button, the swatches (their drawing is 49 x 29 pixels) and the back button side by
     // side above the grid, each button as wide as its caption needs; the group grows to hold
     // them.
-    constexpr int kTop = 16, kSwatchWidth = 50, kSwatchHeight = 30, kButtonHeight = 17;
-    left_->setGeometry(8, kTop, std::max(49, left_->sizeHint().width()), kButtonHeight);
-    const int swatchX = std::max(60, left_->geometry().right() + 2);
-    swatches_->setGeometry(swatchX, kTop, kSwatchWidth, kSwatchHeight);
-    right_->setGeometry(swatchX + kSwatchWidth + 2, 24, std::max(59, right_->sizeHint().width()), kButtonHeight);
-    resize(std::max(177, right_->geometry().right() + 5), height());
+    // The drawn lengths grow with a larger font (forms::Scaled).
+    const auto px = [this](int n) { return forms::Scaled(this, n); };
+    const int top = px(16), swatchWidth = 50, swatchHeight = 30;
+    const int buttonHeight = std::max(px(17), left_->sizeHint().height());
+    left_->setGeometry(px(8), top, std::max(px(49), left_->sizeHint().width()), buttonHeight);
+    const int swatchX = std::max(px(60), left_->geometry().right() + 2);
+    swatches_->setGeometry(swatchX, top, swatchWidth, swatchHeight);
+    right_->setGeometry(swatchX + swatchWidth + 2, top + px(8), std::max(px(59), right_->sizeHint().width()), buttonHeight);
+    // The grid below the swatches and the lower button.
+    const int gridTop = std::max({px(48), swatches_->geometry().bottom() + 2, right_->geometry().bottom() + 2});
+    grid_->move(grid_->x(), gridTop);
+    resize(std::max(px(177), right_->geometry().right() + 5), std::max(px(133), grid_->geometry().bottom() + px(10)));
 }
 
 void TclrGroup::SetBackCaption(const QString& s) {

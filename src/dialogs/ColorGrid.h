@@ -72,6 +72,7 @@ protected:
 
 private:
     void Layout();
+    int FieldWidth() const;  // the value field's, for the widest value at its font
     void SelectCell(std::int32_t n);
     void ShowInField(COLORREF v);
     void FieldChanged();

@@ -1,15 +1,43 @@
 #pragma once
 // Small helpers the forms share: widgets named after their components, texts between the
 // engine's code page and Qt, and the file-extension tests of the theme forms.
+#include <QFontMetricsF>
+#include <QLineEdit>
 #include <QObject>
+#include <QRect>
+#include <QStyle>
 #include <QString>
+#include <QWidget>
 
+#include <algorithm>
+#include <cmath>
 #include <string_view>
 
 #include "platform/core/ansi.h"
 #include "platform/core/files.h"
 
 namespace vyn::forms {
+
+// The forms' pixel lengths are drawn for a line of text 14 pixels high (Qt's default 9-point sans
+// serif). At a font with taller lines every length grows in the same ratio, so that captions and the
+// controls after them keep their room; at that font or a smaller one the drawn lengths stand.
+constexpr double kDrawnLineHeight = 14.0;
+inline double FontScale(const QWidget* w) { return std::max(1.0, QFontMetricsF(w->font()).height() / kDrawnLineHeight); }
+inline int Scaled(const QWidget* w, int px) { return int(std::lround(px * FontScale(w))); }
+inline QSize Scaled(const QWidget* w, QSize s) { return {Scaled(w, s.width()), Scaled(w, s.height())}; }
+inline QPoint Scaled(const QWidget* w, QPoint p) { return {Scaled(w, p.x()), Scaled(w, p.y())}; }
+// A rectangle drawn at that font, its corner and its size grown alike.
+inline QRect Scaled(const QWidget* w, QRect r) {
+    return {Scaled(w, r.x()), Scaled(w, r.y()), Scaled(w, r.width()), Scaled(w, r.height())};
+}
+
+// The width a line edit needs to show `text` whole: the text, the box's frame on both sides, its
+// text margins and the 2 pixels the style keeps either side of the text.
+inline int LineEditWidth(const QLineEdit* e, const QString& text) {
+    const QMargins m = e->textMargins();
+    return e->fontMetrics().horizontalAdvance(text) + 2 * e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, e) +
+           4 + m.left() + m.right() + 1;
+}
 
 // The widget with its component name as objectName.
 template <class W>

@@ -12,6 +12,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "dialogs/FormHelpers.h"
 #include "platform/core/ansi.h"
 #include "platform/core/files.h"
 #include "platform/win/filedialogs.h"
@@ -42,7 +43,7 @@ public:
     bool eventFilter(QObject* o, QEvent* e) override {
         if (e->type() == QEvent::Resize) {
             const int w = static_cast<QWidget*>(o)->width() - edit_->x() - 8;
-            edit_->resize(std::max(157, w), edit_->height());
+            edit_->resize(std::max(forms::Scaled(edit_, 157), w), edit_->height());
         }
         return false;
     }
@@ -57,17 +58,20 @@ TopenDialogEx::TopenDialogEx(QWidget* owner) : owner_(owner), panel_(std::make_u
     PicturePanel = panel_.get();
     PicturePanel->setObjectName(QStringLiteral("PicturePanel"));
     PicturePanel->setContentsMargins(4, 4, 4, 4);
-    PicturePanel->setMinimumHeight(56);
+    PicturePanel->setMinimumHeight(forms::Scaled(PicturePanel, 56));
     PictureLabel = new QLabel(QStringLiteral("Bounds:"), PicturePanel);
     PictureLabel->setObjectName(QStringLiteral("PictureLabel"));
-    PictureLabel->setGeometry(8, 4, 157, 28);
+    PictureLabel->setGeometry(forms::Scaled(PictureLabel, QRect(8, 4, 157, 28)));
     Label2 = new QLabel(QStringLiteral("..."), PicturePanel);
     Label2->setObjectName(QStringLiteral("Label2"));
-    Label2->move(8, 34);
+    Label2->move(forms::Scaled(Label2, QPoint(8, 34)));
     Label2->adjustSize();
     BoundsEdit = new QLineEdit(PicturePanel);
     BoundsEdit->setObjectName(QStringLiteral("BoundsEdit"));
-    BoundsEdit->setGeometry(81, 4, 157, 23);
+    // Right of its caption's text.
+    BoundsEdit->setGeometry(forms::Scaled(BoundsEdit, QRect(81, 4, 157, 23)));
+    BoundsEdit->move(std::min(BoundsEdit->x(), PictureLabel->x() + PictureLabel->sizeHint().width() + forms::Scaled(PicturePanel, 8)),
+                     BoundsEdit->y());
     BoundsEdit->setEnabled(false);
     PicturePanel->installEventFilter(new TBoundsWidth(BoundsEdit, PicturePanel));
     Click = new QPushButton(QStringLiteral("Click"), PicturePanel);

@@ -74,37 +74,37 @@ std::string ErrorText(com::HRESULT hr) {
 TPropDlg1::TPropDlg1(QWidget* parent) : form_(new QWidget(parent)), ownsForm_(parent == nullptr) {
     form_->setObjectName(QStringLiteral("PropDlg1"));
     form_->setWindowTitle(QStringLiteral("Options"));
-    form_->setFixedSize(364, 277);
+    form_->setFixedSize(forms::Scaled(form_, QSize(364, 277)));
 
     GroupBox1 = Named(new QGroupBox(QStringLiteral(" Options "), form_), "GroupBox1");
-    GroupBox1->setGeometry(8, 8, 169, 97);
+    GroupBox1->setGeometry(forms::Scaled(GroupBox1, QRect(8, 8, 169, 97)));
     Cb1 = Named(new QCheckBox(QStringLiteral("Display a Grid"), GroupBox1), "Cb1");
-    Cb1->setGeometry(12, 28, 150, 20);
+    Cb1->setGeometry(forms::Scaled(Cb1, QRect(12, 28, 150, 20)));
     cb3 = Named(new QCheckBox(QStringLiteral("AutoQuery"), GroupBox1), "cb3");
-    cb3->setGeometry(12, 56, 150, 20);
+    cb3->setGeometry(forms::Scaled(cb3, QRect(12, 56, 150, 20)));
 
     GroupBox2 = Named(new QGroupBox(QStringLiteral(" Toolbar Mode "), form_), "GroupBox2");
-    GroupBox2->setGeometry(187, 8, 169, 97);
+    GroupBox2->setGeometry(forms::Scaled(GroupBox2, QRect(187, 8, 169, 97)));
     rz1 = Named(new QRadioButton(QStringLiteral("None"), GroupBox2), "rz1");
-    rz1->setGeometry(12, 22, 150, 20);
+    rz1->setGeometry(forms::Scaled(rz1, QRect(12, 22, 150, 20)));
     rz2 = Named(new QRadioButton(QStringLiteral("Fixed"), GroupBox2), "rz2");
-    rz2->setGeometry(12, 46, 150, 20);
+    rz2->setGeometry(forms::Scaled(rz2, QRect(12, 46, 150, 20)));
     rz3 = Named(new QRadioButton(QStringLiteral("Floating"), GroupBox2), "rz3");
-    rz3->setGeometry(12, 70, 150, 20);
+    rz3->setGeometry(forms::Scaled(rz3, QRect(12, 70, 150, 20)));
 
     GroupBox3 = Named(new QGroupBox(QStringLiteral(" Config "), form_), "GroupBox3");
-    GroupBox3->setGeometry(8, 113, 348, 156);
+    GroupBox3->setGeometry(forms::Scaled(GroupBox3, QRect(8, 113, 348, 156)));
     VYNellipses1 = Named(new QLineEdit(GroupBox3), "VYNellipses1");
-    VYNellipses1->setGeometry(12, 28, 300, 23);
+    VYNellipses1->setGeometry(forms::Scaled(VYNellipses1, QRect(12, 28, 300, 23)));
     VYNellipses1->setMaxLength(kTextMax);
     VYNellipses1Browse = Named(new QToolButton(GroupBox3), "VYNellipses1Browse");
     VYNellipses1Browse->setText(QStringLiteral("..."));
-    VYNellipses1Browse->setGeometry(313, 28, 23, 23);
+    VYNellipses1Browse->setGeometry(forms::Scaled(VYNellipses1Browse, QRect(313, 28, 23, 23)));
     QObject::connect(VYNellipses1Browse, &QToolButton::clicked, form_, [this] { Browse(); });
     CheckBox1 = Named(new QCheckBox(QStringLiteral("Load Config on Startup"), GroupBox3), "CheckBox1");
-    CheckBox1->setGeometry(12, 68, 320, 20);
+    CheckBox1->setGeometry(forms::Scaled(CheckBox1, QRect(12, 68, 320, 20)));
     CheckBox2 = Named(new QCheckBox(QStringLiteral("Save Config on Exit"), GroupBox3), "CheckBox2");
-    CheckBox2->setGeometry(12, 96, 320, 20);
+    CheckBox2->setGeometry(forms::Scaled(CheckBox2, QRect(12, 96, 320, 20)));
 }
 
 TPropDlg1::~TPropDlg1() {

@@ -15,6 +15,7 @@
 #include <exception>
 #include <system_error>
 
+#include "dialogs/FormHelpers.h"
 #include "platform/core/format.h"
 #include "platform/core/msgbox.h"
 #include "platform/core/numbers.h"

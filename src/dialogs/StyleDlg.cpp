@@ -18,6 +18,7 @@
 #include <set>
 #include <vector>
 
+#include "dialogs/FormHelpers.h"
 #include "dialogs/GdiPaint.h"
 #include "drawing/TArtist.h"
 #include "platform/core/ansi.h"
@@ -51,7 +52,7 @@ W* Named(W* w, const char* name) {
 
 QLabel* Caption(QWidget* parent, const char* text, int x, int y) {
     auto* l = new QLabel(QString::fromLatin1(text), parent);
-    l->move(x, y + 3);
+    l->move(forms::Scaled(parent, QPoint(x, y + 3)));
     l->adjustSize();
     return l;
 }
@@ -59,7 +60,7 @@ QLabel* Caption(QWidget* parent, const char* text, int x, int y) {
 QComboBox* Combo(QWidget* parent, const char* name, std::initializer_list<const char*> items, QRect r) {
     auto* c = Named(new QComboBox(parent), name);
     for (const char* i : items) c->addItem(QString::fromLatin1(i));
-    c->setGeometry(r);
+    c->setGeometry(forms::Scaled(parent, r));
     return c;
 }
 
@@ -67,20 +68,21 @@ QComboBox* FontCombo(QWidget* parent, const char* name, QRect r) {
     auto* c = Named(new QComboBox(parent), name);
     c->setEditable(true);
     c->addItems(QFontDatabase::families());
-    c->setGeometry(r);
+    c->setGeometry(forms::Scaled(parent, r));
     return c;
 }
 
 TVYNSpEdit* Spin(QWidget* parent, const char* name, QRect r, bool autoInc = false) {
     auto* e = Named(new TVYNSpEdit(parent), name);
     e->AutoInc = autoInc;
-    e->setGeometry(r);
+    e->setGeometry(forms::Scaled(parent, r));
     return e;
 }
 
 // A check box at least as wide as its caption needs at the form's font.
 QCheckBox* Check(QWidget* parent, const char* name, const char* text, QRect r) {
     auto* c = Named(new QCheckBox(QString::fromLatin1(text), parent), name);
+    r = forms::Scaled(parent, r);
     r.setWidth(std::max(r.width(), c->sizeHint().width()));
     c->setGeometry(r);
     return c;
@@ -93,19 +95,20 @@ int ToolButtonWidth(const QToolButton* b) {
 
 QGroupBox* Group(QWidget* parent, const char* name, const char* text, QRect r) {
     auto* g = Named(new QGroupBox(QString::fromLatin1(text), parent), name);
-    g->setGeometry(r);
+    g->setGeometry(forms::Scaled(parent, r));
     return g;
 }
 
 TclrGroup* Colors(QWidget* parent, const char* name, int x, int y) {
     auto* g = Named(new TclrGroup(parent), name);
-    g->move(std::min(x, kPageRight - g->width()), y);  // grown for its captions: still on the page
+    // Grown for its captions: still on the page.
+    g->move(std::min(forms::Scaled(parent, x), forms::Scaled(parent, kPageRight) - g->width()), forms::Scaled(parent, y));
     return g;
 }
 
 TGdiPaintBox* PaintBox(QWidget* parent, const char* name, QRect r) {
     auto* b = Named(new TGdiPaintBox(parent), name);
-    b->setGeometry(r);
+    b->setGeometry(forms::Scaled(parent, r));
     b->Background = ColorToRGB(SystemColor(COLOR_BTNFACE));
     return b;
 }
@@ -253,7 +256,7 @@ TStyleDlg::TStyleDlg(TvynLayer& layer)
         FillStyleList();
         SelectStyle(layer.ID());
     } else {
-        setFixedWidth(kPagesWidth);
+        setFixedWidth(forms::Scaled(this, kPagesWidth));
         Button3->hide();
     }
     LayerToControls();
@@ -268,14 +271,14 @@ void TStyleDlg::BuildForm() {
     setObjectName(QStringLiteral("StyleDlg"));
     setWindowTitle(QStringLiteral("Style Properties"));
     // The list panel's width is known once its buttons are made; the form takes it then.
-    setFixedSize(kPagesWidth + kStylePanelWidth, kClientHeight);
+    setFixedSize(forms::Scaled(this, QSize(kPagesWidth + kStylePanelWidth, kClientHeight)));
 
     Panel13 = Named(new QLabel(this), "Panel13");
-    Panel13->setGeometry(0, 0, 420, 22);
+    Panel13->setGeometry(forms::Scaled(Panel13, QRect(0, 0, 420, 22)));
     Panel13->setFrameStyle(QFrame::Panel | QFrame::Sunken);
 
     PageControl1 = Named(new QTabWidget(this), "PageControl1");
-    PageControl1->setGeometry(0, 24, 420, 364);
+    PageControl1->setGeometry(forms::Scaled(PageControl1, QRect(0, 24, 420, 364)));
     struct PageDef {
         const char* name;
         const char* caption;
@@ -315,16 +318,17 @@ void TStyleDlg::BuildForm() {
     for (const ButtonDef& b : buttons) {
         *b.field = Named(new QToolButton(Panel6), b.name);
         (*b.field)->setText(QString::fromLatin1(b.caption));
-        const int w = std::max(32, ToolButtonWidth(*b.field));
-        (*b.field)->setGeometry(x, 22, w, 22);
+        const int w = std::max(forms::Scaled(this, 32), ToolButtonWidth(*b.field));
+        (*b.field)->setGeometry(x, forms::Scaled(this, 22), w, forms::Scaled(this, 22));
         x += w;
     }
-    panelWidth_ = std::max(kStylePanelWidth, x);
-    setFixedSize(kPagesWidth + panelWidth_, kClientHeight);
-    Panel6->setGeometry(kPagesWidth, 0, panelWidth_, 392);
-    Panel7->setGeometry(0, 0, panelWidth_, 20);
+    const auto px = [this](int n) { return forms::Scaled(this, n); };
+    panelWidth_ = std::max(px(kStylePanelWidth), x);
+    setFixedSize(px(kPagesWidth) + panelWidth_, px(kClientHeight));
+    Panel6->setGeometry(px(kPagesWidth), 0, panelWidth_, px(392));
+    Panel7->setGeometry(0, 0, panelWidth_, px(20));
     ListBox1 = Named(new QListWidget(Panel6), "ListBox1");
-    ListBox1->setGeometry(0, 46, panelWidth_, 300);
+    ListBox1->setGeometry(0, px(46), panelWidth_, px(300));
     ListBox1->setSelectionMode(QAbstractItemView::ExtendedSelection);
     ListBox1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     ListBox1->setUniformItemSizes(true);
@@ -336,24 +340,30 @@ void TStyleDlg::BuildForm() {
     ListBox1->setItemDelegate(new RowDelegate(this));
     ListBox1->viewport()->installEventFilter(this);
     ScrollBar2 = Named(new QScrollBar(Qt::Horizontal, Panel6), "ScrollBar2");
-    ScrollBar2->setGeometry(0, 348, panelWidth_, 16);
+    ScrollBar2->setGeometry(0, px(348), panelWidth_, px(16));
     ScrollBar2->setMaximum(0);
     Panel17 = Named(new QLabel(Panel6), "Panel17");
-    Panel17->setGeometry(0, 366, panelWidth_, 22);
+    Panel17->setGeometry(0, px(366), panelWidth_, px(22));
     Panel17->setAlignment(Qt::AlignCenter);
 
     Button3 = Named(new QPushButton(this), "Button3");
-    Button3->setGeometry(8, 398, 90, 25);
+    // As wide as the longer of its two captions needs.
+    Button3->setText(QStringLiteral("Details <<"));
+    const int detailsWidth = Button3->sizeHint().width();
+    Button3->setGeometry(forms::Scaled(Button3, QRect(8, 398, 90, 25)));
+    Button3->resize(std::max(Button3->width(), detailsWidth), Button3->height());
     Panel8 = Named(new QWidget(this), "Panel8");
-    Panel8->setGeometry(104, 398, 220, 25);
     Panel8->hide();
     ProgressBar1 = Named(new QProgressBar(Panel8), "ProgressBar1");
     ProgressBar1->setRange(0, 100);
-    ProgressBar1->setGeometry(0, 2, 220, 21);
     Button1 = Named(new QPushButton(QStringLiteral("&Ok"), this), "Button1");
-    Button1->setGeometry(kPagesWidth - 170, 398, 80, 25);
+    Button1->setGeometry(px(kPagesWidth - 170), px(398), px(80), px(25));
     Button2 = Named(new QPushButton(QStringLiteral("&Cancel"), this), "Button2");
-    Button2->setGeometry(kPagesWidth - 84, 398, 80, 25);
+    Button2->setGeometry(px(kPagesWidth - 84), px(398), px(80), px(25));
+    // The progress panel between Details and Ok.
+    const int progressX = std::max(px(104), Button3->geometry().right() + px(6));
+    Panel8->setGeometry(progressX, px(398), std::min(px(220), Button1->x() - px(4) - progressX), px(25));
+    ProgressBar1->setGeometry(0, px(2), Panel8->width(), px(21));
     for (QPushButton* b : {Button1, Button2, Button3}) {
         b->setAutoDefault(false);
         b->setDefault(false);
@@ -442,10 +452,10 @@ void TStyleDlg::BuildBrushPage(QWidget* page) {
     clrGroup2 = Colors(page, "clrGroup2", 220, 8);
     auto* bitmap = Group(page, "GroupBox4", " Bitmap ", {10, 150, 190, 120});
     Image1 = Named(new QLabel(bitmap), "Image1");
-    Image1->setGeometry(10, 20, 72, 72);
+    Image1->setGeometry(forms::Scaled(Image1, QRect(10, 20, 72, 72)));
     Image1->setFrameStyle(QFrame::Box);
     Button4 = Named(new QPushButton(QStringLiteral("Browse ..."), bitmap), "Button4");
-    Button4->setGeometry(90, 44, 90, 25);
+    Button4->setGeometry(forms::Scaled(Button4, QRect(90, 44, 90, 25)));
     PaintBox2 = PaintBox(page, "PaintBox2", {210, 150, 190, 120});
     static_cast<TGdiPaintBox*>(PaintBox2)->OnPaint = [this](HDC dc, int w, int h) { PaintBrushSample(dc, w, h); };
 }
@@ -477,15 +487,18 @@ void TStyleDlg::BuildFontPage(QWidget* page) {
     // The offset and the label options stand right of the style boxes, however wide those are.
     int styleRight = 0;
     for (QCheckBox* c : {CheckBox4, CheckBox5, CheckBox9, CheckBox10}) styleRight = std::max(styleRight, c->geometry().right());
-    const int right = std::max(228, styleRight + 7);
-    auto* offset = Group(page, "GroupBox6", " Text Offset ", {right, 140, std::min(177, kPageRight - right), 50});
+    const auto px = [page](int n) { return forms::Scaled(page, n); };
+    const int right = std::max(px(228), styleRight + px(7));
+    auto* offset = Named(new QGroupBox(QStringLiteral(" Text Offset "), page), "GroupBox6");
+    offset->setGeometry(right, px(140), std::min(px(177), px(kPageRight) - right), px(50));
     Caption(offset, "X:", 8, 20);
     VYNSpEdit3 = Spin(offset, "VYNSpEdit3", {22, 20, 52, 21});
     Caption(offset, "Y:", 80, 20);
     VYNSpEdit4 = Spin(offset, "VYNSpEdit4", {96, 20, 52, 21});
-    CheckBox11 = Check(page, "CheckBox11", "Proximity Detect", {right, 194, 120, 20});
-    CheckBox17 = Check(page, "CheckBox17", "Single Inst.", {right, 214, 120, 20});
-    CheckBox18 = Check(page, "CheckBox18", "Frame", {right, 234, 120, 20});
+    CheckBox11 = Check(page, "CheckBox11", "Proximity Detect", {0, 194, 120, 20});
+    CheckBox17 = Check(page, "CheckBox17", "Single Inst.", {0, 214, 120, 20});
+    CheckBox18 = Check(page, "CheckBox18", "Frame", {0, 234, 120, 20});
+    for (QCheckBox* c : {CheckBox11, CheckBox17, CheckBox18}) c->move(right, c->y());
     PaintBox4 = PaintBox(page, "PaintBox4", {10, 258, 395, 70});
     static_cast<TGdiPaintBox*>(PaintBox4)->OnPaint = [this](HDC dc, int w, int h) { PaintFontSample(dc, w, h); };
 }
@@ -510,7 +523,7 @@ void TStyleDlg::BuildMarkPage(QWidget* page) {
     Caption(GroupBox8, "Code:", 8, 48);
     SpEdit5 = Spin(GroupBox8, "SpEdit5", {50, 48, 60, 21});
     Label24 = Named(new QLabel(GroupBox8), "Label24");
-    Label24->setGeometry(120, 46, 70, 26);
+    Label24->setGeometry(forms::Scaled(Label24, QRect(120, 46, 70, 26)));
     auto* filter = Group(page, "GroupBox9", " Mark Object Filter ", {10, 226, 200, 40});
     CheckBox6 = Check(filter, "CheckBox6", "Point", {8, 16, 60, 20});
     CheckBox7 = Check(filter, "CheckBox7", "Line", {70, 16, 60, 20});
@@ -518,10 +531,10 @@ void TStyleDlg::BuildMarkPage(QWidget* page) {
     clrGroup4 = Colors(page, "clrGroup4", 228, 4);
     auto* bitmap = Group(page, "GroupBox10", " Bitmap ", {228, 140, 177, 86});
     Image2 = Named(new QLabel(bitmap), "Image2");
-    Image2->setGeometry(8, 18, 60, 60);
+    Image2->setGeometry(forms::Scaled(Image2, QRect(8, 18, 60, 60)));
     Image2->setFrameStyle(QFrame::Box);
     Button5 = Named(new QPushButton(QStringLiteral("Browse ..."), bitmap), "Button5");
-    Button5->setGeometry(76, 34, 90, 25);
+    Button5->setGeometry(forms::Scaled(Button5, QRect(76, 34, 90, 25)));
     PaintBox1 = PaintBox(page, "PaintBox1", {228, 230, 177, 98});
     static_cast<TGdiPaintBox*>(PaintBox1)->OnPaint = [this](HDC dc, int w, int h) { PaintMarkSample(dc, w, h); };
 }
@@ -530,13 +543,13 @@ void TStyleDlg::BuildOtherPage(QWidget* page) {
     auto* strings = Group(page, "GroupBox1", " Strings ", {4, 4, 404, 92});
     Caption(strings, "Format :", 8, 18);
     Edit1 = Named(new QLineEdit(strings), "Edit1");
-    Edit1->setGeometry(60, 18, 336, 21);
+    Edit1->setGeometry(forms::Scaled(Edit1, QRect(60, 18, 336, 21)));
     Caption(strings, "Query:", 8, 42);
     Edit2 = Named(new QLineEdit(strings), "Edit2");
-    Edit2->setGeometry(60, 42, 336, 21);
+    Edit2->setGeometry(forms::Scaled(Edit2, QRect(60, 42, 336, 21)));
     Caption(strings, "Rule:", 8, 66);
     Edit3 = Named(new QLineEdit(strings), "Edit3");
-    Edit3->setGeometry(60, 66, 336, 21);
+    Edit3->setGeometry(forms::Scaled(Edit3, QRect(60, 66, 336, 21)));
     for (QLineEdit* e : {Edit1, Edit2, Edit3}) e->setMaxLength(int(TvynLayer::kMaxExpr));
     Edit3->installEventFilter(this);
     auto* limits = Group(page, "GroupBox2", " Style Visibility Limits ", {4, 98, 200, 74});
@@ -548,41 +561,43 @@ void TStyleDlg::BuildOtherPage(QWidget* page) {
     CheckBox13 = Check(page, "CheckBox13", "Pens", {210, 128, 60, 20});
     CheckBox15 = Check(page, "CheckBox15", "Marks", {210, 150, 60, 20});
     const int second = std::max(CheckBox13->geometry().right(), CheckBox15->geometry().right()) + 4;
-    CheckBox14 = Check(page, "CheckBox14", "Brushes", {std::max(270, second), 128, 70, 20});
-    CheckBox16 = Check(page, "CheckBox16", "AutoName", {std::max(270, second), 150, 80, 20});
+    const auto px = [page](int n) { return forms::Scaled(page, n); };
+    CheckBox14 = Check(page, "CheckBox14", "Brushes", {0, 128, 70, 20});
+    CheckBox16 = Check(page, "CheckBox16", "AutoName", {0, 150, 80, 20});
+    for (QCheckBox* c : {CheckBox14, CheckBox16}) c->move(std::max(px(270), second), c->y());
     auto* fields = Group(page, "GroupBox3", " Database Sample Fields ", {4, 174, 404, 160});
     // The enumeration button and the record's text take the width "Enumerate Styles" needs at the
     // right; the record browser has the rest.
     Button6 = Named(new QPushButton(QStringLiteral("Enumerate Styles"), fields), "Button6");
-    const int sideWidth = std::max(84, Button6->sizeHint().width());
-    const int sideX = 404 - 6 - sideWidth, listWidth = sideX - 6 - 8;
+    const int sideWidth = std::max(px(84), Button6->sizeHint().width());
+    const int sideX = px(404 - 6) - sideWidth, listWidth = sideX - px(6 + 8);
     Header1 = Named(new QHeaderView(Qt::Horizontal, fields), "Header1");
     auto* model = new QStandardItemModel(0, 3, Header1);
     model->setHorizontalHeaderLabels({QStringLiteral("Field"), QStringLiteral("Name"), QStringLiteral("Value")});
     Header1->setModel(model);
-    Header1->setGeometry(8, 16, listWidth, 20);
-    Header1->resizeSection(0, 50);
+    Header1->setGeometry(px(8), px(16), listWidth, px(20));
+    Header1->resizeSection(0, px(50));
     ListBox2 = Named(new QListWidget(fields), "ListBox2");
-    ListBox2->setGeometry(8, 36, listWidth, 92);
+    ListBox2->setGeometry(px(8), px(36), listWidth, px(92));
     ListBox2->setItemDelegate(new FieldRowDelegate(ListBox2, Header1));
     QObject::connect(Header1, &QHeaderView::sectionResized, ListBox2, [this] { ListBox2->viewport()->update(); });
-    const int listRight = 8 + listWidth;
+    const int listRight = px(8) + listWidth;
     SpeedButton6 = Named(new QToolButton(fields), "SpeedButton6");
     SpeedButton6->setText(QStringLiteral("|<"));
-    SpeedButton6->setGeometry(8, 132, 24, 22);
+    SpeedButton6->setGeometry(forms::Scaled(SpeedButton6, QRect(8, 132, 24, 22)));
     Edit4 = Named(new QLineEdit(QStringLiteral("0"), fields), "Edit4");
-    Edit4->setGeometry(listRight - 64, 132, 64, 22);
+    Edit4->setGeometry(listRight - px(64), px(132), px(64), px(22));
     SpeedButton5 = Named(new QToolButton(fields), "SpeedButton5");
     SpeedButton5->setText(QStringLiteral(">|"));
-    SpeedButton5->setGeometry(listRight - 64 - 28, 132, 24, 22);
+    SpeedButton5->setGeometry(Edit4->x() - px(28), px(132), px(24), px(22));
     ScrollBar1 = Named(new QScrollBar(Qt::Horizontal, fields), "ScrollBar1");
-    ScrollBar1->setGeometry(34, 134, SpeedButton5->x() - 2 - 34, 18);
+    ScrollBar1->setGeometry(px(34), px(134), SpeedButton5->x() - 2 - px(34), px(18));
     ScrollBar1->setMaximum(0);
     Panel16 = Named(new QLabel(fields), "Panel16");
-    Panel16->setGeometry(sideX, 16, sideWidth, 60);
+    Panel16->setGeometry(sideX, px(16), sideWidth, px(60));
     Panel16->setWordWrap(true);
     Panel16->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    Button6->setGeometry(sideX, 100, sideWidth, 50);
+    Button6->setGeometry(sideX, px(100), sideWidth, px(50));
     Button6->setEnabled(false);
     Button6->setAutoDefault(false);
 }
@@ -1131,7 +1146,7 @@ void TStyleDlg::ToggleDetails() {
     const bool visible = !Panel6->isVisible();
     Panel6->setVisible(visible);
     // The form is as wide as what it shows: the pages, and the whole list panel with them.
-    setFixedWidth(visible ? kPagesWidth + panelWidth_ : kPagesWidth);
+    setFixedWidth(forms::Scaled(this, kPagesWidth) + (visible ? panelWidth_ : 0));
     Button3->setText(visible ? QStringLiteral("Details <<") : QStringLiteral("Details >>"));
 }
 

@@ -32,7 +32,7 @@ QFrame* HorizontalLine(QWidget* parent, const char* name, int y) {
     auto* line = Named(new QFrame(parent), name);
     line->setFrameShape(QFrame::HLine);
     line->setFrameShadow(QFrame::Sunken);
-    line->setGeometry(8, y, 309, 2);
+    line->setGeometry(forms::Scaled(parent, QRect(8, y, 309, 2)));
     return line;
 }
 
@@ -92,41 +92,41 @@ AnsiString NewsAddress() {
 TAboutDlg::TAboutDlg(QWidget* parent) : form_(new QDialog(parent)) {
     form_->setObjectName(QStringLiteral("AboutDlg"));
     form_->setWindowTitle(QStringLiteral("About VynMapX"));
-    form_->setFixedSize(325, 216);
+    form_->setFixedSize(forms::Scaled(form_, QSize(325, 216)));
 
     Panel1 = Named(new QFrame(form_), "Panel1");
     Panel1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    Panel1->setGeometry(8, 8, 48, 48);
+    Panel1->setGeometry(forms::Scaled(Panel1, QRect(8, 8, 48, 48)));
     Image1 = Named(new QLabel(Panel1), "Image1");
-    Image1->setGeometry(8, 8, 32, 32);
+    Image1->setGeometry(forms::Scaled(Image1, QRect(8, 8, 32, 32)));
     Image1->setPixmap(GlobeIcon());
     Image1->setAlignment(Qt::AlignCenter);
 
     Label1 = Named(new QLabel(QStringLiteral("VynMapX"), form_), "Label1");
     QFont big = Label1->font();
-    big.setPixelSize(18);
+    big.setPixelSize(forms::Scaled(form_, 18));
     big.setBold(true);
     Label1->setFont(big);
-    Label1->setGeometry(72, 10, 240, 26);
+    Label1->setGeometry(forms::Scaled(form_, QRect(72, 10, 240, 26)));
     // The version line of the build.
     Label3 = Named(new QLabel(QString::fromStdString(GetVersionString()), form_), "Label3");
-    Label3->setGeometry(72, 38, 240, 18);
+    Label3->setGeometry(forms::Scaled(Label3, QRect(72, 38, 240, 18)));
 
     Bevel1 = HorizontalLine(form_, "Bevel1", 68);
     Label5 = Named(new QLabel(QStringLiteral("For Latest News and Pricing Info Visit"), form_), "Label5");
-    Label5->setGeometry(8, 80, 309, 18);
+    Label5->setGeometry(forms::Scaled(Label5, QRect(8, 80, 309, 18)));
     Label5->setAlignment(Qt::AlignHCenter);
 
     const AnsiString address = NewsAddress();
     Edit1 = Named(new QLabel(QString::fromLatin1(address.c_str()), form_), "Edit1");
-    Edit1->setGeometry(8, 104, 309, 18);
+    Edit1->setGeometry(forms::Scaled(Edit1, QRect(8, 104, 309, 18)));
     Edit1->setAlignment(Qt::AlignHCenter);
     Edit1->setStyleSheet(QStringLiteral("color: blue; text-decoration: underline;"));
     Edit1->setCursor(Qt::PointingHandCursor);
     Bevel2 = HorizontalLine(form_, "Bevel2", 134);
 
     Button1 = Named(new QPushButton(QStringLiteral("&Ok"), form_), "Button1");
-    Button1->setGeometry(125, 176, 75, 25);
+    Button1->setGeometry(forms::Scaled(Button1, QRect(125, 176, 75, 25)));
     Button1->setDefault(true);
     QObject::connect(Button1, &QPushButton::clicked, form_, &QDialog::accept);
 

@@ -196,11 +196,11 @@ TThemeDlg::~TThemeDlg() { delete form_; }
 void TThemeDlg::BuildForm() {
     form_->setObjectName(QStringLiteral("ThemeDlg"));
     form_->setWindowTitle(QStringLiteral("Theme Manager"));
-    form_->setFixedSize(553, 432);
+    form_->setFixedSize(forms::Scaled(form_, QSize(553, 432)));
     form_->setAcceptDrops(true);
 
     auto* menu = Named(new QMenuBar(form_), "MainMenu1");
-    menu->setGeometry(0, 0, 553, 22);
+    menu->setGeometry(forms::Scaled(menu, QRect(0, 0, 553, 22)));
     QMenu* file = menu->addMenu(QStringLiteral("&File"));
     file->setObjectName(QStringLiteral("File1"));
     const auto item = [&](const char* name, const char* text, std::function<void()> run) {
@@ -220,13 +220,13 @@ void TThemeDlg::BuildForm() {
     Exit1 = item("Exit1", "&Exit", {});
 
     Panel2 = Named(new QFrame(form_), "Panel2");
-    Panel2->setGeometry(4, 26, 30, 360);
+    Panel2->setGeometry(forms::Scaled(Panel2, QRect(4, 26, 30, 360)));
     const auto button = [&](const char* name, const char* hint, const char* glyph, int y, void (TThemeDlg::*run)()) {
         auto* b = Named(new QToolButton(Panel2), name);
         b->setToolTip(QString::fromLatin1(hint));
         b->setText(QString::fromUtf8(glyph));
         b->setAutoRaise(true);
-        b->setGeometry(2, y, 26, 26);
+        b->setGeometry(forms::Scaled(Panel2, QRect(2, y, 26, 26)));
         QObject::connect(b, &QToolButton::clicked, form_, [this, run] { (this->*run)(); });
         return b;
     };
@@ -239,7 +239,7 @@ void TThemeDlg::BuildForm() {
     SpdDn = button("SpdDn", "Move Theme Down", "\u25BC", 162, &TThemeDlg::SpdDnClick);
 
     ListBox1 = Named(new QListWidget(form_), "ListBox1");
-    ListBox1->setGeometry(38, 28, 190, 356);
+    ListBox1->setGeometry(forms::Scaled(ListBox1, QRect(38, 28, 190, 356)));
     ListBox1->setSelectionMode(QAbstractItemView::ExtendedSelection);
     ListBox1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     Editor = Named(new QLineEdit(ListBox1->viewport()), "Editor");
@@ -254,9 +254,9 @@ void TThemeDlg::BuildForm() {
     });
 
     GroupBox1 = Named(new QGroupBox(QStringLiteral(" Map Properties "), form_), "GroupBox1");
-    GroupBox1->setGeometry(236, 26, 309, 358);
+    GroupBox1->setGeometry(forms::Scaled(GroupBox1, QRect(236, 26, 309, 358)));
     Notebook1 = Named(new QStackedWidget(GroupBox1), "Notebook1");
-    Notebook1->setGeometry(6, 18, 297, 334);
+    Notebook1->setGeometry(forms::Scaled(Notebook1, QRect(6, 18, 297, 334)));
     auto* main = Named(new QWidget, "Main");
     auto* theme = Named(new QWidget, "Theme");
     Notebook1->addWidget(main);
@@ -268,17 +268,17 @@ void TThemeDlg::BuildForm() {
     const int grow = std::max(0, main->childrenRect().right() + 5 - Notebook1->width());
 
     CheckBox5 = Named(new QCheckBox(QStringLiteral("Confirm Deletion"), form_), "CheckBox5");
-    CheckBox5->setGeometry(38, 396, 150, 20);
+    CheckBox5->setGeometry(forms::Scaled(CheckBox5, QRect(38, 396, 150, 20)));
     CheckBox5->setChecked(true);
     Button4 = Named(new QPushButton(QStringLiteral("&Ok"), form_), "Button4");
-    Button4->setGeometry(300, 396, 75, 25);
+    Button4->setGeometry(forms::Scaled(Button4, QRect(300, 396, 75, 25)));
     Button2 = Named(new QPushButton(QStringLiteral("&Apply"), form_), "Button2");
-    Button2->setGeometry(385, 396, 75, 25);
+    Button2->setGeometry(forms::Scaled(Button2, QRect(385, 396, 75, 25)));
     Button1 = Named(new QPushButton(QStringLiteral("&Cancel"), form_), "Button1");
-    Button1->setGeometry(470, 396, 75, 25);
+    Button1->setGeometry(forms::Scaled(Button1, QRect(470, 396, 75, 25)));
     if (grow > 0) {
         form_->setFixedSize(form_->width() + grow, form_->height());
-        menu->setGeometry(0, 0, form_->width(), 22);
+        menu->setGeometry(0, 0, form_->width(), menu->height());
         GroupBox1->resize(GroupBox1->width() + grow, GroupBox1->height());
         Notebook1->resize(Notebook1->width() + grow, Notebook1->height());
         for (QPushButton* b : {Button4, Button2, Button1}) b->move(b->x() + grow, b->y());

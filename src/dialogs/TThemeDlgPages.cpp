@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "dialogs/ColorGrid.h"
 #include "dialogs/Ellipses.h"
@@ -45,14 +46,14 @@ constexpr char kFileFilter[] =
 
 QLabel* Label(QWidget* parent, const char* text, int x, int y) {
     auto* l = new QLabel(QString::fromLatin1(text), parent);
-    l->move(x, y);
+    l->move(forms::Scaled(parent, QPoint(x, y)));
     return l;
 }
 
 // A spin edit; lo and hi equal: no range.
 TVYNSpEdit* Spin(QWidget* parent, const char* name, int x, int y, double lo, double hi) {
     auto* s = Named(new TVYNSpEdit(parent), name);
-    s->setGeometry(x, y, 85, 21);
+    s->setGeometry(forms::Scaled(parent, QRect(x, y, 85, 21)));
     s->MinValue = lo;
     s->MaxValue = hi;
     return s;
@@ -60,7 +61,7 @@ TVYNSpEdit* Spin(QWidget* parent, const char* name, int x, int y, double lo, dou
 
 QGroupBox* Group(QWidget* parent, const char* name, const char* title, int x, int y, int w, int h) {
     auto* g = Named(new QGroupBox(QString::fromLatin1(title), parent), name);
-    g->setGeometry(x, y, w, h);
+    g->setGeometry(forms::Scaled(parent, QRect(x, y, w, h)));
     return g;
 }
 
@@ -84,12 +85,12 @@ void TThemeDlg::BuildMainPage(QWidget* page) {
     // datum, angle, units, paint order and the rest.
     Label(page, "ToolBar:", 4, 6);
     ComboBox1 = Named(new QComboBox(page), "ComboBox1");
-    ComboBox1->setGeometry(54, 2, 90, 21);
+    ComboBox1->setGeometry(forms::Scaled(ComboBox1, QRect(54, 2, 90, 21)));
     ComboBox1->addItems({"None", "Anchored", "Floating"});
     QGroupBox* bar = Group(page, "GroupBoxScaleBar", " ScaleBar ", 4, 28, 140, 52);
     Label(bar, "Align:", 6, 24);
     ComboBox2 = Named(new QComboBox(bar), "ComboBox2");
-    ComboBox2->setGeometry(44, 20, 90, 21);
+    ComboBox2->setGeometry(forms::Scaled(ComboBox2, QRect(44, 20, 90, 21)));
     ComboBox2->addItems({"None", "Upper Left", "Lower Left", "Upper Right", "Lower Right"});
     QGroupBox* limits = Group(page, "GroupBoxLimits", " Visibility Limits ", 4, 84, 140, 76);
     Label(limits, "Min:", 6, 22);
@@ -97,40 +98,44 @@ void TThemeDlg::BuildMainPage(QWidget* page) {
     Label(limits, "Max:", 6, 48);
     VYNSpEdit4 = Spin(limits, "VYNSpEdit4", 44, 44, 0, 0);
     clrGroup3 = Named(new TclrGroup(page), "clrGroup3");
-    clrGroup3->move(4, 164);
+    clrGroup3->move(forms::Scaled(clrGroup3, QPoint(4, 164)));
 
     // The right column starts clear of the colours and is as wide as its widest caption needs.
-    const int x = std::max(186, clrGroup3->geometry().right() + 5);
-    Label(page, "Over Extent (%):", x, 2);
-    VYNSpEdit2 = Spin(page, "VYNSpEdit2", x, 18, 0, 100);
-    Label(page, "Datum:", x, 44);
-    VYNSpEdit1 = Spin(page, "VYNSpEdit1", x, 60, 0, 0);
-    Label(page, "Angle:", x, 86);
+    const int x = std::max(forms::Scaled(page, 186), clrGroup3->geometry().right() + 5);
+    // Its controls are made at the left edge and moved to the column's start once made.
+    std::vector<QWidget*> column;
+    column.push_back(Label(page, "Over Extent (%):", 0, 2));
+    VYNSpEdit2 = Spin(page, "VYNSpEdit2", 0, 18, 0, 100);
+    column.push_back(Label(page, "Datum:", 0, 44));
+    VYNSpEdit1 = Spin(page, "VYNSpEdit1", 0, 60, 0, 0);
+    column.push_back(Label(page, "Angle:", 0, 86));
     // The rotation is any angle of a turn either way.
-    VYNSpEdit5 = Spin(page, "VYNSpEdit5", x, 102, -360, 360);
-    QGroupBox* units = Group(page, "GroupBoxUnits", " Units ", x, 128, 107, 50);
+    VYNSpEdit5 = Spin(page, "VYNSpEdit5", 0, 102, -360, 360);
+    QGroupBox* units = Group(page, "GroupBoxUnits", " Units ", 0, 128, 107, 50);
     rb3 = Named(new QRadioButton(QStringLiteral("mi, ft"), units), "rb3");
-    rb3->setGeometry(8, 14, 95, 16);
+    rb3->setGeometry(forms::Scaled(rb3, QRect(8, 14, 95, 16)));
     rb4 = Named(new QRadioButton(QStringLiteral("km, m"), units), "rb4");
-    rb4->setGeometry(8, 30, 95, 16);
-    QGroupBox* order = Group(page, "GroupBoxOrder", " Paint Order ", x, 182, 107, 50);
+    rb4->setGeometry(forms::Scaled(rb4, QRect(8, 30, 95, 16)));
+    QGroupBox* order = Group(page, "GroupBoxOrder", " Paint Order ", 0, 182, 107, 50);
     RpA = Named(new QRadioButton(QStringLiteral("Ascending"), order), "RpA");
-    RpA->setGeometry(8, 14, 95, 16);
+    RpA->setGeometry(forms::Scaled(RpA, QRect(8, 14, 95, 16)));
     RpB = Named(new QRadioButton(QStringLiteral("Descending"), order), "RpB");
-    RpB->setGeometry(8, 30, 95, 16);
-    QGroupBox* misc = Group(page, "GroupBoxMisc", " Misc ", x, 236, 107, 70);
+    RpB->setGeometry(forms::Scaled(RpB, QRect(8, 30, 95, 16)));
+    QGroupBox* misc = Group(page, "GroupBoxMisc", " Misc ", 0, 236, 107, 70);
     CheckBox3 = Named(new QCheckBox(QStringLiteral("Grid"), misc), "CheckBox3");
-    CheckBox3->setGeometry(8, 14, 95, 16);
+    CheckBox3->setGeometry(forms::Scaled(CheckBox3, QRect(8, 14, 95, 16)));
     CheckBox4 = Named(new QCheckBox(QStringLiteral("Restore View"), misc), "CheckBox4");
-    CheckBox4->setGeometry(8, 32, 95, 16);
+    CheckBox4->setGeometry(forms::Scaled(CheckBox4, QRect(8, 32, 95, 16)));
     CheckBox6 = Named(new QCheckBox(QStringLiteral("Auto Query"), misc), "CheckBox6");
-    CheckBox6->setGeometry(8, 50, 95, 16);
-    int inner = 95;
+    CheckBox6->setGeometry(forms::Scaled(CheckBox6, QRect(8, 50, 95, 16)));
+    int inner = forms::Scaled(page, 95);
     for (QAbstractButton* b : std::initializer_list<QAbstractButton*>{rb3, rb4, RpA, RpB, CheckBox3, CheckBox4, CheckBox6})
         inner = std::max(inner, b->sizeHint().width());
     for (QAbstractButton* b : std::initializer_list<QAbstractButton*>{rb3, rb4, RpA, RpB, CheckBox3, CheckBox4, CheckBox6})
         b->resize(inner, b->height());
-    for (QGroupBox* g : {units, order, misc}) g->resize(inner + 12, g->height());
+    for (QGroupBox* g : {units, order, misc}) g->resize(inner + forms::Scaled(page, 12), g->height());
+    column.insert(column.end(), {VYNSpEdit2, VYNSpEdit1, VYNSpEdit5, units, order, misc});
+    for (QWidget* w : column) w->move(x, w->y());
 
     // A units choice is written at once; the other controls wait for OK or Apply.
     for (QRadioButton* r : {rb3, rb4}) QObject::connect(r, &QRadioButton::clicked, page, [this] { ApplyMapSettings(); });
@@ -139,18 +144,18 @@ void TThemeDlg::BuildMainPage(QWidget* page) {
 
 void TThemeDlg::BuildThemePage(QWidget* page) {
     Panel5 = Named(new QFrame(page), "Panel5");
-    Panel5->setGeometry(0, 0, 297, 334);
+    Panel5->setGeometry(forms::Scaled(Panel5, QRect(0, 0, 297, 334)));
     Panel5->hide();
     Label(Panel5, "Filename:", 4, 4);
     ellipses1 = Named(new TVYNellipses(Panel5), "ellipses1");
-    ellipses1->setGeometry(4, 20, 288, ellipses1->height());
+    ellipses1->setGeometry(forms::Scaled(Panel5, QRect(4, 20, 288, 0)).adjusted(0, 0, 0, ellipses1->height()));
     ellipses1->Filter = QString::fromLatin1(kFileFilter);
 
     QGroupBox* connect = Group(Panel5, "GroupBoxConnect", " Connect Type ", 4, 46, 288, 60);
     RadioButton1 = Named(new QRadioButton(QStringLiteral("Load ( Store File in Memory )"), connect), "RadioButton1");
-    RadioButton1->setGeometry(8, 16, 270, 18);
+    RadioButton1->setGeometry(forms::Scaled(RadioButton1, QRect(8, 16, 270, 18)));
     RadioButton2 = Named(new QRadioButton(QStringLiteral("Play ( External Use of File )"), connect), "RadioButton2");
-    RadioButton2->setGeometry(8, 36, 270, 18);
+    RadioButton2->setGeometry(forms::Scaled(RadioButton2, QRect(8, 36, 270, 18)));
 
     QGroupBox* range = Group(Panel5, "GroupBoxRange", " Visible Range ", 4, 110, 140, 76);
     Label(range, "Lower:", 6, 22);
@@ -160,25 +165,25 @@ void TThemeDlg::BuildThemePage(QWidget* page) {
 
     QGroupBox* options = Group(Panel5, "GroupBoxOptions", " Options ", 152, 110, 140, 76);
     CheckBox1 = Named(new QCheckBox(QStringLiteral("Visible"), options), "CheckBox1");
-    CheckBox1->setGeometry(8, 18, 120, 18);
+    CheckBox1->setGeometry(forms::Scaled(CheckBox1, QRect(8, 18, 120, 16)));
     CheckBox2 = Named(new QCheckBox(QStringLiteral("Enabled"), options), "CheckBox2");
-    CheckBox2->setGeometry(8, 36, 120, 18);
+    CheckBox2->setGeometry(forms::Scaled(CheckBox2, QRect(8, 35, 120, 16)));
     Label(options, " Priority", 8, 56);
     VYNSpEdit6 = Spin(options, "VYNSpEdit6", 60, 52, 0, 0);
-    VYNSpEdit6->setFixedWidth(70);
+    VYNSpEdit6->setFixedWidth(forms::Scaled(VYNSpEdit6, 70));
 
     QGroupBox* limits = Group(Panel5, "GroupBoxLimits", " Limits ", 4, 190, 288, 84);
     Label(limits, "Min:", 6, 22);
     Edit1 = Named(new QLineEdit(limits), "Edit1");
-    Edit1->setGeometry(40, 18, 240, 21);
+    Edit1->setGeometry(forms::Scaled(Edit1, QRect(40, 18, 240, 21)));
     Label(limits, "Max:", 6, 50);
     Edit2 = Named(new QLineEdit(limits), "Edit2");
-    Edit2->setGeometry(40, 46, 240, 21);
+    Edit2->setGeometry(forms::Scaled(Edit2, QRect(40, 46, 240, 21)));
     Edit2->setProperty("tag", 1);
     Button6 = Named(new QPushButton(QStringLiteral("Reset"), Panel5), "Button6");
-    Button6->setGeometry(4, 282, 90, 25);
+    Button6->setGeometry(forms::Scaled(Button6, QRect(4, 282, 90, 25)));
     Button5 = Named(new QPushButton(QStringLiteral("Modify Styles ..."), Panel5), "Button5");
-    Button5->setGeometry(176, 282, 116, 25);
+    Button5->setGeometry(forms::Scaled(Button5, QRect(176, 282, 116, 25)));
     for (QPushButton* b : {Button5, Button6}) b->setAutoDefault(false);
 
     const auto connectType = [this] {

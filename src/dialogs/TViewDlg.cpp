@@ -39,14 +39,14 @@ constexpr double MicroPerDegree = 1000000.0;
 
 QPushButton* Push(QWidget* parent, const char* name, const char* text, int x, int y) {
     auto* b = Named(new QPushButton(QString::fromLatin1(text), parent), name);
-    b->setGeometry(x, y, 113, 25);
+    b->setGeometry(forms::Scaled(parent, QRect(x, y, 113, 25)));
     b->setAutoDefault(false);
     return b;
 }
 
 QLabel* Caption(QWidget* parent, const char* name, const char* text, int x, int y) {
     auto* l = Named(new QLabel(QString::fromLatin1(text), parent), name);
-    l->move(x, y);
+    l->move(forms::Scaled(parent, QPoint(x, y)));
     return l;
 }
 
@@ -80,34 +80,34 @@ void ShowError(const std::exception& e) { MsgBox(e.what(), "Error", MB_OK | MB_I
 TViewDlg::TViewDlg() : form_(new QDialog) {
     form_->setObjectName(QStringLiteral("ViewDlg"));
     form_->setWindowTitle(QStringLiteral("User Views"));
-    form_->setFixedSize(508, 313);
+    form_->setFixedSize(forms::Scaled(form_, QSize(508, 313)));
 
     Button4 = Push(form_, "Button4", "&Goto Selected View", 260, 284);
     Button5 = Push(form_, "Button5", "&Close", 380, 284);
     auto* Panel2 = Named(new QFrame(form_), "Panel2");
-    Panel2->setGeometry(0, 0, 508, 277);
+    Panel2->setGeometry(forms::Scaled(Panel2, QRect(0, 0, 508, 277)));
     auto* Panel1 = Named(new QFrame(Panel2), "Panel1");
-    Panel1->setGeometry(12, 12, 233, 257);
+    Panel1->setGeometry(forms::Scaled(Panel1, QRect(12, 12, 233, 257)));
     Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
     auto* Panel3 = Named(new QFrame(Panel1), "Panel3");
-    Panel3->setGeometry(4, 4, 225, 16);
+    Panel3->setGeometry(forms::Scaled(Panel3, QRect(4, 4, 225, 16)));
     Label4 = Caption(Panel3, "Label4", "Views ...", 4, 0);
     ListBox1 = Named(new QListWidget(Panel1), "ListBox1");
-    ListBox1->setGeometry(4, 20, 225, 233);
+    ListBox1->setGeometry(forms::Scaled(ListBox1, QRect(4, 20, 225, 233)));
     ListBox1->setUniformItemSizes(true);
-    ListBox1->setStyleSheet(QStringLiteral("QListWidget::item { height: 13px; padding-left: 4px; }"));
+    ListBox1->setStyleSheet(QStringLiteral("QListWidget::item { height: %1px; padding-left: 4px; }").arg(forms::Scaled(ListBox1, 13)));
 
     GroupBox1 = Named(new QGroupBox(QStringLiteral(" View Properties "), Panel2), "GroupBox1");
-    GroupBox1->setGeometry(260, 160, 233, 109);
+    GroupBox1->setGeometry(forms::Scaled(GroupBox1, QRect(260, 160, 233, 109)));
     Caption(GroupBox1, "Label3", "Name:", 8, 16);
     Edit3 = Named(new QLineEdit(QStringLiteral("View1"), GroupBox1), "Edit3");
-    Edit3->setGeometry(8, 32, 121, 21);
+    Edit3->setGeometry(forms::Scaled(Edit3, QRect(8, 32, 121, 21)));
     Caption(GroupBox1, "Label1", "Center (x,y):", 8, 56);
     Edit1 = Named(new QLineEdit(GroupBox1), "Edit1");
-    Edit1->setGeometry(8, 72, 121, 21);
+    Edit1->setGeometry(forms::Scaled(Edit1, QRect(8, 72, 121, 21)));
     Caption(GroupBox1, "Label2", "Scale:", 140, 56);
     VYNSpEdit1 = Named(new TVYNSpEdit(GroupBox1), "VYNSpEdit1");
-    VYNSpEdit1->setGeometry(140, 72, 85, 21);
+    VYNSpEdit1->setGeometry(forms::Scaled(VYNSpEdit1, QRect(140, 72, 85, 21)));
     VYNSpEdit1->AutoInc = false;
 
     Button1 = Push(Panel2, "Button1", "Add New View", 260, 12);
@@ -117,28 +117,28 @@ TViewDlg::TViewDlg() : form_(new QDialog) {
     Button6 = Push(Panel2, "Button6", "Save Views to File", 384, 12);
     Button7 = Push(Panel2, "Button7", "Load Views from File", 384, 42);
     CheckBox1 = Named(new QCheckBox(QStringLiteral("Confirm on Delete"), form_), "CheckBox1");
-    CheckBox1->setGeometry(28, 288, std::max(117, CheckBox1->sizeHint().width()), 17);
+    const auto px = [this](int n) { return forms::Scaled(form_, n); };
+    CheckBox1->setGeometry(px(28), px(288), std::max(px(117), CheckBox1->sizeHint().width()), px(17));
     CheckBox1->setChecked(true);
 
     // The buttons as wide as the widest caption needs (113 pixels at least), in two columns right
     // of the list; the properties group, the form and its panel grow with them.
-    int w = 113;
+    int w = px(113);
     for (QPushButton* b : {Button4, Button5, Button1, Button8, Button2, Button3, Button6, Button7})
         w = std::max(w, b->fontMetrics().horizontalAdvance(b->text().remove(QLatin1Char('&'))) + 16);
-    const int left = 260, right = left + w + 11;
-    for (QPushButton* b : {Button1, Button8, Button2, Button3}) b->setGeometry(left, b->y(), w, 25);
-    for (QPushButton* b : {Button6, Button7}) b->setGeometry(right, b->y(), w, 25);
-    Button4->setGeometry(left, Button4->y(), w, 25);
-    Button5->setGeometry(right - 4, Button5->y(), w, 25);
-    const int width = std::max(508, right + w + 11);
-    form_->setFixedSize(width, 313);
+    const int left = px(260), right = left + w + px(11);
+    for (QPushButton* b : {Button1, Button8, Button2, Button3, Button4}) b->setGeometry(left, b->y(), w, b->height());
+    for (QPushButton* b : {Button6, Button7}) b->setGeometry(right, b->y(), w, b->height());
+    Button5->setGeometry(right - px(4), Button5->y(), w, Button5->height());
+    const int width = std::max(px(508), right + w + px(11));
+    form_->setFixedSize(width, form_->height());
     Panel2->resize(width, Panel2->height());
     GroupBox1->resize(right + w - left, GroupBox1->height());
     // The name and the centre take the group's width beside the scale.
-    const int editWidth = GroupBox1->width() - 8 - 12 - VYNSpEdit1->width() - 8;
+    const int editWidth = GroupBox1->width() - px(8 + 12) - VYNSpEdit1->width() - px(8);
     Edit3->resize(editWidth, Edit3->height());
     Edit1->resize(editWidth, Edit1->height());
-    VYNSpEdit1->move(8 + editWidth + 12, VYNSpEdit1->y());
+    VYNSpEdit1->move(px(8) + editWidth + px(12), VYNSpEdit1->y());
     if (QLabel* scale = GroupBox1->findChild<QLabel*>(QStringLiteral("Label2"))) scale->move(VYNSpEdit1->x(), scale->y());
 
     QObject::connect(Button4, &QPushButton::clicked, form_, &QDialog::accept);

@@ -29,6 +29,7 @@
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QApplication>
 #include <QDialog>
 #include <QFont>
@@ -131,6 +132,31 @@ std::vector<std::string> CutTexts(QWidget* root, const std::string& where) {
     std::vector<std::string> cut;
     std::vector<QWidget*> all{root};
     for (QWidget* w : root->findChildren<QWidget*>()) all.push_back(w);
+    // Two controls that show text, side by side in one parent, overlap: one hides the other's text.
+    // A plain label counts as far as its text reaches.
+    const auto textExtent = [](QWidget* w) -> QRect {
+        if (auto* l = qobject_cast<QLabel*>(w)) {
+            if (l->text().isEmpty() || l->wordWrap() || l->frameWidth() > 0) return l->geometry();
+            return {l->pos(), QSize(std::min(l->width(), l->fontMetrics().horizontalAdvance(l->text()) + 2 * l->margin()), l->height())};
+        }
+        if (auto* b = qobject_cast<QAbstractButton*>(w)) return b->text().isEmpty() ? QRect() : b->geometry();
+        if (qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w) || qobject_cast<QGroupBox*>(w))
+            return w->geometry();
+        return {};
+    };
+    for (QWidget* w : all) {
+        if (!w->isVisible() || w->isWindow()) continue;
+        const QRect a = textExtent(w);
+        if (a.isEmpty()) continue;
+        for (QObject* o : w->parent()->children()) {
+            auto* v = qobject_cast<QWidget*>(o);
+            if (!v || v <= w || !v->isVisible() || v->isWindow()) continue;
+            const QRect b = textExtent(v);
+            if (!b.isEmpty() && a.intersects(b))
+                cut.push_back(where + ": " + w->objectName().toStdString() + " (" + w->metaObject()->className() +
+                              ") overlaps " + v->objectName().toStdString() + " (" + v->metaObject()->className() + ")");
+        }
+    }
     for (QWidget* w : all) {
         if (!w->isVisible()) continue;
         // A widget reaching out of its parent is cut by it, whatever room it has itself.
@@ -190,7 +216,7 @@ private:
 };
 
 INSTANTIATE_TEST_SUITE_P(Fonts, Captions,
-                         ::testing::Values(FontCase{"default", 1.0}, FontCase{"small", 0.8}),
+                         ::testing::Values(FontCase{"default", 1.0}, FontCase{"large", 1.5}, FontCase{"small", 0.8}),
                          [](const ::testing::TestParamInfo<FontCase>& info) { return std::string(info.param.name); });
 
 TEST_P(Captions, EveryDialogShowsItsTextsWhole) {
