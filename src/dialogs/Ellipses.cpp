@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "dialogs/FormHelpers.h"
 #include "platform/core/files.h"
 #include "platform/win/filedialogs.h"
 
@@ -39,7 +40,7 @@ TVYNellipses::TVYNellipses(QWidget* parent) : QFrame(parent) {
     QObject::connect(button_, &QToolButton::clicked, this, [this] { Browse(); });
     QObject::connect(edit_, &QLineEdit::textChanged, this, [this] { TextChanged(); });
     MeasureText = [this](const QString& s) { return QFontMetrics(font()).horizontalAdvance(s); };
-    resize(kWidth, QLineEdit().sizeHint().height() + 2);
+    resize(forms::Scaled(this, kWidth), QLineEdit().sizeHint().height() + 2);
 }
 
 QString TVYNellipses::Text() const { return edit_->text(); }

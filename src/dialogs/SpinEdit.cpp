@@ -178,7 +178,7 @@ TVYNSpEdit::TVYNSpEdit(QWidget* parent) : QLineEdit(parent) {
     QObject::connect(this, &QLineEdit::textChanged, this, [this] {
         if (OnChange) OnChange();
     });
-    resize(121, kEditHeight);
+    resize(forms::Scaled(this, QSize(121, kEditHeight)));
     PlaceButton();
 }
 

@@ -164,7 +164,8 @@ Tftoolbar::Tftoolbar(TVynMap& map) : map_(map), form_(new QWidget(nullptr, Qt::T
     // map takes (up to 5000 miles) and a decimal typed below one whole.
     Label1 = Named(new QLabel(QStringLiteral("Scale:"), Panel1), "Label1");
     const int labelWidth = std::max(36, Label1->fontMetrics().horizontalAdvance(Label1->text()) + 6);
-    Label1->setGeometry(167, 6, labelWidth, 17);
+    const int labelHeight = std::min(kStripHeight, std::max(17, Label1->fontMetrics().height()));
+    Label1->setGeometry(167, (kStripHeight - 1 - labelHeight) / 2, labelWidth, labelHeight);
     Label1->setAlignment(Qt::AlignCenter);
     ComboBox1 = Named(new QComboBox(Panel1), "ComboBox1");
     ComboBox1->setEditable(true);

@@ -127,6 +127,15 @@ int TextRoom(QWidget* w, QString& text) {
     return -1;
 }
 
+// The height the widget gives a line of its text, or -1 when it shows none to measure.
+int LineRoom(QWidget* w) {
+    const int frame = w->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, w);
+    if (auto* l = qobject_cast<QLabel*>(w)) return l->text().isEmpty() || l->wordWrap() ? -1 : l->contentsRect().height() - 2 * l->margin();
+    if (auto* b = qobject_cast<QAbstractButton*>(w)) return b->text().isEmpty() ? -1 : b->height();
+    if (qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w)) return w->height() - 2 * frame;
+    return -1;
+}
+
 // The cut texts of every visible widget under root, as "dialog: object 'text' needs n, has m".
 std::vector<std::string> CutTexts(QWidget* root, const std::string& where) {
     std::vector<std::string> cut;
@@ -165,6 +174,11 @@ std::vector<std::string> CutTexts(QWidget* root, const std::string& where) {
              qobject_cast<QLineEdit*>(w)))
             cut.push_back(where + ": " + w->objectName().toStdString() + " (" + w->metaObject()->className() +
                           ") reaches out of " + w->parentWidget()->objectName().toStdString());
+        const int lineRoom = LineRoom(w);
+        if (lineRoom >= 0 && lineRoom < w->fontMetrics().height())
+            cut.push_back(where + ": " + w->objectName().toStdString() + " (" + w->metaObject()->className() +
+                          ") gives a line " + std::to_string(lineRoom) + " pixels, its font needs " +
+                          std::to_string(w->fontMetrics().height()));
         QString text;
         const int room = TextRoom(w, text);
         if (room < 0 || text.isEmpty()) continue;
