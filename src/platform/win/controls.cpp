@@ -20,7 +20,6 @@
 #include <immintrin.h>
 #endif
 
-#include "platform/core/big_buffer.h"
 #include "platform/core/dib.h"
 #include "platform/win/gui.h"
 #include "platform/win/panelwidget.h"
@@ -219,27 +218,6 @@ TControlWidget::~TControlWidget() = default;
 TWinControl* TControlWidget::Control() const { return control_ ? control_->self : nullptr; }
 
 namespace {
-// The window's own 32-bit picture, in memory of the pixel stores' kind: one of a screen's size
-// is mapped in large pages, so that painting it the first time takes a fault or two instead of
-// one per small page.
-QImage WindowPicture(int w, int h) {
-    struct Block {
-        void* p;
-        std::size_t bytes;
-    };
-    if (w <= 0 || h <= 0) return QImage();
-    const qsizetype stride = qsizetype(w) * 4;
-    const std::size_t bytes = std::size_t(stride) * std::size_t(h);
-    void* p = AcquireBigBuffer(bytes);
-    if (!p) return QImage(w, h, QImage::Format_RGB32);
-    const auto release = [](void* info) {
-        auto* b = static_cast<Block*>(info);
-        ReleaseBigBuffer(b->p, b->bytes);
-        delete b;
-    };
-    return QImage(static_cast<uchar*>(p), w, h, stride, QImage::Format_RGB32, release, new Block{p, bytes});
-}
-
 // n pixels of a 24-bit row (blue, green, red) as opaque 32-bit ones. Each but the last is one
 // 4-byte load, its fourth byte (the next pixel's blue) replaced by the opaque alpha: the load
 // stays inside the row.
@@ -310,11 +288,21 @@ void TControlWidget::paintEvent(QPaintEvent* e) {
     const QRect shown = e->rect().translated(-f, -f) & QRect(0, 0, std::min(control_->ClientW(), d.width),
                                                               std::min(control_->ClientH(), d.height));
     if (shown.isEmpty() || d.bitsPerPixel != 24) return;
-    if (frame_.width() != d.width || frame_.height() != d.height) frame_ = WindowPicture(d.width, d.height);
-    for (int y = shown.top(); y <= shown.bottom(); ++y)
-        OpaqueRow(d.scanLine(y) + 3 * std::size_t(shown.left()),
-                  reinterpret_cast<QRgb*>(frame_.scanLine(y)) + shown.left(), shown.width());
-    p.drawImage(shown.topLeft() + QPoint(f, f), frame_, shown);
+    // The rows reach the window a band at a time through one small picture that stays in the
+    // processor's cache: no picture of the window's size is made, first touched or kept.
+    constexpr int kBandBytes = 256 << 10;
+    const int rows = std::clamp(kBandBytes / (4 * shown.width()), 1, shown.height());
+    if (band_.width() < shown.width() || band_.height() < rows) {
+        band_ = QImage(std::max(band_.width(), shown.width()), std::max(band_.height(), rows), QImage::Format_RGB32);
+        if (band_.isNull()) return;
+    }
+    for (int top = shown.top(); top <= shown.bottom(); top += rows) {
+        const int n = std::min(rows, shown.bottom() + 1 - top);
+        for (int i = 0; i < n; ++i)
+            OpaqueRow(d.scanLine(top + i) + 3 * std::size_t(shown.left()), reinterpret_cast<QRgb*>(band_.scanLine(i)),
+                      shown.width());
+        p.drawImage(QPoint(shown.left() + f, top + f), band_, QRect(0, 0, shown.width(), n));
+    }
 }
 
 void TControlWidget::Mouse(QMouseEvent* e, int kind) {

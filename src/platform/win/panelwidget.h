@@ -32,9 +32,10 @@ protected:
 private:
     void Mouse(QMouseEvent* e, int kind);  // kind: 0 down, 1 up, 2 double, 3 move
     TWinControl::Impl* control_;
-    // The canvas's pixels in the window's own 32-bit layout, copied a row at a time for the part
-    // that is painted, so that putting them on the window moves them without a conversion.
-    QImage frame_;
+    // A band of the canvas's rows in the window's own 32-bit layout, converted a band at a time
+    // for the part that is painted, so that putting them on the window moves them without a
+    // conversion.
+    QImage band_;
     // Qt reports a second press as a press followed by a double-click event; the window wants
     // one double-click message instead, so presses are classified here.
     quint64 lastPressTime_ = 0;

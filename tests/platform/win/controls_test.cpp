@@ -123,19 +123,24 @@ TEST(Panel, PaintsBevelsAndTheScreenShowsTheCanvas) {
 
 // Every pixel of the canvas reaches the window inside the frame, a part of the window painted
 // again included (the window keeps its pixels in a layout of its own), at widths on both sides of
-// the ones that rows are turned eight pixels at a time.
+// the ones that rows are turned eight pixels at a time, and at sizes whose rows reach the window
+// in several bands (a band is 256 KB of the window's pixels: 63 rows of 1,026).
 TEST(Panel, TheWindowShowsEveryCanvasPixelInsideTheFrame) {
     struct Case {
         int width;   // the window's, its frame of 2 pixels a side included
         QRect again; // painted again, in window pixels
+        int height = 17;
     };
     const Case cases[] = {{31, QRect(4, 3, 9, 5)},   {5, QRect(2, 2, 1, 1)},   {13, QRect(2, 2, 9, 3)},
                           {14, QRect(2, 2, 10, 4)},  {15, QRect(3, 2, 11, 6)}, {21, QRect(2, 3, 17, 2)},
-                          {22, QRect(2, 2, 18, 3)}, {43, QRect(5, 2, 37, 8)}};
+                          {22, QRect(2, 2, 18, 3)}, {43, QRect(5, 2, 37, 8)},
+                          {1030, QRect(101, 50, 700, 90), 150},  // a repaint across two band edges
+                          {1030, QRect(2, 64, 1026, 63), 131},   // the last band one row high
+                          {3000, QRect(7, 3, 2990, 30), 40}};    // 21 rows a band
     for (const Case& c : cases) {
         SCOPED_TRACE(c.width);
         LogPanel p;
-        p.SetBounds(0, 0, c.width, 17);
+        p.SetBounds(0, 0, c.width, c.height);
         p.SetBorderStyle(bsSingle);
         p.Show();
         ASSERT_TRUE(PumpUntilIdle());
