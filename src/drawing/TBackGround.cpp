@@ -166,14 +166,15 @@ constexpr std::int64_t kExactReach = std::int64_t(1) << 19;
 
 }  // namespace
 
-// The gradient without noise over the box (x0, y0) - (x1, y1) of the view: pixel by pixel the
-// blended colour of its rounded distance from the anchor.
-static std::shared_ptr<Dib> GradientBase(const RECT& box, std::int32_t H, COLORREF ColorFar, COLORREF ColorNear,
-                                  std::int32_t AnchorX, std::int32_t AnchorY, double Decay) {
+// The gradient without noise over the box (x0, y0) - (x1, y1) of the view, into the 24-bit rows
+// that start at `first`, `stride` bytes apart: pixel by pixel the blended colour of its rounded
+// distance from the anchor. Only the box's own bytes of each row are written.
+static void GradientInto(std::uint8_t* first, std::int64_t stride, const RECT& box, std::int32_t H,
+                         COLORREF ColorFar, COLORREF ColorNear, std::int32_t AnchorX, std::int32_t AnchorY,
+                         double Decay) {
     const std::int32_t x0 = box.left, y0 = box.top, x1 = box.right, y1 = box.bottom;
     const std::int32_t w = x1 - x0, h = y1 - y0;
-    auto dib = std::make_shared<Dib>();
-    if (!dib->allocate(w, h, 24)) return nullptr;
+    const auto scanLine = [&](std::int64_t row) { return first + row * stride; };
 
     // Every rounded distance in the box lies between those of its nearest and farthest points
     // (rounding keeps the order of the squared distances, so no index falls outside), a range no
@@ -215,9 +216,9 @@ static std::shared_ptr<Dib> GradientBase(const RECT& box, std::int32_t H, COLORR
         const std::int64_t a = std::int64_t(AnchorX) - x0;  // the anchor's column in the box
         for (std::int32_t row = 0; row < h; ++row) {
             const std::int64_t dy = std::int64_t(y0) + row - AnchorY;
-            std::uint8_t* const line = dib->scanLine(row);
+            std::uint8_t* const line = scanLine(row);
             if (dy > 0 && row - 2 * dy >= 0) {
-                std::memcpy(line, dib->scanLine(std::int32_t(row - 2 * dy)), rowBytes);
+                std::memcpy(line, scanLine(row - 2 * dy), rowBytes);
                 continue;
             }
             if (w > 2) {
@@ -297,17 +298,35 @@ static std::shared_ptr<Dib> GradientBase(const RECT& box, std::int32_t H, COLORR
             put(line, std::int64_t(x0) - AnchorX, dy);
             if (w > 1) put(line + 3 * std::size_t(w - 1), std::int64_t(x1) - 1 - AnchorX, dy);
         }
-        return dib;
+        return;
     }
     for (std::int32_t row = 0; row < h; ++row) {
         const std::int64_t dy = std::int64_t(y0) + row - AnchorY;
-        std::uint8_t* p = dib->scanLine(row);
+        std::uint8_t* p = scanLine(row);
         for (std::int32_t col = 0; col < w; ++col, p += 3) put(p, std::int64_t(x0) + col - AnchorX, dy);
     }
+}
+
+// The same into a bitmap of the box's own size.
+static std::shared_ptr<Dib> GradientBase(const RECT& box, std::int32_t H, COLORREF ColorFar, COLORREF ColorNear,
+                                         std::int32_t AnchorX, std::int32_t AnchorY, double Decay) {
+    auto dib = std::make_shared<Dib>();
+    if (!dib->allocate(box.right - box.left, box.bottom - box.top, 24)) return nullptr;
+    GradientInto(dib->bits.data(), dib->stride(), box, H, ColorFar, ColorNear, AnchorX, AnchorY, Decay);
     return dib;
 }
 
 namespace {
+
+// The 24-bit rows a dither reads: a bitmap's, or a box of a device context's own picture.
+struct Rows {
+    const std::uint8_t* first;
+    std::int64_t stride;
+    std::int32_t width, height;
+    const std::uint8_t* scanLine(std::int32_t row) const { return first + row * stride; }
+};
+
+Rows RowsOf(const Dib& dib) { return {dib.bits.data(), dib.stride(), dib.width, dib.height}; }
 
 // The generator's step x -> A x + C taken k times: x -> Ak x + Ck.
 struct GeneratorJump {
@@ -389,7 +408,7 @@ __attribute__((target("avx2"))) inline void WideBlock(__m256i* state, const std:
 }
 
 // DitherInto with 32-byte vectors, for processors with AVX2: the same draws in the same order.
-__attribute__((target("avx2"))) void DitherIntoWide(const Dib& base, std::uint8_t* first, std::int64_t stride) {
+__attribute__((target("avx2"))) void DitherIntoWide(const Rows& base, std::uint8_t* first, std::int64_t stride) {
     std::uint32_t seed = std::uint32_t(RandSeed);
     const std::int32_t blocks = base.width / kWidePixels;
     const std::int32_t rest = base.width - blocks * kWidePixels;
@@ -444,7 +463,7 @@ std::uint8_t Noisy(std::uint8_t channel, std::uint32_t draw) {
 // all jumping 48 steps at a time side by side; the rest of the row is one more block made in a
 // scratch copy, of which only the rest's bytes and draws are kept. Processors with AVX2 take
 // 32 pixels at a time (DitherIntoWide).
-static void DitherInto(const Dib& base, std::uint8_t* first, std::int64_t stride) {
+static void DitherInto(const Rows& base, std::uint8_t* first, std::int64_t stride) {
 #if defined(VYN_WIDE_DITHER)
     if (HasAvx2()) return DitherIntoWide(base, first, stride);
 #endif
@@ -545,7 +564,7 @@ void RadialGradientFill(HDC dc, std::int32_t W, std::int32_t H, COLORREF ColorFa
     if (!PaintedBox(dc, W, H, box)) return;
     const auto base = GradientBase(box, H, ColorFar, ColorNear, AnchorX, AnchorY, Decay);
     if (!base) return;
-    DitherInto(*base, base->bits.data(), base->stride());
+    DitherInto(RowsOf(*base), base->bits.data(), base->stride());
     BlitAt(dc, box, base);
 }
 
@@ -555,15 +574,32 @@ void TBackGround::PaintGradient(HDC dc, std::int32_t W, std::int32_t H) {
     const GradientKey key{W, H, ColorCenter, ColorDither, AnchorX, AnchorY, Decay, box};
     if (!gradient_ || !(key == gradientKey_)) {
         gradient_.reset();  // its memory may serve the new picture
-        gradient_ = GradientBase(box, H, ColorCenter, ColorDither, AnchorX, AnchorY, Decay);
         noisy_.reset();
-        gradientKey_ = key;
-        if (!gradient_) return;
+        std::shared_ptr<Dib> prepared = TakePreparedGradient();
+        if (prepared && key == gradientKey_) {
+            gradient_ = std::move(prepared);
+        } else {
+            prepared.reset();
+            gradientKey_ = key;
+            if (Dib* target = InPlaceTarget(dc, box)) {
+                // A picture not made yet is made straight into the target and dithered there,
+                // and the one to keep is made meanwhile for the next paint: this paint neither
+                // waits for nor first touches a bitmap of its own.
+                std::uint8_t* first = target->scanLine(box.top) + 3 * std::int64_t(box.left);
+                GradientInto(first, target->stride(), box, H, ColorCenter, ColorDither, AnchorX, AnchorY, Decay);
+                DitherInto({first, target->stride(), box.right - box.left, box.bottom - box.top}, first,
+                           target->stride());
+                PrepareGradient(key);
+                return;
+            }
+            gradient_ = GradientBase(box, H, ColorCenter, ColorDither, AnchorX, AnchorY, Decay);
+            if (!gradient_) return;
+        }
     }
     // The noise is fresh at every paint; only the picture under it is kept.
     if (Dib* target = InPlaceTarget(dc, box)) {
         noisy_.reset();
-        DitherInto(*gradient_, target->scanLine(box.top) + 3 * std::int64_t(box.left), target->stride());
+        DitherInto(RowsOf(*gradient_), target->scanLine(box.top) + 3 * std::int64_t(box.left), target->stride());
         return;
     }
     if (!noisy_) {
@@ -573,8 +609,28 @@ void TBackGround::PaintGradient(HDC dc, std::int32_t W, std::int32_t H) {
             return;
         }
     }
-    DitherInto(*gradient_, noisy_->bits.data(), noisy_->stride());
+    DitherInto(RowsOf(*gradient_), noisy_->bits.data(), noisy_->stride());
     BlitAt(dc, box, noisy_);
+}
+
+void TBackGround::PrepareGradient(const GradientKey& key) {
+    try {
+        preparing_ = std::async(std::launch::async, [key] {
+            return GradientBase(key.box, key.H, key.far, key.near, key.anchorX, key.anchorY, key.decay);
+        });
+    } catch (...) {
+        // No thread to spare: the next paint makes the picture itself.
+        preparing_ = {};
+    }
+}
+
+std::shared_ptr<Dib> TBackGround::TakePreparedGradient() {
+    if (!preparing_.valid()) return nullptr;
+    try {
+        return preparing_.get();
+    } catch (...) {
+        return nullptr;  // out of memory there: made here again when needed
+    }
 }
 
 bool TBackGround::GradientKey::operator==(const GradientKey& o) const {

@@ -15,6 +15,7 @@
 //   BackGround (class)           {E54F68AC-196E-4F20-A230-7D9567A348AE}
 //   VynMapCtl (type library)     {A3E2C4B3-5AB7-4C5B-BAD8-4AA069F9AFC8}
 #include <cstdint>
+#include <future>
 #include <memory>
 
 #include "platform/com/autoobject.h"
@@ -117,9 +118,16 @@ private:
         RECT box{};
         bool operator==(const GradientKey& o) const;
     };
+    // Starts making the picture of `key` on a thread of its own, for the next paint.
+    void PrepareGradient(const GradientKey& key);
+    // The picture PrepareGradient made (waiting for it), or null; it was made for gradientKey_.
+    std::shared_ptr<Dib> TakePreparedGradient();
     GradientKey gradientKey_;
     std::shared_ptr<Dib> gradient_;  // 24 bits, the painted box of the view
     std::shared_ptr<Dib> noisy_;     // the same with the noise of the last paint
+    // The picture of gradientKey_ being made while the first paint of it goes on (waited for
+    // when the painter goes).
+    std::future<std::shared_ptr<Dib>> preparing_;
 
     bool selfHeld_ = true;
 };
