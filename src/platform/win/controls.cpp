@@ -627,9 +627,9 @@ void TCustomPanel::SetBorderWidth(std::int32_t w) {
 void TCustomPanel::Paint() {
     Dib* target = CanvasDib();
     if (!target) return;
+    // A row at a time: the face of a screen-sized panel is millions of pixels.
     auto fill = [target](std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t b, COLORREF c) {
-        for (std::int32_t y = std::max(t, 0); y < std::min(b, target->height); ++y)
-            for (std::int32_t x = std::max(l, 0); x < std::min(r, target->width); ++x) target->setPixel(x, y, c);
+        for (std::int32_t y = std::max(t, 0); y < std::min(b, target->height); ++y) target->fillRow(y, l, r, c);
     };
     if (Widget()) Widget()->update();
     TRect r = ClientRect();
