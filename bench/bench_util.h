@@ -51,6 +51,27 @@ inline double MedianOf(int runs, const std::function<void()>& work) {
     return n % 2 ? times[n / 2] : (times[n / 2 - 1] + times[n / 2]) / 2;
 }
 
+// The median wall time of each of `works` over `runs` rounds, after one untimed round, the works
+// taken in turn within each round: what the machine does meanwhile falls on all of them alike,
+// where a block of runs of one work after the other's would meet a different machine.
+inline std::vector<double> MediansInTurn(int runs, const std::vector<std::function<void()>>& works) {
+    for (const auto& work : works) work();
+    std::vector<std::vector<double>> times(works.size());
+    for (int i = 0; i < runs; ++i)
+        for (std::size_t k = 0; k < works.size(); ++k) {
+            const double t0 = NowMs();
+            works[k]();
+            times[k].push_back(NowMs() - t0);
+        }
+    std::vector<double> medians;
+    for (auto& t : times) {
+        std::sort(t.begin(), t.end());
+        const std::size_t n = t.size();
+        medians.push_back(n == 0 ? 0.0 : n % 2 ? t[n / 2] : (t[n / 2 - 1] + t[n / 2]) / 2);
+    }
+    return medians;
+}
+
 // Runs a program with its output thrown away; the environment is this process's plus
 // `extraEnv`. Exits on failure: a benchmark that timed a failed command would compare nothing.
 inline void Run(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv = {}) {

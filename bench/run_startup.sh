@@ -27,9 +27,16 @@ for size in "${sizes[@]}"; do
 done
 if command -v valgrind >/dev/null; then
   for size in "${sizes[@]}"; do
-    VYNMAPX_REGISTRY="$registry" valgrind --tool=callgrind --callgrind-out-file="$out/callgrind-$size.out" \
+    # Each thread counted apart, the main thread first: the fonts' reading and the background's
+    # kept picture run beside it. Valgrind runs one thread at a time, so the installed fonts are
+    # read by whichever thread comes to them first: the main thread's share moves by the ~40 M of
+    # that reading from run to run, the sum does not.
+    rm -f "$out/callgrind-$size.out"*
+    VYNMAPX_REGISTRY="$registry" valgrind --tool=callgrind --separate-threads=yes \
+      --callgrind-out-file="$out/callgrind-$size.out" \
       "$build/host/vynhost" --size "$size" --script "$out/empty.vms" >/dev/null 2>"$out/callgrind-$size.log"
     echo "instructions of one start-up at $size (host, empty script, callgrind):" \
-      "$(sed -n 's/.*Collected : //p' "$out/callgrind-$size.log")"
+      "$(sed -n 's/.*Collected : //p' "$out/callgrind-$size.log") in all; by thread:" \
+      "$(for f in "$out/callgrind-$size.out"-*; do sed -n 's/^summary: //p' "$f"; done | paste -sd' ')"
   done
 fi

@@ -9,12 +9,13 @@
 // HOST is vynhost, REGISTRY the registry file the control is registered in, WxH the size of the
 // map and of the floor's window in pixels (default 800x600). Times are wall-clock milliseconds,
 // the median of RUNS (at least 3, default 21) runs after one untimed warm-up; the processes run
-// one after the other, each measured whole.
+// one after the other, in turn run by run, each measured whole.
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include <QImage>
 #include <QPainter>
@@ -98,10 +99,12 @@ int main(int argc, char** argv) {
     }
 
     const std::string self = fs::canonical("/proc/self/exe").string();
-    const double floorMs = MedianOf(runs, [&] { Run({self, "--floor", sizeText}); });
-    const double floorTextMs = MedianOf(runs, [&] { Run({self, "--floor-text", sizeText}); });
-    const double emptyMs = MedianOf(runs, [&] { Run({host, "--size", sizeText, "--script", empty}, {registry}); });
-    const double saveMs = MedianOf(runs, [&] { Run({host, "--size", sizeText, "--script", save}, {registry}); });
+    // The four processes in turn, run by run, so that the floor and the host meet the same machine.
+    const std::vector<double> medians = MediansInTurn(
+        runs, {[&] { Run({self, "--floor", sizeText}); }, [&] { Run({self, "--floor-text", sizeText}); },
+               [&] { Run({host, "--size", sizeText, "--script", empty}, {registry}); },
+               [&] { Run({host, "--size", sizeText, "--script", save}, {registry}); }});
+    const double floorMs = medians[0], floorTextMs = medians[1], emptyMs = medians[2], saveMs = medians[3];
     // The panel as the control makes it, painted as at start-up: the first paint, then the
     // layout its toolbar message asks for (no toolbar here: this process has no dialogs).
     const double inProcessMs = MedianOf(runs, [&] {
@@ -113,7 +116,7 @@ int main(int argc, char** argv) {
         PumpUntilIdle();
     });
 
-    std::printf("%s; medians of %d runs after one warm-up each; %ld cores, shared with other work\n",
+    std::printf("%s; medians of %d runs in turn after one warm-up each; %ld cores, shared with other work\n",
                 sizeText.c_str(), runs, sysconf(_SC_NPROCESSORS_ONLN));
     std::printf("  %-58s %8.1f ms\n", "host, empty script (whole process)", emptyMs);
     std::printf("  %-58s %8.1f ms\n", "host, the empty map saved as a BMP (whole process)", saveMs);
