@@ -14,8 +14,6 @@ std::int32_t SafeRound(double x) {
 
 std::int32_t ToMicro(double degrees) { return SafeRound(degrees * 1000000.0); }
 
-bool IsMicroDegrees(double degrees) { return std::fabs(degrees * 1000000.0) < 2147483647.0; }
-
 std::int32_t RoundSaturated(double x) {
     if (std::isnan(x)) return 0;
     const double r = std::nearbyint(x);

@@ -4,6 +4,7 @@
 // Map coordinates are micro-degrees: signed 32-bit integers holding degrees x 1,000,000, X being
 // longitude and Y latitude. Screen coordinates are pixels, x to the right and y downwards.
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <span>
@@ -77,7 +78,7 @@ std::int32_t SafeRound(double x);
 std::int32_t ToMicro(double degrees);
 // Degrees that ToMicro holds as they are: finite, and below 2147.483647 in magnitude. Anything
 // else would collapse to 1 micro-degree.
-bool IsMicroDegrees(double degrees);
+inline bool IsMicroDegrees(double degrees) { return std::fabs(degrees * 1000000.0) < 2147483647.0; }
 // The cause a reader gives for a file whose coordinates are not such degrees (after "Cannot load
 // "name": ").
 constexpr const char* kNotDegreesCause =

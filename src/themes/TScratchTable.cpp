@@ -29,33 +29,43 @@ bool TScratchTable::Room(std::vector<T>& v, std::int32_t used, std::int32_t limi
     return true;
 }
 
+void TScratchTable::UpdateDirectRoom() {
+    const bool takes = !cut_ && state_ != PartState::Refused && state_ != PartState::Dropped;
+    directRoom_ = takes ? std::int32_t(std::min<std::size_t>(points_.size(), std::size_t(pointLimit_))) : 0;
+}
+
 void TScratchTable::Clear() {
     pointCount_ = 0;
     partCount_ = 0;
     state_ = PartState::None;
     cut_ = false;
+    UpdateDirectRoom();
 }
 
 bool TScratchTable::BeginPart() {
     if (cut_ || !Room(lengths_, partCount_, partLimit_)) {
         cut_ = true;
         state_ = PartState::Refused;
+        UpdateDirectRoom();
         return false;
     }
     lengths_[std::size_t(partCount_++)] = 0;
     state_ = PartState::Open;
+    UpdateDirectRoom();
     return true;
 }
 
-bool TScratchTable::AddPoint(TIntPoint p) {
+bool TScratchTable::AddPointGrowing(TIntPoint p) {
     if (cut_ || state_ == PartState::Refused || state_ == PartState::Dropped ||
         !Room(points_, pointCount_, pointLimit_)) {
         // A point dropped behind a part already taken back loses nothing the object keeps.
         if (state_ != PartState::Dropped) cut_ = true;
+        UpdateDirectRoom();
         return false;
     }
     points_[std::size_t(pointCount_++)] = p;
     if (state_ == PartState::Open) ++lengths_[std::size_t(partCount_ - 1)];
+    UpdateDirectRoom();
     return true;
 }
 
@@ -66,6 +76,7 @@ void TScratchTable::DropPart() {
     } else if (state_ == PartState::Refused) {
         state_ = PartState::Dropped;
     }
+    UpdateDirectRoom();
 }
 
 TScratchTable& ScratchTable() {

@@ -51,7 +51,15 @@ public:
     // Appends a point (to the current part, if one was begun). False when it is dropped: the
     // table is full of points, the current part was refused or taken back, or the object was cut
     // before.
-    bool AddPoint(TIntPoint p);
+    bool AddPoint(TIntPoint p) {
+        // Most points go straight in: a reader adds millions of them one at a time.
+        if (pointCount_ < directRoom_) {
+            points_[std::size_t(pointCount_++)] = p;
+            if (state_ == PartState::Open) ++lengths_[std::size_t(partCount_ - 1)];
+            return true;
+        }
+        return AddPointGrowing(p);
+    }
     bool AddPoint(std::int32_t x, std::int32_t y) { return AddPoint(TIntPoint{x, y}); }
 
     // Takes back the part begun last with its points (a reader dropping a part it does not keep).
@@ -76,6 +84,10 @@ private:
     // is reached or the memory cannot be had.
     template <typename T>
     static bool Room(std::vector<T>& v, std::int32_t used, std::int32_t limit);
+    // AddPoint when the point may not go straight in: the table grows, or the point is dropped.
+    bool AddPointGrowing(TIntPoint p);
+    // directRoom_ again after a change of state, cut or storage.
+    void UpdateDirectRoom();
 
     // Sized by capacity, never by count: the entries up to the counts are the object's.
     std::vector<TIntPoint> points_;
@@ -86,6 +98,9 @@ private:
     std::int32_t partCount_ = 0;
     PartState state_ = PartState::None;
     bool cut_ = false;
+    // Points go straight in while pointCount_ is below this: the storage holds them, the limit
+    // allows them and the object takes them (not cut, the part neither refused nor taken back).
+    std::int32_t directRoom_ = 0;
 };
 
 // The one table of the process.
