@@ -320,12 +320,11 @@ bool TShpReader::ReadParts(std::int64_t offset, std::int64_t content, TShpRecord
             if (!PointsFrom(i, b, n)) return false;
             n = std::min(n, end - i);
             const bool plain = !header_.Projected && !Dateline;
-            for (const std::uint8_t* e = b + 16 * n; b < e && !table_.Cut(); b += 16) {
+            // Converted straight into the table's room for them (a table cut short takes fewer).
+            for (TIntPoint& to : table_.Extend(n)) {
                 const double x = LittleDouble(b), y = LittleDouble(b + 8);
-                if (plain && IsMicroDegrees(x) && IsMicroDegrees(y))
-                    table_.AddPoint(TIntPoint{MicroOf(x), MicroOf(y)});
-                else
-                    table_.AddPoint(Convert(x, y));
+                to = plain && IsMicroDegrees(x) && IsMicroDegrees(y) ? TIntPoint{MicroOf(x), MicroOf(y)} : Convert(x, y);
+                b += 16;
             }
             i += n;
         }
@@ -351,8 +350,10 @@ bool TShpReader::ReadMultiPoint(std::int64_t offset, std::int64_t content, TShpR
         const std::uint8_t* p = nullptr;
         std::int64_t run = 0;
         if (!PointsFrom(i, p, run)) return false;
-        for (const std::uint8_t* e = p + 16 * run; p < e && !table_.Cut(); p += 16)
-            table_.AddPoint(Convert(LittleDouble(p), LittleDouble(p + 8)));
+        for (TIntPoint& to : table_.Extend(run)) {
+            to = Convert(LittleDouble(p), LittleDouble(p + 8));
+            p += 16;
+        }
         i += run;
     }
     record.Kind = kDwgPoints;

@@ -69,6 +69,32 @@ bool TScratchTable::AddPointGrowing(TIntPoint p) {
     return true;
 }
 
+std::span<TIntPoint> TScratchTable::Extend(std::int64_t n) {
+    if (n <= 0) return {};
+    if (cut_ || state_ == PartState::Refused || state_ == PartState::Dropped) {
+        if (state_ != PartState::Dropped) cut_ = true;
+        return {};
+    }
+    // Doubled as one point at a time would double it, up to what the n points need.
+    const std::int64_t want = std::min<std::int64_t>(std::int64_t(pointCount_) + n, pointLimit_);
+    if (std::int64_t(points_.size()) < want) {
+        std::int64_t size = std::max<std::int64_t>(std::int64_t(points_.size()), kFirstRoom);
+        while (size < want) size *= 2;
+        try {
+            points_.resize(std::size_t(std::min<std::int64_t>(size, pointLimit_)));
+        } catch (const std::bad_alloc&) {
+            // The points that the storage already holds are taken; the rest cut the object.
+        }
+    }
+    const std::int64_t taken = std::min<std::int64_t>(want, std::int64_t(points_.size())) - pointCount_;
+    if (taken < n) cut_ = true;
+    const std::span<TIntPoint> slots(points_.data() + pointCount_, std::size_t(std::max<std::int64_t>(taken, 0)));
+    pointCount_ += std::int32_t(slots.size());
+    if (state_ == PartState::Open) lengths_[std::size_t(partCount_ - 1)] += std::int32_t(slots.size());
+    UpdateDirectRoom();
+    return slots;
+}
+
 void TScratchTable::DropPart() {
     if (state_ == PartState::Open) {
         pointCount_ -= lengths_[std::size_t(--partCount_)];

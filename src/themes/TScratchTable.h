@@ -62,6 +62,12 @@ public:
     }
     bool AddPoint(std::int32_t x, std::int32_t y) { return AddPoint(TIntPoint{x, y}); }
 
+    // Room for the next n points at once, as n AddPoint calls would make it: the slots of the
+    // points the table takes, already counted in the object (and its current part), for the
+    // caller to fill every one of. Fewer than n when the table is full (the object is then cut);
+    // none when it takes no point.
+    std::span<TIntPoint> Extend(std::int64_t n);
+
     // Takes back the part begun last with its points (a reader dropping a part it does not keep).
     // Nothing when that part was refused or no part was begun. Points added afterwards are dropped
     // until the next BeginPart.

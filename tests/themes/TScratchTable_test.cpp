@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <numeric>
+#include <span>
 #include <vector>
 
 using namespace vyn;
@@ -38,6 +40,25 @@ std::int64_t Feed(TScratchTable& t, const std::vector<std::int32_t>& parts) {
     return accepted;
 }
 
+// The same through Extend, in runs of `run` points (a reader's blocks): the table must keep the
+// same prefix as point by point.
+std::int64_t FeedInRuns(TScratchTable& t, const std::vector<std::int32_t>& parts, std::int32_t run) {
+    t.Clear();
+    std::int32_t k = 0;
+    std::int64_t accepted = 0;
+    for (const std::int32_t n : parts) {
+        t.BeginPart();
+        for (std::int32_t j = 0; j < n; j += run) {
+            const std::int32_t want = std::min(run, n - j);
+            const std::span<TIntPoint> slots = t.Extend(want);
+            for (std::size_t i = 0; i < slots.size(); ++i) slots[i] = Nth(k + std::int32_t(i));
+            k += want;
+            accepted += std::int64_t(slots.size());
+        }
+    }
+    return accepted;
+}
+
 struct Shape {
     const char* what;
     std::vector<std::int32_t> parts;
@@ -54,22 +75,26 @@ class ScratchTableShapes : public ::testing::TestWithParam<Shape> {};
 // points kept, and never more than its limits.
 TEST_P(ScratchTableShapes, KeepsAConsistentPrefix) {
     const Shape& s = GetParam();
-    auto t = SmallTable();
-    const std::int64_t accepted = Feed(*t, s.parts);
-    const std::int64_t total = Sum(s.parts);
+    // Point by point (run 0: AddPoint), and through Extend in runs that meet the limits mid-run.
+    for (const std::int32_t run : {0, 1, 777, kPoints + 7}) {
+        SCOPED_TRACE(run);
+        auto t = SmallTable();
+        const std::int64_t accepted = run == 0 ? Feed(*t, s.parts) : FeedInRuns(*t, s.parts, run);
+        const std::int64_t total = Sum(s.parts);
 
-    EXPECT_EQ(t->PartCount(), s.keptParts) << s.what;
-    EXPECT_EQ(t->PointCount(), s.keptPoints) << s.what;
-    EXPECT_EQ(accepted, s.keptPoints) << s.what;
-    EXPECT_EQ(Sum(t->Lengths()), t->PointCount()) << s.what;
-    EXPECT_EQ(t->Cut(), total > s.keptPoints || std::int64_t(s.parts.size()) > s.keptParts) << s.what;
-    for (std::int32_t k = 0; k < t->PointCount(); k += 997) EXPECT_EQ(t->Points()[std::size_t(k)], Nth(k));
-    if (t->PointCount()) {
-        EXPECT_EQ(t->Points().back(), Nth(t->PointCount() - 1));
+        EXPECT_EQ(t->PartCount(), s.keptParts) << s.what;
+        EXPECT_EQ(t->PointCount(), s.keptPoints) << s.what;
+        EXPECT_EQ(accepted, s.keptPoints) << s.what;
+        EXPECT_EQ(Sum(t->Lengths()), t->PointCount()) << s.what;
+        EXPECT_EQ(t->Cut(), total > s.keptPoints || std::int64_t(s.parts.size()) > s.keptParts) << s.what;
+        for (std::int32_t k = 0; k < t->PointCount(); k += 997) EXPECT_EQ(t->Points()[std::size_t(k)], Nth(k));
+        if (t->PointCount()) {
+            EXPECT_EQ(t->Points().back(), Nth(t->PointCount() - 1));
+        }
+        ASSERT_GE(t->Lengths().size(), s.lastLengths.size());
+        const auto tail = t->Lengths().last(s.lastLengths.size());
+        EXPECT_EQ(std::vector<std::int32_t>(tail.begin(), tail.end()), s.lastLengths) << s.what;
     }
-    ASSERT_GE(t->Lengths().size(), s.lastLengths.size());
-    const auto tail = t->Lengths().last(s.lastLengths.size());
-    EXPECT_EQ(std::vector<std::int32_t>(tail.begin(), tail.end()), s.lastLengths) << s.what;
 }
 
 INSTANTIATE_TEST_SUITE_P(
