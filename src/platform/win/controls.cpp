@@ -290,12 +290,14 @@ void TControlWidget::paintEvent(QPaintEvent* e) {
     if (shown.isEmpty() || d.bitsPerPixel != 24) return;
     // The rows reach the window a band at a time through one small picture that stays in the
     // processor's cache: no picture of the window's size is made, first touched or kept.
+    // The band is as wide as the widest part painted yet and holds as many rows as fit in
+    // 256 KB (at least one), whatever the part painted now.
     constexpr int kBandBytes = 256 << 10;
-    const int rows = std::clamp(kBandBytes / (4 * shown.width()), 1, shown.height());
-    if (band_.width() < shown.width() || band_.height() < rows) {
-        band_ = QImage(std::max(band_.width(), shown.width()), std::max(band_.height(), rows), QImage::Format_RGB32);
+    if (band_.width() < shown.width()) {
+        band_ = QImage(shown.width(), std::max(1, kBandBytes / (4 * shown.width())), QImage::Format_RGB32);
         if (band_.isNull()) return;
     }
+    const int rows = std::min(band_.height(), shown.height());
     for (int top = shown.top(); top <= shown.bottom(); top += rows) {
         const int n = std::min(rows, shown.bottom() + 1 - top);
         for (int i = 0; i < n; ++i)

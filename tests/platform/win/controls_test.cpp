@@ -136,6 +136,7 @@ TEST(Panel, TheWindowShowsEveryCanvasPixelInsideTheFrame) {
                           {22, QRect(2, 2, 18, 3)}, {43, QRect(5, 2, 37, 8)},
                           {1030, QRect(101, 50, 700, 90), 150},  // a repaint across two band edges
                           {1030, QRect(2, 64, 1026, 63), 131},   // the last band one row high
+                          {1030, QRect(500, 2, 40, 146), 150},   // narrow and tall: the wide band's rows
                           {3000, QRect(7, 3, 2990, 30), 40}};    // 21 rows a band
     for (const Case& c : cases) {
         SCOPED_TRACE(c.width);
