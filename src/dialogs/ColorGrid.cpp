@@ -2,6 +2,7 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyle>
 
 #include <algorithm>
 #include <cstdlib>
@@ -90,7 +91,15 @@ void TclrGrid::SetMargin(std::int32_t margin) {
 
 // The cells follow the size at every use: a hidden widget gets its resize event only when shown.
 std::int32_t TclrGrid::CellWidth() const { return std::max(4, (width() - 1) / Columns()); }
-std::int32_t TclrGrid::CellHeight() const { return std::max(4, (height() - 1) / (Rows() + 1)); }
+// A row of cells is as high as the value field's row, or lower where the field's font needs more.
+std::int32_t TclrGrid::CellHeight() const {
+    const std::int32_t even = (height() - 1) / (Rows() + 1);
+    return std::max(4, std::min(even, (height() - 1 - FieldHeight()) / Rows()));
+}
+
+int TclrGrid::FieldHeight() const {
+    return field_->fontMetrics().height() + 2 * field_->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, field_);
+}
 
 int TclrGrid::FieldWidth() const {
     // The drawn width, grown with the font, and never less than a value of six digits needs.

@@ -73,6 +73,7 @@ protected:
 private:
     void Layout();
     int FieldWidth() const;  // the value field's, for the widest value at its font
+    int FieldHeight() const;  // the value field's, for a line of its font inside its frame
     void SelectCell(std::int32_t n);
     void ShowInField(COLORREF v);
     void FieldChanged();

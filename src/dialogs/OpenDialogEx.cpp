@@ -73,6 +73,9 @@ TopenDialogEx::TopenDialogEx(QWidget* owner) : owner_(owner), panel_(std::make_u
     BoundsEdit->move(std::min(BoundsEdit->x(), PictureLabel->x() + PictureLabel->sizeHint().width() + forms::Scaled(PicturePanel, 8)),
                      BoundsEdit->y());
     BoundsEdit->setEnabled(false);
+    // The panel is never narrower than a whole world's extents line needs at its font.
+    PicturePanel->setMinimumWidth(BoundsEdit->x() +
+                                  forms::LineEditWidth(BoundsEdit, QStringLiteral("-179.999999,-89.999999,179.999999,89.999999")) + 8);
     PicturePanel->installEventFilter(new TBoundsWidth(BoundsEdit, PicturePanel));
     Click = new QPushButton(QStringLiteral("Click"), PicturePanel);
     Click->setObjectName(QStringLiteral("Click"));

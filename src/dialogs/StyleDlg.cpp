@@ -14,6 +14,7 @@
 #include <QStyledItemDelegate>
 
 #include <algorithm>
+#include <utility>
 #include <exception>
 #include <set>
 #include <vector>
@@ -528,6 +529,11 @@ void TStyleDlg::BuildMarkPage(QWidget* page) {
     CheckBox6 = Check(filter, "CheckBox6", "Point", {8, 16, 60, 20});
     CheckBox7 = Check(filter, "CheckBox7", "Line", {70, 16, 60, 20});
     CheckBox8 = Check(filter, "CheckBox8", "Region", {130, 16, 66, 20});
+    // Side by side: a caption grown with the font moves the boxes after it, and the group holds them.
+    for (const auto& [before, after] : {std::pair{CheckBox6, CheckBox7}, std::pair{CheckBox7, CheckBox8}})
+        after->move(std::max(after->x(), before->geometry().right() + 1), after->y());
+    if (CheckBox8->geometry().right() >= filter->width())
+        filter->resize(CheckBox8->geometry().right() + 1 + forms::Scaled(filter, 4), filter->height());
     clrGroup4 = Colors(page, "clrGroup4", 228, 4);
     auto* bitmap = Group(page, "GroupBox10", " Bitmap ", {228, 140, 177, 86});
     Image2 = Named(new QLabel(bitmap), "Image2");

@@ -1,5 +1,5 @@
-// Every caption and value of every dialog shows whole at the default application font and at a larger
-// and a smaller one: the visible buttons,
+// Every caption and value of every dialog shows whole at the default application font, at 1.5, 1.75
+// and 2 times it and at 0.8 times it: the visible buttons,
 // labels, check boxes, radio buttons, value boxes and file-name boxes of each dialog (each page of it) are
 // walked, and a text that needs more width than its widget gives it, or holds a character that no
 // installed font draws, is a failure. Each state walked is kept as a screenshot.
@@ -230,7 +230,8 @@ private:
 };
 
 INSTANTIATE_TEST_SUITE_P(Fonts, Captions,
-                         ::testing::Values(FontCase{"default", 1.0}, FontCase{"large", 1.5}, FontCase{"small", 0.8}),
+                         ::testing::Values(FontCase{"default", 1.0}, FontCase{"large", 1.5}, FontCase{"small", 0.8},
+                                           FontCase{"larger", 1.75}, FontCase{"double", 2.0}),
                          [](const ::testing::TestParamInfo<FontCase>& info) { return std::string(info.param.name); });
 
 TEST_P(Captions, EveryDialogShowsItsTextsWhole) {
