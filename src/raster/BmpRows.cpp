@@ -73,7 +73,7 @@ bool ReadBmpLayout(TStream& stream, TBmpLayout& out) {
     constexpr std::uint32_t kRgb = 0, kRle8 = 1, kRle4 = 2, kBitfields = 3;
     const bool known = compression == kRgb || (compression == kRle8 && bitCount == 8) ||
                        (compression == kRle4 && bitCount == 4) ||
-                       (compression == kBitfields && (bitCount == 16 || bitCount == 32));
+                       (compression == kBitfields && (bitCount == 16 || bitCount == 24 || bitCount == 32));
     if (!known) {
         out.UnknownCompression = true;
         return true;  // a size, but nothing to draw
@@ -106,9 +106,15 @@ bool ReadBmpLayout(TStream& stream, TBmpLayout& out) {
             std::uint8_t masks[12];
             if (54 + 12 > size || !ReadAt(stream, 54, masks, 12)) return false;
             const std::uint32_t r = U32(masks), g = U32(masks + 4), b = U32(masks + 8);
+            // 32 bits with no masks at all are read as the usual layout, as other readers take them.
             const bool plain = bitCount == 16 ? r == 0x7C00 && g == 0x03E0 && b == 0x001F
-                                              : r == 0xFF0000 && g == 0xFF00 && b == 0xFF;
+                                              : (r == 0xFF0000 && g == 0xFF00 && b == 0xFF) ||
+                                                    (bitCount == 32 && r == 0 && g == 0 && b == 0);
             out.Rgb565 = bitCount == 16 && r == 0xF800 && g == 0x07E0 && b == 0x001F;
+            if (bitCount == 24 && !plain) {
+                out.UnknownCompression = true;  // no reader takes other 24-bit masks
+                return true;
+            }
             if (!plain && !out.Rgb565) {
                 out.NeedsDecoding = true;
                 return true;

@@ -367,6 +367,8 @@ TEST(TSatObjHostile, CompressionsNoReaderDecodesAreRefusedWithTheirName) {
         {"PNG data", Patched(Bmp24(8, 4), 30, 5), "BMP compression 5 (PNG)"},
         {"RLE8 at 24 bits", Patched(Bmp24(8, 4), 30, 1), "BMP compression 1 (RLE8) at 24 bits"},
         {"masks at 8 bits", Patched(Bmp8(8, 4), 30, 3), "BMP compression 3 (BITFIELDS) at 8 bits"},
+        // The pixels where the masks would be: 24 bits take only the usual masks.
+        {"other masks at 24 bits", Patched(Bmp24(8, 4), 30, 3), "BMP compression 3 (BITFIELDS) at 24 bits"},
         {"unknown value", Patched(Bmp8(8, 4), 30, 77), "BMP compression 77 (unknown)"},
     };
     for (const Case& c : cases) {
@@ -410,7 +412,8 @@ std::string CaseFixture(const std::string& name) { return DataPath("raster/bmp/"
 
 // Every depth and layout the BMP reader decodes is drawn, streamed and from memory, as Pillow
 // shows it: 1, 4 and 8 bits with their palettes, 16 bits 5-5-5 and 5-6-5, 24 bits bottom-up and
-// top-down, 32 bits as Pillow saves RGBA (the alpha byte not shown) and with colour masks, run-length
+// top-down and marked with the usual colour masks, 32 bits as Pillow saves RGBA (the alpha byte not
+// shown), with colour masks and marked with masks that are all 0, run-length
 // data and the OS/2 core header; and each with filler bytes between its colour table and pixels,
 // read from where the header says the pixels start.
 TEST(TSatObjDraw, EveryDepthTheReaderDecodesIsDrawnLikePillow) {
@@ -426,6 +429,8 @@ TEST(TSatObjDraw, EveryDepthTheReaderDecodesIsDrawnLikePillow) {
         {ImageFixture("rgb565.bmp"), 4},            {CaseFixture("pillow_24.bmp"), 0},
         {ImageFixture("topdown_24.bmp"), 0},        {CaseFixture("rgba_32.bmp"), 0},
         {CaseFixture("bitfields_32.bmp"), 0},       {ImageFixture("bitfields32_v5.bmp"), 0},
+        {CaseFixture("bitfields_24.bmp"), 0},       {CaseFixture("bitfields_32_no_masks.bmp"), 0},
+        {CaseFixture("gap_bitfields_24.bmp"), 0},   {CaseFixture("gap_bitfields_32_no_masks.bmp"), 0},
         {ImageFixture("bitfields32_xbgr_v4.bmp"), 0}, {ImageFixture("os2_core4.bmp"), 0},
         {CaseFixture("gap_depth1.bmp"), 0},         {CaseFixture("gap_depth4.bmp"), 0},
         {CaseFixture("gap_depth8.bmp"), 0},         {CaseFixture("gap_rgb555_16.bmp"), 4},

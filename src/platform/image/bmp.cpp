@@ -202,7 +202,7 @@ bool DecodeBmp(std::span<const std::uint8_t> bytes, TPictureSink& sink, std::str
     const bool rle = compression == kBiRle8 || compression == kBiRle4;
     if (!(compression == kBiRgb || (compression == kBiRle8 && bpp == 8) ||
           (compression == kBiRle4 && bpp == 4) ||
-          (compression == kBiBitfields && (bpp == 16 || bpp == 32))))
+          (compression == kBiBitfields && (bpp == 16 || bpp == 24 || bpp == 32))))
         return fail(out, error, "unsupported BMP compression");
 
     // The colour masks follow a 40-byte header; longer headers hold them at the same place.
@@ -212,6 +212,14 @@ bool DecodeBmp(std::span<const std::uint8_t> bytes, TPictureSink& sink, std::str
         if (headerSize == 40) tableStart += 12;
         if (tableStart > size) return fail(out, error, "BMP colour masks truncated");
         for (int k = 0; k < 3; ++k) masks[k] = u32(b + kFileHeaderSize + 40 + 4 * k);
+        const bool plain24 = masks[0] == 0xFF0000 && masks[1] == 0xFF00 && masks[2] == 0xFF;
+        // 32 bits with no masks at all are read as the usual layout, as other readers take them;
+        // 24 bits only ever hold the usual one.
+        if (bpp == 32 && masks[0] == 0 && masks[1] == 0 && masks[2] == 0) {
+            masks[0] = 0xFF0000; masks[1] = 0xFF00; masks[2] = 0xFF;
+        } else if (bpp == 24 && !plain24) {
+            return fail(out, error, "unsupported BMP bitfields layout");
+        }
     } else if (bpp == 16) {
         masks[0] = 0x7C00; masks[1] = 0x03E0; masks[2] = 0x001F;
     } else if (bpp == 32) {

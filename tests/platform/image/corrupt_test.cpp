@@ -174,6 +174,7 @@ TEST(CorruptInput, BmpHeadersAreValidatedBeforeAllocating) {
         {"RLE8 on 24 bits", put32(base24, 30, 1), "unsupported BMP compression"},
         {"JPEG compression", put32(base24, 30, 4), "unsupported BMP compression"},
         {"bit fields on 8 bits", put32(base8, 30, 3), "unsupported BMP compression"},
+        {"bit fields on 24 bits, other masks", put32(base24, 30, 3), "unsupported BMP bitfields layout"},
         {"masks past the end", Bytes(base16.begin(), base16.begin() + 60), "BMP colour masks truncated"},
         {"257 colours at 8 bits", put32(base8, 46, 257), "BMP colour count exceeds the bit depth"},
         {"colour count 2^32-1", put32(base8, 46, 0xFFFFFFFF), "BMP colour count exceeds the bit depth"},

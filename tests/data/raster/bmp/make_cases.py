@@ -4,7 +4,8 @@
     /usr/bin/python3 tests/data/raster/bmp/make_cases.py
 
 Pillow writes what it can (1, 8, 24-bit and RGBA BMPs, JPEGs); the layouts it cannot write
-(4-bit, 16-bit, 32-bit BI_BITFIELDS with a 40-byte header) are assembled byte by byte. Every file
+(4-bit, 16-bit, 24-bit and 32-bit BI_BITFIELDS with a 40-byte header, 32-bit BI_BITFIELDS with
+no masks) are assembled byte by byte. Every file
 that should hold a picture is read back with Pillow and compared with the picture it was meant to
 hold; every cut file is checked to be refused by Pillow ("image file is truncated"), and every
 bomb to be refused as a decompression bomb."""
@@ -74,6 +75,22 @@ def bitfields32():
     masks = struct.pack("<III", 0xFF0000, 0xFF00, 0xFF)
     def row(y):
         return b"".join(bytes((b, g, r, 0x80)) for r, g, b in (colour(x, y) for x in range(W)))
+    return headers(W, H, 32, 3, 0, masks, rows(W, H, row))
+
+
+def bitfields24():
+    """24 bits marked BI_BITFIELDS with the usual masks, which Pillow reads as plain BGR."""
+    masks = struct.pack("<III", 0xFF0000, 0xFF00, 0xFF)
+    def row(y):
+        return b"".join(bytes((b, g, r)) for r, g, b in (colour(x, y) for x in range(W)))
+    return headers(W, H, 24, 3, 0, masks, rows(W, H, row))
+
+
+def bitfields32_no_masks():
+    """32 bits marked BI_BITFIELDS whose three masks are all 0, which Pillow reads as BGRA."""
+    masks = struct.pack("<III", 0, 0, 0)
+    def row(y):
+        return b"".join(bytes((b, g, r, 0xFF)) for r, g, b in (colour(x, y) for x in range(W)))
     return headers(W, H, 32, 3, 0, masks, rows(W, H, row))
 
 
@@ -155,6 +172,8 @@ def main():
         "pillow_24.bmp": pillow_bytes(rgb_image()),
         "rgba_32.bmp": rgba(),
         "bitfields_32.bmp": bitfields32(),
+        "bitfields_24.bmp": bitfields24(),
+        "bitfields_32_no_masks.bmp": bitfields32_no_masks(),
     }
     for name, data in list(made.items()):
         gapped = with_gap(data)
@@ -163,6 +182,8 @@ def main():
     # What each assembled file holds, confirmed by Pillow.
     want = [colour(x, y) for y in range(H) for x in range(W)]
     assert pillow_rgb(made["bitfields_32.bmp"])[0] == want
+    assert pillow_rgb(made["bitfields_24.bmp"])[0] == want
+    assert pillow_rgb(made["bitfields_32_no_masks.bmp"])[0] == want
     assert pillow_rgb(made["rgba_32.bmp"])[0] == want
     assert pillow_rgb(made["pillow_24.bmp"])[0] == want
     q = [tuple(c >> 3 for c in p) for p in pillow_rgb(made["rgb555_16.bmp"])[0]]
