@@ -74,7 +74,13 @@ bool ReadImageFile(const std::string& path, std::vector<std::uint8_t>& out, std:
     while (done < size) {
         const ssize_t n = ::read(fd, data.data() + done, std::size_t(std::min<std::int64_t>(size - done, 1 << 30)));
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return refuse("cannot read the image file");
+        if (n < 0) return refuse("cannot read the image file");
+        if (n == 0) {
+            // The file ended early (cut while being read): its decoder takes what it holds as it
+            // takes any file cut short.
+            data.resize(std::size_t(done));
+            break;
+        }
         done += n;
     }
     out = std::move(data);
