@@ -22,15 +22,20 @@ namespace {
 namespace fs = std::filesystem;
 
 // Calls `method` with the path on the object the control's property `object` answers.
+// Calls method(path) on x and keeps how the call ended.
+void CallWithPath(Disp& x, const char* method, const std::string& path, HRESULT& hr, std::string& description) {
+    x.call(method, {Variant(W(path))});
+    hr = x.scode();
+    description = x.description();
+}
+
 void OnObject(Disp& control, const char* object, const char* method, const std::string& path, HRESULT& hr,
               std::string& description) {
     Variant sub = control.get(object);
     ASSERT_EQ(control.last, S_OK) << object;
     ASSERT_EQ(sub.vt, VT_DISPATCH);
     Disp d{sub.pdispVal};
-    d.call(method, {Variant(W(path))});
-    hr = d.scode();
-    description = d.description();
+    CallWithPath(d, method, path, hr, description);
 }
 
 struct Outcome {
@@ -48,16 +53,12 @@ Outcome CallMember(const std::string& member, const std::string& path) {
         o.hr = d.scode();
         o.description = d.description();
     } else if (member == "LoadProfile") {
-        d.call("LoadProfile", {Variant(W(path))});
-        o.hr = d.scode();
-        o.description = d.description();
+        CallWithPath(d, "LoadProfile", path, o.hr, o.description);
     } else if (member == "Theme.LoadFromFile") {
         Variant theme = d.call("NewTheme");
         EXPECT_EQ(theme.vt, VT_DISPATCH);
         Disp t{theme.pdispVal};
-        t.call("LoadFromFile", {Variant(W(path))});
-        o.hr = t.scode();
-        o.description = t.description();
+        CallWithPath(t, "LoadFromFile", path, o.hr, o.description);
     } else if (member == "Bitmap.LoadImage") {
         // The bitmap of the brush of a new theme's style 0.
         Variant theme = d.call("NewTheme");
@@ -72,9 +73,7 @@ Outcome CallMember(const std::string& member, const std::string& path) {
         Variant bitmap = br.get("Bitmap");
         EXPECT_EQ(bitmap.vt, VT_DISPATCH);
         Disp b{bitmap.pdispVal};
-        b.call("LoadImage", {Variant(W(path))});
-        o.hr = b.scode();
-        o.description = b.description();
+        CallWithPath(b, "LoadImage", path, o.hr, o.description);
     } else {
         const std::string object = member.substr(0, member.find('.'));
         OnObject(d, object.c_str(), "LoadFromFile", path, o.hr, o.description);
