@@ -16,17 +16,20 @@ TScratchTable::TScratchTable(std::int32_t pointLimit, std::int32_t partLimit)
     : pointLimit_(std::clamp(pointLimit, 0, MaxPoints)), partLimit_(std::clamp(partLimit, 0, MaxParts)) {}
 
 template <typename T>
-bool TScratchTable::Room(std::vector<T>& v, std::int32_t used, std::int32_t limit) {
-    if (used >= limit) return false;
-    if (std::size_t(used) < v.size()) return true;
-    // Doubled in 64 bits, so that no size near the limit can overflow.
-    const std::int64_t want = std::min<std::int64_t>(std::max<std::int64_t>(2 * std::int64_t(v.size()), kFirstRoom), limit);
-    try {
-        v.resize(std::size_t(want));
-    } catch (const std::bad_alloc&) {
-        return false;
+std::int64_t TScratchTable::Room(std::vector<T>& v, std::int32_t used, std::int32_t limit, std::int64_t n) {
+    const std::int64_t want = std::min<std::int64_t>(std::int64_t(used) + n, limit);
+    if (want <= used) return 0;
+    if (std::int64_t(v.size()) < want) {
+        // Doubled in 64 bits, so that no size near the limit can overflow.
+        std::int64_t size = std::max<std::int64_t>(std::int64_t(v.size()), kFirstRoom);
+        while (size < want) size *= 2;
+        try {
+            v.resize(std::size_t(std::min<std::int64_t>(size, limit)));
+        } catch (const std::bad_alloc&) {
+            // What the storage already holds is all there is room for.
+        }
     }
-    return true;
+    return std::max<std::int64_t>(0, std::min<std::int64_t>(want, std::int64_t(v.size())) - used);
 }
 
 void TScratchTable::UpdateDirectRoom() {
@@ -43,7 +46,7 @@ void TScratchTable::Clear() {
 }
 
 bool TScratchTable::BeginPart() {
-    if (cut_ || !Room(lengths_, partCount_, partLimit_)) {
+    if (cut_ || Room(lengths_, partCount_, partLimit_, 1) == 0) {
         cut_ = true;
         state_ = PartState::Refused;
         UpdateDirectRoom();
@@ -56,39 +59,23 @@ bool TScratchTable::BeginPart() {
 }
 
 bool TScratchTable::AddPointGrowing(TIntPoint p) {
-    if (cut_ || state_ == PartState::Refused || state_ == PartState::Dropped ||
-        !Room(points_, pointCount_, pointLimit_)) {
-        // A point dropped behind a part already taken back loses nothing the object keeps.
-        if (state_ != PartState::Dropped) cut_ = true;
-        UpdateDirectRoom();
-        return false;
-    }
-    points_[std::size_t(pointCount_++)] = p;
-    if (state_ == PartState::Open) ++lengths_[std::size_t(partCount_ - 1)];
-    UpdateDirectRoom();
+    const std::span<TIntPoint> slot = Extend(1);
+    if (slot.empty()) return false;
+    slot[0] = p;
     return true;
 }
 
 std::span<TIntPoint> TScratchTable::Extend(std::int64_t n) {
     if (n <= 0) return {};
     if (cut_ || state_ == PartState::Refused || state_ == PartState::Dropped) {
+        // A point dropped behind a part already taken back loses nothing the object keeps.
         if (state_ != PartState::Dropped) cut_ = true;
+        UpdateDirectRoom();
         return {};
     }
-    // Doubled as one point at a time would double it, up to what the n points need.
-    const std::int64_t want = std::min<std::int64_t>(std::int64_t(pointCount_) + n, pointLimit_);
-    if (std::int64_t(points_.size()) < want) {
-        std::int64_t size = std::max<std::int64_t>(std::int64_t(points_.size()), kFirstRoom);
-        while (size < want) size *= 2;
-        try {
-            points_.resize(std::size_t(std::min<std::int64_t>(size, pointLimit_)));
-        } catch (const std::bad_alloc&) {
-            // The points that the storage already holds are taken; the rest cut the object.
-        }
-    }
-    const std::int64_t taken = std::min<std::int64_t>(want, std::int64_t(points_.size())) - pointCount_;
+    const std::int64_t taken = Room(points_, pointCount_, pointLimit_, n);
     if (taken < n) cut_ = true;
-    const std::span<TIntPoint> slots(points_.data() + pointCount_, std::size_t(std::max<std::int64_t>(taken, 0)));
+    const std::span<TIntPoint> slots(points_.data() + pointCount_, std::size_t(taken));
     pointCount_ += std::int32_t(slots.size());
     if (state_ == PartState::Open) lengths_[std::size_t(partCount_ - 1)] += std::int32_t(slots.size());
     UpdateDirectRoom();

@@ -86,10 +86,10 @@ public:
 private:
     enum class PartState : std::uint8_t { None, Open, Refused, Dropped };
 
-    // Room for one more entry than `used` in `v` (doubling, within `limit`); false when the limit
-    // is reached or the memory cannot be had.
+    // Room for up to n more entries after `used` in `v` (doubling, within `limit`): how many of
+    // them fit, 0 when the limit is reached or the memory cannot be had.
     template <typename T>
-    static bool Room(std::vector<T>& v, std::int32_t used, std::int32_t limit);
+    static std::int64_t Room(std::vector<T>& v, std::int32_t used, std::int32_t limit, std::int64_t n);
     // AddPoint when the point may not go straight in: the table grows, or the point is dropped.
     bool AddPointGrowing(TIntPoint p);
     // directRoom_ again after a change of state, cut or storage.
