@@ -36,21 +36,6 @@ inline double BestOf(int runs, const std::function<void()>& work) {
     return best;
 }
 
-// The median wall time of `runs` calls, after one untimed call: steadier than the best on a
-// machine that other work shares.
-inline double MedianOf(int runs, const std::function<void()>& work) {
-    work();
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        const double t0 = NowMs();
-        work();
-        times.push_back(NowMs() - t0);
-    }
-    std::sort(times.begin(), times.end());
-    const std::size_t n = times.size();
-    return n % 2 ? times[n / 2] : (times[n / 2 - 1] + times[n / 2]) / 2;
-}
-
 // The median wall time of each of `works` over `runs` rounds, after one untimed round, the works
 // taken in turn within each round: what the machine does meanwhile falls on all of them alike,
 // where a block of runs of one work after the other's would meet a different machine.
@@ -71,6 +56,10 @@ inline std::vector<double> MediansInTurn(int runs, const std::vector<std::functi
     }
     return medians;
 }
+
+// The median wall time of `runs` calls, after one untimed call: steadier than the best on a
+// machine that other work shares.
+inline double MedianOf(int runs, const std::function<void()>& work) { return MediansInTurn(runs, {work})[0]; }
 
 // Runs a program with its output thrown away; the environment is this process's plus
 // `extraEnv`. Exits on failure: a benchmark that timed a failed command would compare nothing.
