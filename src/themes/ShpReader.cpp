@@ -80,6 +80,14 @@ std::string ShpTypeNotRead(std::int32_t t) {
            ", which the map does not read";
 }
 
+std::string ShpRecordsNotRead(std::int32_t count, std::int32_t t) {
+    const bool one = count == 1;
+    const std::string number = "shape type " + std::to_string(t);
+    return std::to_string(count) + (one ? " record is " : " records are ") +
+           (t == kShpMultiPatch ? std::string(one ? "a multipatch (" : "multipatches (") + number + ")" : "of " + number) +
+           ", which the map does not read, and " + (one ? "is" : "are") + " shown empty";
+}
+
 // Degree files written by other software carry rounding in their boxes (a world file ending at
 // 180.00000000000006): so little beyond 360 is still degrees.
 constexpr double kDegreeSlack = 1e-6;
@@ -363,8 +371,10 @@ bool TShpReader::ReadMultiPoint(std::int64_t offset, std::int64_t content, TShpR
 void TShpReader::NoteType(std::int32_t shapeType) {
     if (ShpPlainType(shapeType) != kShpNull)
         anyTypeRead_ = true;
-    else if (shapeType != kShpNull && typeNotRead_ == 0)
-        typeNotRead_ = shapeType;
+    else if (shapeType != kShpNull) {
+        if (typeNotRead_ == 0) typeNotRead_ = shapeType;
+        ++recordsNotRead_;
+    }
 }
 
 bool TShpReader::PointsFrom(std::int64_t i, const std::uint8_t*& b, std::int64_t& n) {

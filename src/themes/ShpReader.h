@@ -66,6 +66,9 @@ bool ShpHasZ(std::int32_t shapeType);
 // The cause given when every shape of a file is of a type not read: "its shapes are multipatches
 // (shape type 31), which the map does not read".
 std::string ShpTypeNotRead(std::int32_t shapeType);
+// What a file loses by `count` records of types not read among others that are read, the first of
+// them of `shapeType` (after "Only part of ... could be read: ").
+std::string ShpRecordsNotRead(std::int32_t count, std::int32_t shapeType);
 
 constexpr std::int64_t kShpHeaderSize = 100;
 
@@ -173,6 +176,8 @@ public:
     // found (0 for none). A file of records none of which is read shows nothing.
     bool AnyTypeRead() const { return anyTypeRead_; }
     std::int32_t TypeNotRead() const { return typeNotRead_; }
+    // The records passed over for their type (none of them null).
+    std::int32_t RecordsNotRead() const { return recordsNotRead_; }
 
     // The point (x, y) as the file holds it, in micro-degrees after the inverse projection (in a
     // projected file) and the dateline shift (when asked for). A point that is no degrees then
@@ -203,6 +208,7 @@ private:
     bool wideObject_ = false;
     bool anyTypeRead_ = false;
     std::int32_t typeNotRead_ = 0;
+    std::int32_t recordsNotRead_ = 0;
     mutable bool notDegrees_ = false;
     // The part starts of the current record, and a block of its points read ahead.
     std::vector<std::int32_t> starts_;

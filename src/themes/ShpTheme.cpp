@@ -70,13 +70,23 @@ struct TShpWalk {
         return Last == TShpRead::End && reader.Header().Length > size;
     }
 
-    // What the file lost, for the warning of a damaged file or one that EndedShort.
+    // Something of the file was not read: a damaged record, an end short of what the header
+    // gives, or records of a type the map does not read among those it reads.
+    bool Lost(const TShpReader& reader, std::int64_t size) const {
+        return reader.Damaged() || EndedShort(reader, size) || reader.RecordsNotRead() > 0;
+    }
+
+    // What the file lost, for the warning of a file that Lost something.
     std::string Loss(const TShpReader& reader, std::int64_t size) const {
-        if (EndedShort(reader, size))
-            return "it ends after record " + std::to_string(Records) + ", at byte " + std::to_string(size) + " of the " +
-                   std::to_string(reader.Header().Length) + " its header gives, and only the " +
-                   std::to_string(Records) + " records before it are read";
-        return Loss();
+        std::string lost = EndedShort(reader, size)
+                               ? "it ends after record " + std::to_string(Records) + ", at byte " + std::to_string(size) +
+                                     " of the " + std::to_string(reader.Header().Length) +
+                                     " its header gives, and only the " + std::to_string(Records) +
+                                     " records before it are read"
+                               : Loss();
+        if (reader.RecordsNotRead() > 0)
+            lost += (lost.empty() ? "" : "; ") + ShpRecordsNotRead(reader.RecordsNotRead(), reader.TypeNotRead());
+        return lost;
     }
 
     std::string Loss() const {
@@ -128,8 +138,7 @@ bool LoadShp(Tdwg& theme, std::string_view name) {
         if (reader.NotDegrees()) throw ECoordinateRange();
         CheckTypesRead(reader);
         theme.Extents = FileExtents(reader, false);
-        if (reader.Damaged() || walk.EndedShort(reader, stream.Size()))
-            theme.MarkPartlyRead(walk.Loss(reader, stream.Size()));
+        if (walk.Lost(reader, stream.Size())) theme.MarkPartlyRead(walk.Loss(reader, stream.Size()));
         return true;
     } catch (const EThemeFile&) {
         throw;
@@ -155,8 +164,7 @@ bool ScanShp(Tdwg& theme) {
         theme.Count = walk.Records;
         theme.DatelineMode = IsDatelineFile(reader.Header().Degrees, reader.WideObject());
         theme.Extents = FileExtents(reader, theme.DatelineMode);
-        if (reader.Damaged() || walk.EndedShort(reader, stream.Size()))
-            theme.MarkPartlyRead(walk.Loss(reader, stream.Size()));
+        if (walk.Lost(reader, stream.Size())) theme.MarkPartlyRead(walk.Loss(reader, stream.Size()));
         return true;
     } catch (const EThemeFile&) {
         throw;
@@ -197,7 +205,7 @@ bool DrawShp(Tdwg& theme, const TShpView* view, const TShpDrawEvent& draw) {
         }
         if (reader.NotDegrees()) throw ECoordinateRange();
         theme.Extents = FileExtents(reader, reader.Dateline);
-        if (!reader.Damaged() && !walk.EndedShort(reader, stream.Size())) return true;
+        if (!walk.Lost(reader, stream.Size())) return true;
         theme.MarkPartlyRead(walk.Loss(reader, stream.Size()));
         return false;
     } catch (const ECoordinateRange& e) {

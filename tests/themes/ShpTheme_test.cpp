@@ -323,17 +323,19 @@ TEST_F(ShpThemeFiles, DatelineModeShiftsOnlyConnectedDrawing) {
 }
 
 // Records of a type not read among those read keep their places (and their rows), loaded and
-// connected; only a file of nothing else fails.
+// connected, and the file says it was read only in part; only a file of nothing else fails.
 TEST_F(ShpThemeFiles, MultipatchesAmongReadRecordsKeepTheirPlaces) {
     const std::vector<XY> square{{0, 0}, {0, 1}, {1, 1}, {1, 0}, {0, 0}};
     const std::string path = Write("mixed", ShpFile({0, 0, 1, 1}, kShpPolygonZ)
                                                 .Add(PartsContent(kShpMultiPatch, {0}, square))
                                                 .Add(PartsContent(kShpPolygonZ, {0}, square) + shptest::MeasureArrays(5, 2))
                                                 .Bytes());
+    const std::string warning = "Only part of \"mixed.shp\" could be read: 1 record is a multipatch (shape type "
+                                "31), which the map does not read, and is shown empty";
     Tdwg loaded(nullptr);
     loaded.LoadFile(path);
     ASSERT_TRUE(loaded.Loaded());
-    EXPECT_FALSE(loaded.LoadFailed());
+    EXPECT_EQ(loaded.LoadWarning(), warning);
     ASSERT_EQ(loaded.Count, 2);
     EXPECT_TRUE(loaded.Object(0)->Lengths().empty());
     EXPECT_EQ(loaded.Object(1)->Kind(), kDwgRegion);
@@ -342,8 +344,9 @@ TEST_F(ShpThemeFiles, MultipatchesAmongReadRecordsKeepTheirPlaces) {
     connected.ConnectFile(path);
     ASSERT_TRUE(connected.Connect());
     EXPECT_EQ(connected.Count, 2);
+    EXPECT_EQ(connected.LoadWarning(), warning);
     std::vector<std::int32_t> drawn;
-    EXPECT_TRUE(DrawShp(connected, nullptr, [&](TDwgObject&, std::int32_t i) { drawn.push_back(i); }));
+    EXPECT_FALSE(DrawShp(connected, nullptr, [&](TDwgObject&, std::int32_t i) { drawn.push_back(i); }));
     EXPECT_EQ(drawn, std::vector<std::int32_t>{1});
 }
 
