@@ -267,6 +267,7 @@ bool TMifObjectReader::Next(TMifObject& object) {
         object = TMifObject();
         object.Offset = offset;
         table_.Clear();
+        int over = -1;  // the kind of an object read over (PassedOver)
         // A clause line that ends the file without its line end may have lost its count.
         if ((word == "PLINE" || word == "REGION" || word == "COLLECTION" || word == "MULTIPOINT") && LastLineCut())
             cut_ = true;
@@ -305,10 +306,25 @@ bool TMifObjectReader::Next(TMifObject& object) {
         } else if (word == "TEXT") {
             object.Kind = kDwgText;
             ReadText(rest, object);
+        } else if (word == "RECT") {
+            // Rect x1 y1 x2 y2: a region of one ring round the box, from its south-west corner
+            // eastward.
+            object.Kind = kDwgRegion;
+            TIntPoint a, b;
+            ReadTwoPoints(rest, a, b);
+            const std::int32_t w = std::min(a.X, b.X), e = std::max(a.X, b.X), s = std::min(a.Y, b.Y),
+                               n = std::max(a.Y, b.Y);
+            table_.BeginPart();
+            for (const TIntPoint p : {TIntPoint{w, s}, TIntPoint{e, s}, TIntPoint{e, n}, TIntPoint{w, n}, TIntPoint{w, s}})
+                table_.AddPoint(p);
         } else if (word == "COLLECTION") {
             SkipCollection(MifLeadingInt(rest));
-        } else if (word == "ARC" || word == "RECT" || word == "ROUNDRECT" || word == "ELLIPSE" || word == "NONE") {
+            over = 3;
+        } else if (word == "ARC" || word == "ROUNDRECT" || word == "ELLIPSE") {
             // Read over: their coordinate lines hold no clause word.
+            over = word == "ARC" ? 0 : word == "ROUNDRECT" ? 1 : 2;
+        } else if (word == "NONE") {
+            // An object without geometry: nothing to read.
         } else {
             continue;  // Pen, Brush, Symbol, Smooth, Center, Font and any other line
         }
@@ -317,8 +333,27 @@ bool TMifObjectReader::Next(TMifObject& object) {
             table_.Clear();
             return false;
         }
+        if (over >= 0) ++passedOver_[over];  // kept, without its geometry
         return true;
     }
+}
+
+std::string TMifObjectReader::PassedOver() const {
+    static constexpr const char* kOne[] = {"an arc", "a rounded rectangle", "an ellipse", "a collection"};
+    static constexpr const char* kMany[] = {"arcs", "rounded rectangles", "ellipses", "collections"};
+    std::int64_t total = 0;
+    std::vector<std::string> kinds;
+    for (int k = 0; k < 4; ++k) {
+        if (passedOver_[k] == 0) continue;
+        total += passedOver_[k];
+        kinds.push_back(passedOver_[k] == 1 ? kOne[k] : std::to_string(passedOver_[k]) + " " + kMany[k]);
+    }
+    if (total == 0) return {};
+    std::string list;
+    for (std::size_t i = 0; i < kinds.size(); ++i)
+        list += (i == 0 ? "" : i + 1 == kinds.size() ? " and " : ", ") + kinds[i];
+    return std::to_string(total) + (total == 1 ? " object (" + list + ") is of a kind" : " objects (" + list + ") are of kinds") +
+           " the map does not read, and " + (total == 1 ? "is" : "are") + " shown empty";
 }
 
 bool TMifObjectReader::ReadAt(std::int64_t offset, TMifObject& object) {

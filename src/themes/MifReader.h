@@ -4,10 +4,12 @@
 // of this are in MifTheme.h; the attribute side (the ".mid" file) is TMidLink.
 //
 // Kinds read: Point, Multipoint (n points: a point set), Line (x1 y1 x2 y2: a polyline of two
-// points), Pline (n points in every version; "Pline Multiple n" sections), Region (n rings) and
-// Text. Every other object clause (Arc, Rect, Roundrect, Ellipse, Collection, None), and a
+// points), Pline (n points in every version; "Pline Multiple n" sections), Region (n rings), Rect
+// (x1 y1 x2 y2: a region of one closed ring round the box, from its south-west corner eastward)
+// and Text. Every other object clause (Arc, Roundrect, Ellipse, Collection, None), and a
 // Multipoint of no points, is read over and answered as a skipped object, so that the objects
-// after it keep their ".mid" rows. Clause words are recognised only
+// after it keep their ".mid" rows; the reader counts the arcs, rounded rectangles, ellipses and
+// collections so read over (PassedOver), which lose their geometry. Clause words are recognised only
 // as the first word of a line; style and option lines (Pen, Brush, Symbol, Smooth, Center, Font,
 // ...) and anything else are passed over.
 //
@@ -109,6 +111,10 @@ public:
     bool ReadAt(std::int64_t offset, TMifObject& object);
     // The code page of the text objects' texts (TMifHeader::CodePage); Windows-1252 until set.
     void SetCodePage(int codePage) { codePage_ = codePage; }
+    // What the objects that Next read over without their geometry lost, in words ("2 objects (an
+    // arc and an ellipse) are of kinds the map does not read, and are shown empty"); empty when
+    // there were none. Arcs, rounded rectangles, ellipses and collections are read over.
+    std::string PassedOver() const;
 
 private:
     void ReadCoordinates(std::int64_t n);
@@ -131,6 +137,8 @@ private:
     bool notDegrees_ = false;
     bool cut_ = false;
     int codePage_ = 1252;
+    // The objects read over, by kind: arcs, rounded rectangles, ellipses, collections.
+    std::int64_t passedOver_[4] = {0, 0, 0, 0};
 };
 
 }  // namespace vyn

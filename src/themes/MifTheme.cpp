@@ -58,6 +58,15 @@ std::string CutLoss(std::int64_t read) {
            " objects before it are read";
 }
 
+// What a file read in part lost, `read` objects whole before any cut: the object the end of the
+// file cut short, and the objects read over for their kind; empty when it lost nothing.
+std::string Loss(const TMifObjectReader& reader, std::int64_t read) {
+    std::string lost = reader.Cut() ? CutLoss(read) : std::string();
+    const std::string over = reader.PassedOver();
+    if (!over.empty()) lost += (lost.empty() ? "" : "; ") + over;
+    return lost;
+}
+
 // The walk of a file that is as the scan read it: the objects whose box meets the view (all of
 // them without one) are read from where the scan found them, the others not at all.
 bool DrawIndexed(Tdwg& theme, TXstream& stream, TMidLink& link, const TMicroExtents* view,
@@ -115,7 +124,7 @@ bool LoadMif(Tdwg& theme, std::string_view name) {
             if (!AddObject(theme, object, table)) return false;
         }
         if (reader.NotDegrees()) throw ECoordinateRange();
-        if (reader.Cut()) theme.MarkPartlyRead(CutLoss(theme.Count));
+        if (const std::string lost = Loss(reader, theme.Count); !lost.empty()) theme.MarkPartlyRead(lost);
         return true;
     } catch (const EThemeFile&) {
         throw;
@@ -138,7 +147,7 @@ bool ConnectMif(Tdwg& theme, std::string_view name) {
         std::vector<TMidLink::TObjectRef> objects;
         TMicroExtents bounds = TMicroExtents::Empty();
         if (!header.HasData) throw EThemeFile(kNoDataLine);
-        bool cut = false;
+        std::string lost;
         {
             TScratchTable& table = ScratchTable();
             TMifObjectReader reader(stream, header.Version, table);
@@ -149,7 +158,7 @@ bool ConnectMif(Tdwg& theme, std::string_view name) {
                 Include(bounds, objects.back().Box);
             }
             if (reader.NotDegrees()) throw ECoordinateRange();
-            cut = reader.Cut();
+            lost = Loss(reader, std::int64_t(objects.size()));
         }
         objects.shrink_to_fit();
         link.ObjectIndex.Version = header.Version;
@@ -158,7 +167,7 @@ bool ConnectMif(Tdwg& theme, std::string_view name) {
         theme.Extents = bounds;
         theme.SetConnected(true);
         theme.Count = std::int32_t(link.ObjectIndex.Objects.size());
-        if (cut) theme.MarkPartlyRead(CutLoss(theme.Count));
+        if (!lost.empty()) theme.MarkPartlyRead(lost);
         return true;
     } catch (const EThemeFile&) {
         throw;
@@ -191,7 +200,7 @@ bool DrawMif(Tdwg& theme, const TMicroExtents* view, const TMifDrawEvent& draw) 
             theme.DropLast();
         }
         if (reader.NotDegrees()) throw ECoordinateRange();
-        if (reader.Cut()) theme.MarkPartlyRead(CutLoss(index));
+        if (const std::string lost = Loss(reader, index); !lost.empty()) theme.MarkPartlyRead(lost);
         return true;
     } catch (const ECoordinateRange& e) {
         theme.DropLast();

@@ -290,6 +290,42 @@ TEST(MifTheme, SkippedObjectsKeepTheRowsOfTheObjectsAfterThem) {
     EXPECT_EQ(theme.LabelText(2, style), "ZAF");
 }
 
+// The objects MapInfo writes and GDAL does not (ne_shapes, listed by ogrinfo): a Rect is the region
+// ogrinfo lists round its box; a Roundrect, an Ellipse, an Arc and a Collection keep their places and
+// rows, shown empty, and the file says so, loaded and connected.
+TEST(MifTheme, RectsAreRegionsAndTheObjectsReadOverAreNamed) {
+    const Reference ref = ReadReference(kData + "ne_shapes.ogrinfo.txt");
+    ASSERT_EQ(ref.features.size(), 6u);
+    const std::string warning =
+        "Only part of \"ne_shapes.mif\" could be read: 4 objects (an arc, a rounded rectangle, an ellipse and a "
+        "collection) are of kinds the map does not read, and are shown empty";
+    Tdwg loaded(nullptr);
+    loaded.LoadFile(kData + "ne_shapes.mif");
+    ASSERT_TRUE(loaded.Loaded());
+    ASSERT_EQ(loaded.Count, 6);
+    EXPECT_EQ(loaded.LoadWarning(), warning);
+    ExpectMatches(Of(*loaded.Object(0)), ref.features[0], 0);
+    ExpectMatches(Of(*loaded.Object(5)), ref.features[5], 5);
+    for (std::int32_t i = 1; i < 5; ++i) {
+        EXPECT_TRUE(loaded.Object(i)->Lengths().empty()) << i;
+        EXPECT_TRUE(loaded.Object(i)->Points().empty()) << i;
+    }
+    ExpectAttributes(loaded, ref);
+
+    Tdwg connected(nullptr);
+    connected.ConnectFile(kData + "ne_shapes.mif");
+    ASSERT_TRUE(connected.Connect());
+    EXPECT_EQ(connected.Count, 6);
+    EXPECT_EQ(connected.LoadWarning(), warning);
+    EXPECT_EQ(connected.Extents, loaded.Extents);
+    std::int32_t drawn = 0;
+    DrawMif(connected, [&](TDwgObject& record, std::int32_t index) {
+        EXPECT_TRUE(SameGeometry(Of(record), Of(*loaded.Object(index)))) << index;
+        ++drawn;
+    });
+    EXPECT_EQ(drawn, 6);
+}
+
 TEST(MifTheme, LineEndsOfAnyKindLoadAlike) {
     const std::string mif = ReadAll(kData + "ne_countries.mif");
     const std::string mid = ReadAll(kData + "ne_countries.mid");

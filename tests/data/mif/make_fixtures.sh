@@ -76,7 +76,45 @@ at() { echo "$pts" | sed -n "$1p"; }
 } > "$here/ne_multipoints.mif"
 printf '"Three","Apia, Buenos Aires, Canberra"\n"One point","Lima"\n"Two","Lome, Nairobi"\n"One","Ottawa"\n' \
     > "$here/ne_multipoints.mid"
-for name in ne_borders_450 ne_multipoints; do
+# - ne_shapes: the objects MapInfo writes that GDAL never does: a Rect (corners given north-east
+#   first), a Roundrect, an Ellipse, an Arc and a Collection, then a Point whose row must still be
+#   its own. ogrinfo lists the Rect as the polygon round its box, the curves as polygons and lines
+#   of many points, the Collection as a geometry collection.
+cat > "$here/ne_shapes.mif" <<'EOS'
+Version 300
+Charset "Neutral"
+Delimiter ","
+CoordSys Earth Projection 1, 104
+Columns 1
+  NAME Char(20)
+Data
+
+Rect 16.5 48.3 9.5 46.4
+    Pen (1,2,0)
+    Brush (2,16777215,16777215)
+Roundrect 5.9 45.8 10.5 47.8
+  0.5
+    Pen (1,2,0)
+Ellipse -5 50 2 58.6
+    Pen (1,2,0)
+Arc 12 41 19 47
+  0 180
+    Pen (1,2,0)
+Collection 2
+  Region 1
+    4
+  2 2
+  3 2
+  3 3
+  2 2
+  Pline 2
+  4 4
+  5 5
+Point 2.35 48.86
+    Symbol (35,0,12)
+EOS
+printf '"Austria box"\n"Switzerland"\n"British Isles"\n"Adriatic"\n"Bits"\n"Paris"\n' > "$here/ne_shapes.mid"
+for name in ne_borders_450 ne_multipoints ne_shapes; do
     ogrinfo -ro -al "$here/$name.mif" |
         awk '/^Layer SRS WKT:/ {skip=1; next} skip && /^Data axis/ {skip=0} !skip' |
         grep -v '^INFO: Open\|using driver' > "$here/$name.ogrinfo.txt"
