@@ -110,7 +110,7 @@ bool LoadNative(Tdwg& theme, std::string_view name) {
     if (!IsRegularFile(theme.FileName())) return false;
     try {
         TXstream stream(theme.FileName(), fmOpenRead | fmShareDenyNone);
-        NativeTableOf(theme);
+        const Tdbx& rows = NativeTableOf(theme);
         TNativeHeader header;
         CheckNativeHeader(ReadNativeHeader(stream, header), header);
         TNativeRecordReader reader(stream, kLoadPoints, kLoadParts);
@@ -120,6 +120,8 @@ bool LoadNative(Tdwg& theme, std::string_view name) {
             if (object) object->Style = record.Style;
             return stored = object != nullptr;
         });
+        // A table cut short warns once the theme holds its objects (after any warning of the file).
+        if (const std::string lost = rows.Shortfall(); !lost.empty()) theme.MarkPartlyRead(lost);
         return stored;
     } catch (const EThemeFile&) {
         throw;
@@ -146,7 +148,7 @@ bool ConnectNative(Tdwg& theme, std::string_view name) {
             return true;
         });
         theme.SetConnected(true);
-        NativeTableOf(theme);
+        if (const std::string lost = NativeTableOf(theme).Shortfall(); !lost.empty()) theme.MarkPartlyRead(lost);
         return true;
     } catch (const EThemeFile&) {
         throw;

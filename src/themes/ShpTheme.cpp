@@ -36,6 +36,12 @@ TDwgObject* AddObject(Tdwg& theme, const TShpRecord& record, const TScratchTable
     }
 }
 
+// A table cut short warns once its theme holds what the file gives (a theme that warned about
+// its file already keeps that one warning).
+void NoteTableShortfall(Tdwg& theme, const Tdbx& table) {
+    if (const std::string lost = table.Shortfall(); !lost.empty()) theme.MarkPartlyRead(lost);
+}
+
 // Raises the cause for a file whose records are all of types not read: it would show nothing.
 void CheckTypesRead(const TShpReader& reader) {
     if (!reader.AnyTypeRead() && reader.TypeNotRead() != kShpNull) throw EThemeFile(ShpTypeNotRead(reader.TypeNotRead()));
@@ -126,7 +132,7 @@ bool LoadShp(Tdwg& theme, std::string_view name) {
     if (!IsRegularFile(theme.FileName())) return false;
     try {
         TXstream stream(theme.FileName(), fmOpenRead | fmShareDenyNone);
-        ShpTableOf(theme);
+        const Tdbx& rows = ShpTableOf(theme);
         TScratchTable& table = ScratchTable();
         TShpReader reader(stream, table);
         if (!reader.ReadHeader()) return false;
@@ -139,6 +145,7 @@ bool LoadShp(Tdwg& theme, std::string_view name) {
         CheckTypesRead(reader);
         theme.Extents = FileExtents(reader, false);
         if (walk.Lost(reader, stream.Size())) theme.MarkPartlyRead(walk.Loss(reader, stream.Size()));
+        NoteTableShortfall(theme, rows);
         return true;
     } catch (const EThemeFile&) {
         throw;
@@ -151,7 +158,7 @@ bool ScanShp(Tdwg& theme) {
     if (!IsRegularFile(theme.FileName())) return false;
     try {
         TXstream stream(theme.FileName(), fmOpenRead | fmShareDenyNone);
-        ShpTableOf(theme);
+        const Tdbx& rows = ShpTableOf(theme);
         TShpReader reader(stream, ScratchTable());
         if (!reader.ReadHeader()) return false;
         reader.Geometry = false;
@@ -165,6 +172,7 @@ bool ScanShp(Tdwg& theme) {
         theme.DatelineMode = IsDatelineFile(reader.Header().Degrees, reader.WideObject());
         theme.Extents = FileExtents(reader, theme.DatelineMode);
         if (walk.Lost(reader, stream.Size())) theme.MarkPartlyRead(walk.Loss(reader, stream.Size()));
+        NoteTableShortfall(theme, rows);
         return true;
     } catch (const EThemeFile&) {
         throw;

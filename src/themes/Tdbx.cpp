@@ -374,6 +374,15 @@ std::int32_t Tdbx::GetRecordCount() const { return stream_ ? std::max(Get32(&hea
 
 std::int32_t Tdbx::HeaderLength() const { return Get16(&header_[8]); }
 
+std::string Tdbx::Shortfall() const {
+    if (!stream_ || recordLength_ <= 0) return {};
+    const std::int64_t count = GetRecordCount();
+    const std::int64_t held = std::max<std::int64_t>(0, (stream_->Size() - HeaderLength()) / recordLength_);
+    if (held >= count) return {};
+    return "its table \"" + std::string(ExtractFileName(NativePath(fileName_))) + "\" holds " + std::to_string(held) + " of the " +
+           std::to_string(count) + " records its header gives, and the records past them have empty fields";
+}
+
 const std::uint8_t* Tdbx::Descriptor(std::int32_t f) const {
     if (f < 1 || f > fieldCount_) return nullptr;
     return &descriptors_[std::size_t(f - 1) * kDescriptorSize];

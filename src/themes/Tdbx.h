@@ -98,6 +98,10 @@ public:
 
     // The header's record count (0 when it is negative or nothing is open).
     std::int32_t GetRecordCount() const;
+    // What a table cut short lacks, in words ("its table \"a.dbf\" holds 3 of the 5 records its
+    // header gives, and the records past them have empty fields"); empty for a whole table, or
+    // when none is open.
+    std::string Shortfall() const;
     std::int32_t GetFieldCount() const { return fieldCount_; }
     // Field f from 1: name (at most 10 characters), type character, length. Empty, '\0' and 0
     // for a field the table does not have.

@@ -202,6 +202,50 @@ TEST(CutShort, NativeFilesKeepTheObjectsReadWhole) {
     }
 }
 
+// A table cut short beside a whole shapefile or native file: every object is kept, loaded and
+// connected, the records past the cut have empty fields, and the theme warns once, naming the
+// table and how many of its records it holds (ogrinfo stops listing there with "fread(...) failed
+// on DBF file").
+TEST(CutShort, ATableCutShortKeepsTheObjectsAndSaysHowManyRecordsItHolds) {
+    for (const std::string file : {"shp/ne_countries.shp", "native/ne_countries.ZXF"}) {
+        SCOPED_TRACE(file);
+        const bool shp = file.ends_with(".shp");
+        const std::string table = shp ? ".dbf" : ".ZDB";
+        const std::string source = std::filesystem::path(kData + file).replace_extension(table).string();
+        const std::string bytes = FileBytes(source);
+        const auto u16 = [&](std::size_t i) { return std::size_t(std::uint8_t(bytes[i])) | std::size_t(std::uint8_t(bytes[i + 1])) << 8; };
+        const std::size_t header = u16(8), record = u16(10), count = u16(4) | u16(6) << 16;
+        const std::size_t held = count / 2;
+        TempDir dir;
+        const std::string path = CutCopy(dir, file, FileBytes(kData + file).size(), shp ? std::vector<std::string>{".shx"}
+                                                                                         : std::vector<std::string>{});
+        dir.Write("cut" + table, bytes.substr(0, header + held * record + record / 2));
+        Tdwg whole(nullptr);
+        whole.LoadFile(kData + file);
+        TScopedMessageRecorder boxes;
+        Tdwg loaded(nullptr), connected(nullptr);
+        loaded.LoadFile(path);
+        connected.ConnectFile(path);
+        ASSERT_TRUE(loaded.Loaded());
+        ASSERT_TRUE(connected.Connect());
+        EXPECT_EQ(Objects(loaded), Objects(whole));
+        EXPECT_EQ(connected.Count, whole.Count);
+        const std::string warning = "Only part of \"cut" + std::filesystem::path(file).extension().string() +
+                                    "\" could be read: its table \"cut" + table + "\" holds " + std::to_string(held) +
+                                    " of the " + std::to_string(count) +
+                                    " records its header gives, and the records past them have empty fields";
+        EXPECT_EQ(loaded.LoadWarning(), warning);
+        EXPECT_EQ(connected.LoadWarning(), warning);
+        EXPECT_EQ(boxes.boxCount, 2u);
+        // The last record held reads as in the whole file; the next one is empty.
+        whole.GotoRecord(std::int32_t(held - 1));
+        loaded.GotoRecord(std::int32_t(held - 1));
+        EXPECT_EQ(loaded.FieldValue(0), whole.FieldValue(0));
+        loaded.GotoRecord(std::int32_t(held));
+        EXPECT_EQ(loaded.FieldValue(0), "");
+    }
+}
+
 // A DEM theme: the cut file loads with the profiles it holds whole and warns once, naming the
 // file; one whose corners lie beyond the range of degrees fails with the vector readers' message.
 TEST(CutShort, DemThemes) {
